@@ -1,0 +1,24 @@
+#include "app/clock.h"
+
+namespace {
+QDateTime &fixedMoment()
+{
+    static QDateTime moment;
+    return moment;
+}
+} // namespace
+
+QDateTime Clock::now()
+{
+    return fixedMoment().isValid() ? fixedMoment() : QDateTime::currentDateTime();
+}
+
+QDate Clock::today()
+{
+    return now().date();
+}
+
+void Clock::setFixed(const QDateTime &moment)
+{
+    fixedMoment() = moment;
+}

@@ -1,0 +1,2 @@
+target_sources(zahlorix_core PRIVATE
+  bank/bundesbankfile.cpp bank/bundesbankfile.h)

@@ -1,0 +1,113 @@
+#include "cli/cli.h"
+
+#include "app/appstate.h"
+#include "app/datafolder.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/upgrade.h"
+
+QList<CliCommand> cliCommands()
+{
+    QList<CliCommand> commands;
+    addArchiveCommands(commands);
+    return commands;
+}
+
+bool takeOption(QStringList &args, const QString &name, QString *value, bool *ok)
+{
+    const int i = int(args.indexOf(name));
+    if (i < 0)
+        return false;
+    if (i + 1 >= args.size()) {
+        *ok = false;
+        args.removeAt(i);
+        return true;
+    }
+    *value = args.at(i + 1);
+    args.remove(i, 2);
+    return true;
+}
+
+bool takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
+
+namespace {
+void printUsage(QTextStream &stream, const QList<CliCommand> &commands)
+{
+    stream << "Usage: zahlorix-cli [--home DIR] COMMAND [ARGUMENTS]\n\n"
+           << "Works on the data folder DIR, else $ZAHLORIX_HOME, else ~/.local/share/Korvelt/Zahlorix.\n\n"
+           << "Commands:\n";
+    for (const CliCommand &command : commands) {
+        stream << "  " << command.words.join(QLatin1Char(' '));
+        if (!command.usage.isEmpty())
+            stream << ' ' << command.usage;
+        stream << "\n      " << command.summary << '\n';
+    }
+    stream << "\nErrors go to standard error with exit status 1, usage errors exit with 2.\n";
+}
+
+bool openDataFolder(QTextStream &err)
+{
+    AppState &state = AppState::instance();
+    state.initialise();
+    OpenDatabases();
+    Database &db = MainDatabase();
+    if (!db.isOpen()) {
+        err << "Die Datenbank " << state.DatabasePath << " kann nicht geöffnet werden.\n";
+        return false;
+    }
+    try {
+        if (!state.ServerDatabase)
+            SchemaUpgrade(db).run();
+    } catch (const DbError &e) {
+        err << "Die Datenbank konnte nicht aktualisiert werden: " << e.description() << '\n';
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    const QList<CliCommand> commands = cliCommands();
+    bool ok = true;
+    QString home;
+    if (takeOption(args, QStringLiteral("--home"), &home, &ok)) {
+        if (!ok) {
+            err << "--home needs a folder.\n";
+            return CliUsage;
+        }
+        DataFolder::setRoot(home);
+    }
+    if (takeFlag(args, QStringLiteral("--help")) || takeFlag(args, QStringLiteral("-h"))) {
+        printUsage(out, commands);
+        return CliOk;
+    }
+    if (args.isEmpty()) {
+        printUsage(err, commands);
+        return CliUsage;
+    }
+
+    const CliCommand *chosen = nullptr;
+    for (const CliCommand &command : commands) {
+        if (args.size() >= command.words.size() && args.mid(0, command.words.size()) == command.words
+            && (!chosen || command.words.size() > chosen->words.size()))
+            chosen = &command;
+    }
+    if (!chosen) {
+        err << "Unknown command: " << args.join(QLatin1Char(' ')) << "\n\n";
+        printUsage(err, commands);
+        return CliUsage;
+    }
+    if (!openDataFolder(err))
+        return CliFailed;
+    const int result = chosen->run(args.mid(chosen->words.size()), out, err);
+    out.flush();
+    err.flush();
+    CloseDatabases();
+    MainDatabase().close();
+    return result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+// Exit codes of the command line.
+enum CliExit { CliOk = 0, CliFailed = 1, CliUsage = 2 };
+
+struct CliCommand
+{
+    QStringList words;  // e.g. {"archive", "list"}
+    QString usage;      // the arguments after the words
+    QString summary;
+    std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;
+};
+
+// Every command of the program, grouped by subsystem.
+QList<CliCommand> cliCommands();
+void addArchiveCommands(QList<CliCommand> &commands);
+
+// Runs the command line with the arguments after the program name.
+int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// Takes "--name VALUE" out of args; returns whether it was there. A missing value is a usage
+// error reported through ok.
+bool takeOption(QStringList &args, const QString &name, QString *value, bool *ok);
+bool takeFlag(QStringList &args, const QString &name);

@@ -1,0 +1,2 @@
+# Logic goes into zahlorix_core with target_sources; windows are appended to
+# ZX_UI_SOURCES, report rendering to ZX_REPORT_SOURCES (paths relative to src/).

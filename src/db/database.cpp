@@ -1,0 +1,442 @@
+#include "db/database.h"
+
+#include "app/clock.h"
+#include "db/cursor.h"
+#include "db/storedqueries.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt s_connectionCounter;
+
+// Databases still open when the application object goes away are closed then, while QtSql
+// still exists; the handles shared by the program live in function statics.
+QList<Database *> &openDatabases()
+{
+    static QList<Database *> list;
+    return list;
+}
+
+void closeAllDatabases()
+{
+    const QList<Database *> open = openDatabases();
+    for (Database *db : open)
+        db->close();
+}
+
+QString quoted(const QString &identifier)
+{
+    QString name = identifier;
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+} // namespace
+
+Database::Database()
+    : m_connectionName(QStringLiteral("zahlorix-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(DbErrorCode::FileNotFound, QStringLiteral("Die Datenbankdatei %1 wurde nicht gefunden.").arg(path));
+    openOrCreate(path);
+}
+
+void Database::openOrCreate(const QString &path)
+{
+    close();
+    const QFileInfo info(path);
+    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath()))
+        throw DbError(DbErrorCode::FileNotFound,
+                      QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath()));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    if (!db.open()) {
+        const DbError error = errorFrom(db.lastError(), path);
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw error;
+    }
+    m_path = info.absoluteFilePath();
+    static const bool postRoutineAdded = [] {
+        qAddPostRoutine(closeAllDatabases);
+        return true;
+    }();
+    Q_UNUSED(postRoutineAdded);
+    openDatabases().append(this);
+    try {
+        // Reading the schema proves that the file is a database at all.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!openDatabases().removeOne(this))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_path.clear();
+    m_transactionDepth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return openDatabases().contains(this);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::setStampIdentity(const QString &userName, const QString &computerName)
+{
+    m_stampUser = userName;
+    m_stampComputer = computerName;
+}
+
+DbError Database::errorFrom(const QSqlError &error, const QString &context) const
+{
+    const QString text = error.text().trimmed();
+    const QString description = context.isEmpty() ? text : text + QStringLiteral(" (") + context + QLatin1Char(')');
+    const int native = error.nativeErrorCode().toInt();
+    const int primary = native & 0xff;
+    if (native == 787 || text.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))
+        return DbError(DbErrorCode::RelatedRecords, description);
+    if (native == 1555 || native == 2067 || text.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive))
+        return DbError(DbErrorCode::DuplicateKey, description);
+    if (native == 1299 || text.contains(QLatin1String("NOT NULL constraint"), Qt::CaseInsensitive))
+        return DbError(DbErrorCode::InvalidNull, description);
+    if (primary == 5 || primary == 6)
+        return DbError(DbErrorCode::FileInUse, description);
+    if (primary == 14)
+        return DbError(DbErrorCode::FileNotFound, description);
+    return DbError(DbErrorCode::General, description);
+}
+
+QVariant Database::toStorage(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd")))
+                                        : QVariant(QMetaType::fromType<QString>());
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid()
+                   ? QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                   : QVariant(QMetaType::fromType<QString>());
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    default:
+        return value;
+    }
+}
+
+QString Database::likePattern(const QString &pattern)
+{
+    QString result;
+    result.reserve(pattern.size());
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            result += QLatin1Char('%');
+        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            result += QLatin1Char('\\') + c;
+        else
+            result += c;
+    }
+    return result;
+}
+
+QSqlQuery Database::prepare(const QString &sql, const QVariantMap &params) const
+{
+    if (!isOpen())
+        throw DbError(DbErrorCode::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw errorFrom(query.lastError(), sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), toStorage(it.value()));
+    return query;
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantMap &params) const
+{
+    QSqlQuery query = prepare(sql, params);
+    if (!query.exec())
+        throw errorFrom(query.lastError(), sql);
+    return query;
+}
+
+int Database::execute(const QString &sql, const QVariantMap &params) const
+{
+    return exec(sql, params).numRowsAffected();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantMap &params) const
+{
+    QSqlQuery query = exec(sql, params);
+    if (query.next())
+        return query.value(0);
+    return {};
+}
+
+Cursor Database::snapshot(const QString &sql, const QVariantMap &params)
+{
+    Cursor cursor;
+    cursor.m_db = this;
+    cursor.m_sql = sql;
+    cursor.m_params = params;
+    cursor.load();
+    return cursor;
+}
+
+Cursor Database::openTable(const QString &table, const QString &where, const QVariantMap &params,
+                           const QString &orderBy)
+{
+    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", * FROM ") + quoted(table);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    Cursor cursor;
+    cursor.m_db = this;
+    cursor.m_sql = sql;
+    cursor.m_params = params;
+    cursor.m_table = table;
+    cursor.load();
+    return cursor;
+}
+
+namespace {
+// Parameter names are matched without case to the query's own; Like parameters get their
+// "*" patterns translated.
+QVariantMap boundParams(const StoredQuery &query, const QVariantMap &params)
+{
+    QVariantMap result;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString name = it.key();
+        for (const QString &declared : query.params) {
+            if (declared.compare(name, Qt::CaseInsensitive) == 0)
+                name = declared;
+        }
+        result.insert(name, query.likeParams.contains(name) ? QVariant(Database::likePattern(it->toString())) : *it);
+    }
+    return result;
+}
+} // namespace
+
+Cursor Database::openQuery(const QString &name, const QVariantMap &params)
+{
+    const StoredQuery *query = StoredQueries::find(name);
+    if (!query)
+        throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Abfrage %1 gibt es nicht.").arg(name));
+    return snapshot(query->sql, boundParams(*query, params));
+}
+
+int Database::executeQuery(const QString &name, const QVariantMap &params)
+{
+    const StoredQuery *query = StoredQueries::find(name);
+    if (!query)
+        throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Abfrage %1 gibt es nicht.").arg(name));
+    const QVariantMap bound = boundParams(*query, params);
+    Transaction transaction(*this);
+    int changed = 0;
+    // An action query may hold several statements separated by ";" on their own line.
+    const QStringList statements = query->sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    for (const QString &statement : statements) {
+        QVariantMap own;
+        for (auto it = bound.cbegin(); it != bound.cend(); ++it) {
+            if (statement.contains(QLatin1Char(':') + it.key()))
+                own.insert(it.key(), it.value());
+        }
+        changed += execute(statement, own);
+    }
+    transaction.commit();
+    return changed;
+}
+
+void Database::begin()
+{
+    if (m_transactionDepth == 0)
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_transactionDepth));
+    ++m_transactionDepth;
+}
+
+void Database::commit()
+{
+    if (m_transactionDepth == 0)
+        throw DbError(DbErrorCode::General, QStringLiteral("Keine Transaktion offen."));
+    if (m_transactionDepth == 1)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth - 1));
+    --m_transactionDepth;
+}
+
+void Database::rollback()
+{
+    if (m_transactionDepth == 0)
+        return;
+    --m_transactionDepth;
+    if (m_transactionDepth == 0) {
+        exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_transactionDepth));
+        exec(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth));
+    }
+}
+
+QStringList Database::tables() const
+{
+    QStringList result;
+    QSqlQuery query = exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+bool Database::hasTable(const QString &table) const
+{
+    // Names are compared exactly, as the engine's table test does.
+    return tables().contains(table);
+}
+
+QStringList Database::columns(const QString &table) const
+{
+    QStringList result;
+    QSqlQuery query = exec(QStringLiteral("SELECT name FROM pragma_table_info(:table) ORDER BY cid"),
+                           {{QStringLiteral("table"), table}});
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+bool Database::hasColumn(const QString &table, const QString &column) const
+{
+    return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+void Database::createTable(const TableDef &table)
+{
+    QStringList parts;
+    for (const ColumnDef &column : table.columns)
+        parts << column.sql();
+    Transaction transaction(*this);
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), parts.join(QStringLiteral(", "))));
+    for (const IndexDef &index : table.indexes) {
+        QStringList cols;
+        for (const QString &c : index.columns)
+            cols << quoted(c);
+        execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                    .arg(quoted(index.name), quoted(table.name), cols.join(QStringLiteral(", "))));
+    }
+    transaction.commit();
+}
+
+void Database::addColumn(const QString &table, const ColumnDef &column, int position, const TableDef *known)
+{
+    const QStringList existing = columns(table);
+    if (existing.isEmpty())
+        throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Tabelle %1 gibt es nicht.").arg(table));
+    if (position < 0 || position >= existing.size()) {
+        execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), column.sql()));
+        return;
+    }
+
+    // Rebuild the table with the new column in place. Existing rows get null in it, as a
+    // column added to a filled table has no value yet.
+    QStringList definitions;
+    {
+        QSqlQuery info = exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(:table) ORDER BY cid"),
+                              {{QStringLiteral("table"), table}});
+        while (info.next()) {
+            const QString name = info.value(0).toString();
+            if (const ColumnDef *def = known ? known->column(name) : nullptr) {
+                definitions << def->sql();
+                continue;
+            }
+            QString sql = quoted(name) + QLatin1Char(' ') + info.value(1).toString();
+            if (info.value(4).toInt() == 1)
+                sql += QStringLiteral(" PRIMARY KEY");
+            if (info.value(2).toInt() != 0)
+                sql += QStringLiteral(" NOT NULL");
+            if (!info.value(3).isNull())
+                sql += QStringLiteral(" DEFAULT ") + info.value(3).toString();
+            definitions << sql;
+        }
+    }
+    definitions.insert(position, column.sql());
+
+    QStringList indexSql;
+    {
+        QSqlQuery indexes = exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :table AND sql IS NOT NULL"),
+                                 {{QStringLiteral("table"), table}});
+        while (indexes.next())
+            indexSql << indexes.value(0).toString();
+    }
+
+    QStringList quotedExisting;
+    for (const QString &name : existing)
+        quotedExisting << quoted(name);
+    const QString temp = table + QStringLiteral("__rebuild");
+
+    Transaction transaction(*this);
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(temp), definitions.join(QStringLiteral(", "))));
+    execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, NULL FROM %4")
+                .arg(quoted(temp), quotedExisting.join(QStringLiteral(", ")), quoted(column.name), quoted(table)));
+    execute(QStringLiteral("DROP TABLE %1").arg(quoted(table)));
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(table)));
+    for (const QString &sql : indexSql)
+        execute(sql);
+    transaction.commit();
+}
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    m_db.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+            // Nothing more can be done for a connection that refuses the rollback.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_open = false;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "db/dberror.h"
+#include "db/tabledef.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class Cursor;
+
+// One database file, reached through QtSql. Every statement is prepared and takes its values
+// as bound parameters: callers pass a map from parameter name (without the colon) to value.
+// Failures are thrown as DbError with the numbers the windows know.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing file (3024 when it does not exist, 3045 when it is locked).
+    void open(const QString &path);
+    // Opens the file, creating it and its folder when missing.
+    void openOrCreate(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    QSqlDatabase connection() const;
+
+    // Stamps written into DatumAnlage/Anwender/Computer by updatable cursors.
+    void setStampIdentity(const QString &userName, const QString &computerName);
+    QString stampUser() const { return m_stampUser; }
+    QString stampComputer() const { return m_stampComputer; }
+
+    // Runs one statement and returns the active query (for reading rows).
+    QSqlQuery exec(const QString &sql, const QVariantMap &params = {}) const;
+    // Runs an action statement and returns the number of rows it changed.
+    int execute(const QString &sql, const QVariantMap &params = {}) const;
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantMap &params = {}) const;
+
+    // A read-only cursor over the rows of a statement.
+    Cursor snapshot(const QString &sql, const QVariantMap &params = {});
+    // An updatable cursor over the rows of one table, optionally filtered and ordered.
+    Cursor openTable(const QString &table, const QString &where = {}, const QVariantMap &params = {},
+                     const QString &orderBy = {});
+    // A read-only cursor over a named query of the program (see StoredQueries).
+    Cursor openQuery(const QString &name, const QVariantMap &params = {});
+    // Runs a named action query as a whole: it completes or changes nothing.
+    int executeQuery(const QString &name, const QVariantMap &params = {});
+
+    // Transactions nest: an inner begin() becomes a savepoint of the outer one.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    QStringList tables() const;
+    bool hasTable(const QString &table) const;
+    QStringList columns(const QString &table) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+    void createTable(const TableDef &table);
+    // Adds a column; a position (0-based) inside the existing columns rebuilds the table
+    // with its rows, indexes and the definitions known from `known`, in one transaction.
+    void addColumn(const QString &table, const ColumnDef &column, int position = -1,
+                   const TableDef *known = nullptr);
+
+    // Values as the file stores them: dates as ISO text, yes/no as -1/0.
+    static QVariant toStorage(const QVariant &value);
+    // A Like pattern with "*" as the any-text wildcard, turned into an SQL LIKE pattern to be
+    // used with ESCAPE '\'.
+    static QString likePattern(const QString &pattern);
+
+    DbError errorFrom(const QSqlError &error, const QString &context = {}) const;
+
+private:
+    QSqlQuery prepare(const QString &sql, const QVariantMap &params) const;
+
+    QString m_connectionName;
+    QString m_path;
+    QString m_stampUser;
+    QString m_stampComputer;
+    int m_transactionDepth = 0;
+};
+
+// Begins a transaction and rolls it back unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "db/tabledef.h"
+
+#include <QList>
+
+class Database;
+
+// The tables of Daten.db and Language.db as the program creates them.
+namespace Schema {
+const QList<TableDef> &mainTables();
+const QList<TableDef> &languageTables();
+const TableDef *mainTable(const QString &name);
+const TableDef *languageTable(const QString &name);
+
+// Creates every missing table of the list (a new file gets the whole schema).
+void createMissing(Database &db, const QList<TableDef> &tables);
+} // namespace Schema

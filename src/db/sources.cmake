@@ -1,0 +1,10 @@
+target_sources(zahlorix_core PRIVATE
+  db/cursor.cpp db/cursor.h
+  db/database.cpp db/database.h
+  db/databases.cpp db/databases.h
+  db/dberror.cpp db/dberror.h
+  db/delivereddata.cpp db/delivereddata.h
+  db/schema.cpp db/schema.h
+  db/storedqueries.cpp db/storedqueries.h
+  db/tabledef.cpp db/tabledef.h
+  db/upgrade.cpp db/upgrade.h)

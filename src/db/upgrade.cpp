@@ -1,0 +1,158 @@
+#include "db/upgrade.h"
+
+#include "db/database.h"
+#include "db/delivereddata.h"
+#include "db/schema.h"
+
+namespace {
+const QStringList kCountryAnswers{QStringLiteral("DE"), QStringLiteral("AT"), QStringLiteral("CH"),
+                                  QStringLiteral("NL"), QStringLiteral("BE"), QStringLiteral("LU")};
+}
+
+SchemaUpgrade::SchemaUpgrade(Database &db, UpgradeQuestions questions)
+    : m_db(db)
+    , m_questions(std::move(questions))
+{
+}
+
+void SchemaUpgrade::run()
+{
+    // The three base tables are expected; a database without them gets them empty, so the
+    // steps below have something to work on.
+    const QStringList existing = m_db.tables();
+    for (const char *name : {"BLZ", "Anweisender", "Adressbuch"}) {
+        if (!existing.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            m_db.createTable(*Schema::mainTable(QString::fromLatin1(name)));
+    }
+    upgradeBankDirectory();
+    createCountries();
+    upgradeClients();
+    upgradeAddressBook();
+    createEmailOptions();
+    // The named queries are part of the program and always current: nothing to rewrite.
+    createBookings();
+    createAccountingAccounts();
+    completeTables();
+}
+
+void SchemaUpgrade::upgradeBankDirectory()
+{
+    const TableDef *blz = Schema::mainTable(QStringLiteral("BLZ"));
+    if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("Land")))
+        m_db.addColumn(QStringLiteral("BLZ"), *blz->column(QStringLiteral("Land")), 0, blz);
+    if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("TypJN")))
+        m_db.addColumn(QStringLiteral("BLZ"), *blz->column(QStringLiteral("TypJN")));
+}
+
+void SchemaUpgrade::createCountries()
+{
+    if (m_db.hasTable(QStringLiteral("Laender")))
+        return;
+    // The four countries of the first versions, with their layouts so that IBANs can be
+    // computed for them at once.
+    const ShippedTable shipped = DeliveredData::countries();
+    Transaction transaction(m_db);
+    m_db.createTable(*Schema::mainTable(QStringLiteral("Laender")));
+    int id = 0;
+    for (const char *code : {"AT", "BE", "DE", "CH"}) {
+        ++id;
+        QStringList layout;
+        for (const QStringList &row : shipped.rows) {
+            if (row.value(0) == QLatin1String(code))
+                layout = row;
+        }
+        const auto number = [&](const char *column) {
+            const int i = shipped.columns.indexOf(QString::fromLatin1(column));
+            return i >= 0 && !layout.isEmpty() ? QVariant(layout.value(i).toInt()) : QVariant();
+        };
+        m_db.execute(QStringLiteral("INSERT INTO Laender (ID, Land, Bezeichnung, BLZLaenge, MaxKto, GesamtLaenge, BLZStart) "
+                                    "VALUES (:id, :land, :name, :blz, :kto, :len, :start)"),
+                     {{QStringLiteral("id"), id},
+                      {QStringLiteral("land"), QString::fromLatin1(code)},
+                      {QStringLiteral("name"), layout.value(1)},
+                      {QStringLiteral("blz"), number("BLZLaenge")},
+                      {QStringLiteral("kto"), number("MaxKto")},
+                      {QStringLiteral("len"), number("GesamtLaenge")},
+                      {QStringLiteral("start"), number("BLZStart")}});
+    }
+    transaction.commit();
+}
+
+void SchemaUpgrade::addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed)
+{
+    if (m_db.hasColumn(table, QStringLiteral("Land")))
+        return;
+    const TableDef *def = Schema::mainTable(table);
+    ColumnDef land = *def->column(QStringLiteral("Land"));
+    land.allowZeroLength = zeroLengthAllowed;
+    m_db.addColumn(table, land, 3, def);
+
+    const QString question = questionFirstLine + QStringLiteral("\nFügen Sie bitte die Landeskennung ein.");
+    if (!m_questions.askYesNo || !m_questions.askYesNo(question))
+        return;
+    std::optional<QString> answer;
+    if (m_questions.askText)
+        answer = m_questions.askText(QStringLiteral("Bitte Default-Landeskennung für alle Daten eingeben!\n"
+                                                    "Erlaubt ist DE, AT, CH, BE, LU, NL"),
+                                     QStringLiteral("DE"));
+    const QString value = answer && kCountryAnswers.contains(*answer) ? *answer : QStringLiteral("DE");
+    m_db.execute(QStringLiteral("UPDATE \"%1\" SET Land = :land").arg(table), {{QStringLiteral("land"), value}});
+}
+
+void SchemaUpgrade::addMissingColumns(const QString &table, const QStringList &columns)
+{
+    const TableDef *def = Schema::mainTable(table);
+    for (const QString &name : columns) {
+        if (!m_db.hasColumn(table, name))
+            m_db.addColumn(table, *def->column(name), -1, def);
+    }
+}
+
+void SchemaUpgrade::upgradeClients()
+{
+    addCountryColumn(QStringLiteral("Anweisender"), QStringLiteral("Spalte Land im Zahlungsanweisenden hinzugefügt!"), true);
+    addMissingColumns(QStringLiteral("Anweisender"),
+                      {QStringLiteral("Email"), QStringLiteral("URL"), QStringLiteral("Name"), QStringLiteral("Strasse"),
+                       QStringLiteral("HausNr"), QStringLiteral("PLZ"), QStringLiteral("Ort"), QStringLiteral("Telefon"),
+                       QStringLiteral("Mobil"), QStringLiteral("Internet"), QStringLiteral("Logo")});
+}
+
+void SchemaUpgrade::upgradeAddressBook()
+{
+    addCountryColumn(QStringLiteral("Adressbuch"), QStringLiteral("Spalte Land im Adressbuch hinzugefügt!"), true);
+    addMissingColumns(QStringLiteral("Adressbuch"),
+                      {QStringLiteral("Email"), QStringLiteral("Name"), QStringLiteral("Strasse"), QStringLiteral("HausNr"),
+                       QStringLiteral("PLZ"), QStringLiteral("Ort"), QStringLiteral("Telefon"), QStringLiteral("Mobil"),
+                       QStringLiteral("Fibukonto"), QStringLiteral("Internet"), QStringLiteral("Logo")});
+}
+
+void SchemaUpgrade::createEmailOptions()
+{
+    if (!m_db.hasTable(QStringLiteral("EmailOption")))
+        m_db.createTable(*Schema::mainTable(QStringLiteral("EmailOption")));
+}
+
+void SchemaUpgrade::createBookings()
+{
+    if (!m_db.hasTable(QStringLiteral("Buchungen")))
+        m_db.createTable(*Schema::mainTable(QStringLiteral("Buchungen")));
+}
+
+void SchemaUpgrade::createAccountingAccounts()
+{
+    if (!m_db.hasTable(QStringLiteral("Fibukonten")))
+        m_db.createTable(*Schema::mainTable(QStringLiteral("Fibukonten")));
+}
+
+void SchemaUpgrade::completeTables()
+{
+    const QStringList existing = m_db.tables();
+    for (const TableDef &table : Schema::mainTables()) {
+        if (existing.contains(table.name, Qt::CaseInsensitive))
+            continue;
+        m_db.createTable(table);
+        if (table.name == QLatin1String("NummernKreise"))
+            m_db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
+    }
+    DeliveredData::addMissingMessages(m_db);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Database;
+
+// The two questions the upgrade may ask after adding the country column to the clients or the
+// address book. Without answers (the command line) both are answered No.
+struct UpgradeQuestions
+{
+    std::function<bool(const QString &question)> askYesNo;
+    std::function<std::optional<QString>(const QString &prompt, const QString &preset)> askText;
+};
+
+// Brings a database of an earlier version up to the current schema. Every step is
+// idempotent; the steps run in this order and the first failure ends the run (DbError).
+class SchemaUpgrade
+{
+public:
+    explicit SchemaUpgrade(Database &db, UpgradeQuestions questions = {});
+
+    void run();
+
+    void upgradeBankDirectory();   // BLZ.Land at the first position, BLZ.TypJN
+    void createCountries();        // Laender with AT, BE, DE, CH
+    void upgradeClients();         // Anweisender: Land (question) and the address columns
+    void upgradeAddressBook();     // Adressbuch: Land (question) and the address columns
+    void createEmailOptions();     // EmailOption
+    void createBookings();         // Buchungen
+    void createAccountingAccounts(); // Fibukonten
+    void completeTables();         // any other missing table and message of this version
+
+private:
+    void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);
+    void addMissingColumns(const QString &table, const QStringList &columns);
+
+    Database &m_db;
+    UpgradeQuestions m_questions;
+};
