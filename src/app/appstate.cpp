@@ -109,7 +109,9 @@ WindowGeometry geometryFromSettings()
 
 int quarterBoundaries(const QDate &from, const QDate &to)
 {
-    const auto quarterIndex = [](const QDate &d) { return d.year() * 4 + (d.month() - 1) / 3; };
+    const auto quarterIndex = [](const QDate &d) {
+        return d.year() * 4 + (d.month() - 1) / 3;
+    };
     return quarterIndex(to) - quarterIndex(from);
 }
 

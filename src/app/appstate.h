@@ -8,8 +8,8 @@
 struct AppState
 {
     static AppState &instance();
-    static QString productName();  // "Zahlorix"
-    static QString versionText();  // "V4.0.0" from the project version
+    static QString productName(); // "Zahlorix"
+    static QString versionText(); // "V4.0.0" from the project version
     static QString productWebAddress();
 
     QString VersionText;

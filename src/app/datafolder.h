@@ -7,6 +7,6 @@
 namespace DataFolder {
 QString root();
 QString path(const QString &relative); // "DB/Daten.db" → <root>/DB/Daten.db
-bool isPortable();                      // true when $ZAHLORIX_HOME decides the folder
-void setRoot(const QString &folder);    // the command line's --home; empty returns to the default
+bool isPortable(); // true when $ZAHLORIX_HOME decides the folder
+void setRoot(const QString &folder); // the command line's --home; empty returns to the default
 } // namespace DataFolder

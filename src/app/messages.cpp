@@ -7,8 +7,8 @@
 
 QString MessageText(int number)
 {
-    const QString language = AppState::instance().LanguageCode == QLatin1String("GB") ? QStringLiteral("GB")
-                                                                                       : QStringLiteral("DE");
+    const QString language
+        = AppState::instance().LanguageCode == QLatin1String("GB") ? QStringLiteral("GB") : QStringLiteral("DE");
     Database &db = MainDatabase();
     if (db.isOpen()) {
         try {

@@ -51,8 +51,9 @@ BundesbankReadResult parseBundesbankData(const QByteArray &data)
         }
         if (line.at(8) != '1')
             continue; // branch offices share the bank code of their main office
-        result.banks << BankEntry{QStringLiteral("DE"), blz, field(line, 10, 58), field(line, 68, 5), field(line, 73, 35),
-                                  field(line, 140, 11)};
+        result.banks << BankEntry {QStringLiteral("DE"), blz,
+                                   field(line, 10, 58),  field(line, 68, 5),
+                                   field(line, 73, 35),  field(line, 140, 11)};
     }
     if (result.banks.isEmpty() && result.error.isEmpty())
         result.error = QStringLiteral("Die Datei enthält keine Bank.");
@@ -82,7 +83,9 @@ int importBundesbankFile(Database &db, const QString &path)
     insert.prepare(QStringLiteral("INSERT INTO BLZ (Land, BLZ, Name, PLZ, Ort, BIC, DatumAnlage, Anwender, TypJN) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"));
     const QVariant now = Database::toStorage(Clock::now());
-    const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text); };
+    const auto orNull = [](const QString &text) {
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    };
     for (const BankEntry &bank : read.banks) {
         insert.addBindValue(bank.land);
         insert.addBindValue(bank.blz);

@@ -6,7 +6,7 @@
 
 void addArchiveCommands(QList<CliCommand> &commands)
 {
-    commands << CliCommand{
+    commands << CliCommand {
         {QStringLiteral("archive"), QStringLiteral("list")},
         QString(),
         QStringLiteral("lists the archived SEPA files: SEPAIndex, Art, Ausfuehrungsdatum, AnzahlDatensaetze, "

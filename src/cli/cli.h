@@ -12,8 +12,8 @@ enum CliExit { CliOk = 0, CliFailed = 1, CliUsage = 2 };
 
 struct CliCommand
 {
-    QStringList words;  // e.g. {"archive", "list"}
-    QString usage;      // the arguments after the words
+    QStringList words; // e.g. {"archive", "list"}
+    QString usage; // the arguments after the words
     QString summary;
     std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;
 };

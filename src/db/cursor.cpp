@@ -217,9 +217,9 @@ void Cursor::update()
             holders << QStringLiteral(":v%1").arg(i);
         }
         const QString sql = cols.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(m_table), cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(m_table), cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
         const QSqlQuery query = m_db->exec(sql, params);
         key = query.lastInsertId().toLongLong();
     } else {
@@ -230,7 +230,8 @@ void Cursor::update()
             for (int i = 0; i < names.size(); ++i)
                 sets << QStringLiteral("%1 = :v%2").arg(quoted(names.at(i))).arg(i);
             params.insert(QStringLiteral("key"), key);
-            m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :key").arg(quoted(m_table), sets.join(QStringLiteral(", "))),
+            m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :key")
+                              .arg(quoted(m_table), sets.join(QStringLiteral(", "))),
                           params);
         }
     }

@@ -51,7 +51,8 @@ Database::~Database()
 void Database::open(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        throw DbError(DbErrorCode::FileNotFound, QStringLiteral("Die Datenbankdatei %1 wurde nicht gefunden.").arg(path));
+        throw DbError(DbErrorCode::FileNotFound,
+                      QStringLiteral("Die Datenbankdatei %1 wurde nicht gefunden.").arg(path));
     openOrCreate(path);
 }
 
@@ -146,8 +147,8 @@ QVariant Database::toStorage(const QVariant &value)
                                         : QVariant(QMetaType::fromType<QString>());
     case QMetaType::QDateTime:
         return value.toDateTime().isValid()
-                   ? QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                   : QVariant(QMetaType::fromType<QString>());
+            ? QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            : QVariant(QMetaType::fromType<QString>());
     case QMetaType::Bool:
         return value.toBool() ? -1 : 0;
     default:
@@ -315,8 +316,8 @@ void Database::rollback()
 QStringList Database::tables() const
 {
     QStringList result;
-    QSqlQuery query = exec(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    QSqlQuery query = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                          "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (query.next())
         result << query.value(0).toString();
     return result;
@@ -374,8 +375,10 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
     // column added to a filled table has no value yet.
     QStringList definitions;
     {
-        QSqlQuery info = exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(:table) ORDER BY cid"),
-                              {{QStringLiteral("table"), table}});
+        QSqlQuery info
+            = exec(QStringLiteral(
+                       "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(:table) ORDER BY cid"),
+                   {{QStringLiteral("table"), table}});
         while (info.next()) {
             const QString name = info.value(0).toString();
             if (const ColumnDef *def = known ? known->column(name) : nullptr) {
@@ -396,8 +399,10 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
 
     QStringList indexSql;
     {
-        QSqlQuery indexes = exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :table AND sql IS NOT NULL"),
-                                 {{QStringLiteral("table"), table}});
+        QSqlQuery indexes
+            = exec(QStringLiteral(
+                       "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :table AND sql IS NOT NULL"),
+                   {{QStringLiteral("table"), table}});
         while (indexes.next())
             indexSql << indexes.value(0).toString();
     }

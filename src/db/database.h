@@ -66,8 +66,7 @@ public:
     void createTable(const TableDef &table);
     // Adds a column; a position (0-based) inside the existing columns rebuilds the table
     // with its rows, indexes and the definitions known from `known`, in one transaction.
-    void addColumn(const QString &table, const ColumnDef &column, int position = -1,
-                   const TableDef *known = nullptr);
+    void addColumn(const QString &table, const ColumnDef &column, int position = -1, const TableDef *known = nullptr);
 
     // Values as the file stores them: dates as ISO text, yes/no as -1/0.
     static QVariant toStorage(const QVariant &value);

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/delivereddata.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 Database &MainDatabase()
@@ -35,7 +36,10 @@ bool OpenDatabases()
         main.setStampIdentity(state.UserName, state.ComputerName);
         // Only the data folder's own database is created when missing; a database the user
         // chose elsewhere that has gone missing is reported as missing.
-        if (!QFileInfo::exists(path) && QFileInfo(path) == QFileInfo(Settings::defaultValue(QStringLiteral("DB")))) {
+        const auto absolute = [](const QString &p) {
+            return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+        };
+        if (!QFileInfo::exists(path) && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
             main.openOrCreate(path);
             DeliveredData::createMainDatabase(main, Settings::read(QStringLiteral("BundesbankFile")));
         } else {

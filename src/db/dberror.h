@@ -8,14 +8,14 @@
 // The failure numbers the windows react to. They keep the numbers the users and the
 // message texts know them by.
 enum class DbErrorCode : int {
-    InvalidNull = 94,       // a null value where a value was needed
+    InvalidNull = 94, // a null value where a value was needed
     NoCurrentRecord = 3021, // no current row
-    DuplicateKey = 3022,    // the key value exists already
-    FileNotFound = 3024,    // database file not found
-    FileInUse = 3045,       // file already in use
-    General = 3146,         // any other failure of the engine
-    RelatedRecords = 3200,  // refused because related rows exist in another table
-    ItemNotFound = 3265,    // no column of that name
+    DuplicateKey = 3022, // the key value exists already
+    FileNotFound = 3024, // database file not found
+    FileInUse = 3045, // file already in use
+    General = 3146, // any other failure of the engine
+    RelatedRecords = 3200, // refused because related rows exist in another table
+    ItemNotFound = 3265, // no column of that name
 };
 
 class DbError : public std::exception

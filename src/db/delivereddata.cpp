@@ -60,13 +60,13 @@ void insertRows(Database &db, const QString &table, const ShippedTable &data)
 
 const QStringList &languageTableNames()
 {
-    static const QStringList names{QStringLiteral("Formulare"),
-                                   QStringLiteral("LabelUebersetzung"),
-                                   QStringLiteral("LabelUebersetzungSSTab"),
-                                   QStringLiteral("LabelUebersetzungListView"),
-                                   QStringLiteral("tblLabelUebersetzungBar"),
-                                   QStringLiteral("Popup"),
-                                   QStringLiteral("Berichte")};
+    static const QStringList names {QStringLiteral("Formulare"),
+                                    QStringLiteral("LabelUebersetzung"),
+                                    QStringLiteral("LabelUebersetzungSSTab"),
+                                    QStringLiteral("LabelUebersetzungListView"),
+                                    QStringLiteral("tblLabelUebersetzungBar"),
+                                    QStringLiteral("Popup"),
+                                    QStringLiteral("Berichte")};
     return names;
 }
 } // namespace
@@ -115,9 +115,10 @@ int DeliveredData::createMainDatabase(Database &db, const QString &bundesbankFil
         insertRows(db, QStringLiteral("Laender"), countries);
         insertRows(db, QStringLiteral("Meldungen"), messages());
         db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
-        db.execute(QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung, Beschreibung, DatumAnlage, Anwender) "
-                                  "VALUES ('*', 'Ohne Zuordnung', 'Buchungen ohne eigenes Konto', :now, :user)"),
-                   {{QStringLiteral("now"), Clock::now()}, {QStringLiteral("user"), db.stampUser()}});
+        db.execute(
+            QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung, Beschreibung, DatumAnlage, Anwender) "
+                           "VALUES ('*', 'Ohne Zuordnung', 'Buchungen ohne eigenes Konto', :now, :user)"),
+            {{QStringLiteral("now"), Clock::now()}, {QStringLiteral("user"), db.stampUser()}});
         transaction.commit();
     }
     if (bundesbankFile.isEmpty() || !QFileInfo::exists(bundesbankFile))
@@ -179,20 +180,21 @@ void DeliveredData::prepareLanguageDatabase(Database &db)
     };
     QList<StoredList> stored;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT FormularName, ListView, Index1, DE, GB, Width FROM LabelUebersetzungListView"));
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT FormularName, ListView, Index1, DE, GB, Width FROM LabelUebersetzungListView"));
         while (q.next())
-            stored << StoredList{q.value(0).toString(), q.value(1).toString(), q.value(3).toString(),
-                                 q.value(4).toString(), q.value(5).toString(), q.value(2).toInt()};
+            stored << StoredList {q.value(0).toString(), q.value(1).toString(), q.value(3).toString(),
+                                  q.value(4).toString(), q.value(5).toString(), q.value(2).toInt()};
     }
     for (const QString &name : languageTableNames()) {
         db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(name));
         insertRows(db, name, shipped.value(name));
     }
     for (const StoredList &row : stored) {
-        const QVariantMap key{{QStringLiteral("form"), row.form},
-                              {QStringLiteral("list"), row.list},
-                              {QStringLiteral("idx"), row.index},
-                              {QStringLiteral("width"), row.width}};
+        const QVariantMap key {{QStringLiteral("form"), row.form},
+                               {QStringLiteral("list"), row.list},
+                               {QStringLiteral("idx"), row.index},
+                               {QStringLiteral("width"), row.width}};
         const int updated = db.execute(QStringLiteral("UPDATE LabelUebersetzungListView SET Width = :width WHERE "
                                                       "FormularName = :form AND ListView = :list AND Index1 = :idx"),
                                        key);
@@ -200,9 +202,10 @@ void DeliveredData::prepareLanguageDatabase(Database &db)
             QVariantMap all = key;
             all.insert(QStringLiteral("de"), cell(row.de));
             all.insert(QStringLiteral("gb"), cell(row.gb));
-            db.execute(QStringLiteral("INSERT INTO LabelUebersetzungListView (FormularName, ListView, Index1, DE, GB, Width) "
-                                      "VALUES (:form, :list, :idx, :de, :gb, :width)"),
-                       all);
+            db.execute(
+                QStringLiteral("INSERT INTO LabelUebersetzungListView (FormularName, ListView, Index1, DE, GB, Width) "
+                               "VALUES (:form, :list, :idx, :de, :gb, :width)"),
+                all);
         }
     }
     db.execute(QStringLiteral("INSERT OR REPLACE INTO ShippedData (Name, Hash) VALUES ('language', :hash)"),

@@ -6,15 +6,15 @@ namespace {
 
 ColumnDef text(const QString &name, int size = 255)
 {
-    return ColumnDef{name, ColumnKind::Text, size};
+    return ColumnDef {name, ColumnKind::Text, size};
 }
 ColumnDef col(const QString &name, ColumnKind kind)
 {
-    return ColumnDef{name, kind};
+    return ColumnDef {name, kind};
 }
 ColumnDef key(const QString &name = QStringLiteral("ID"))
 {
-    ColumnDef c{name, ColumnKind::Long};
+    ColumnDef c {name, ColumnKind::Long};
     c.primaryKey = true;
     return c;
 }
@@ -31,7 +31,7 @@ ColumnDef noZeroLength(ColumnDef c)
 
 QList<ColumnDef> stamps(bool withComputer = true)
 {
-    QList<ColumnDef> c{col(QStringLiteral("DatumAnlage"), ColumnKind::Date), text(QStringLiteral("Anwender"))};
+    QList<ColumnDef> c {col(QStringLiteral("DatumAnlage"), ColumnKind::Date), text(QStringLiteral("Anwender"))};
     if (withComputer)
         c << text(QStringLiteral("Computer"), 50);
     return c;
@@ -41,158 +41,174 @@ QList<TableDef> buildMain()
 {
     QList<TableDef> t;
 
-    t << TableDef{QStringLiteral("Anweisender"),
-                  QList<ColumnDef>{text(QStringLiteral("Kontoinhaber")), text(QStringLiteral("SEPAID"), 35),
-                                   text(QStringLiteral("Bemerkungen"), 0),
-                                   withDefault(text(QStringLiteral("Land"), 2), QStringLiteral("DE")),
-                                   text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Konto"), 50),
-                                   text(QStringLiteral("Bankname")), text(QStringLiteral("IBAN"), 50),
-                                   text(QStringLiteral("BICFI"), 50), text(QStringLiteral("Email")),
-                                   text(QStringLiteral("URL")), text(QStringLiteral("Name")), text(QStringLiteral("Strasse")),
-                                   text(QStringLiteral("HausNr")), text(QStringLiteral("PLZ"), 100),
-                                   text(QStringLiteral("Ort")), text(QStringLiteral("Telefon")),
-                                   text(QStringLiteral("Mobil")), text(QStringLiteral("Internet")),
-                                   text(QStringLiteral("Logo"))}
-                      + stamps() + QList<ColumnDef>{key()},
-                  {}};
+    t << TableDef {QStringLiteral("Anweisender"),
+                   QList<ColumnDef> {text(QStringLiteral("Kontoinhaber")),
+                                     text(QStringLiteral("SEPAID"), 35),
+                                     text(QStringLiteral("Bemerkungen"), 0),
+                                     withDefault(text(QStringLiteral("Land"), 2), QStringLiteral("DE")),
+                                     text(QStringLiteral("BLZ"), 50),
+                                     text(QStringLiteral("Konto"), 50),
+                                     text(QStringLiteral("Bankname")),
+                                     text(QStringLiteral("IBAN"), 50),
+                                     text(QStringLiteral("BICFI"), 50),
+                                     text(QStringLiteral("Email")),
+                                     text(QStringLiteral("URL")),
+                                     text(QStringLiteral("Name")),
+                                     text(QStringLiteral("Strasse")),
+                                     text(QStringLiteral("HausNr")),
+                                     text(QStringLiteral("PLZ"), 100),
+                                     text(QStringLiteral("Ort")),
+                                     text(QStringLiteral("Telefon")),
+                                     text(QStringLiteral("Mobil")),
+                                     text(QStringLiteral("Internet")),
+                                     text(QStringLiteral("Logo"))}
+                       + stamps() + QList<ColumnDef> {key()},
+                   {}};
 
-    t << TableDef{QStringLiteral("Adressbuch"),
-                  QList<ColumnDef>{text(QStringLiteral("Mandat"), 35), col(QStringLiteral("AusstellungsDatum"), ColumnKind::Date),
-                                   text(QStringLiteral("Empfaenger")),
-                                   withDefault(text(QStringLiteral("Land"), 2), QStringLiteral("DE")),
-                                   text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Konto"), 50),
-                                   text(QStringLiteral("Bankname")), text(QStringLiteral("IBAN"), 50),
-                                   text(QStringLiteral("BICFI"), 50), noZeroLength(text(QStringLiteral("Fibukonto"), 15)),
-                                   text(QStringLiteral("Email"), 100), text(QStringLiteral("Name")),
-                                   text(QStringLiteral("Strasse")), text(QStringLiteral("HausNr")),
-                                   text(QStringLiteral("PLZ"), 100), text(QStringLiteral("Ort")),
-                                   text(QStringLiteral("Telefon")), text(QStringLiteral("Mobil")),
-                                   text(QStringLiteral("Internet")), text(QStringLiteral("Logo")),
-                                   text(QStringLiteral("Bemerkungen"), 0)}
-                      + stamps() + QList<ColumnDef>{key()},
-                  {IndexDef{QStringLiteral("idxAdressbuchIBANMandat"), {QStringLiteral("IBAN"), QStringLiteral("Mandat")}}}};
+    t << TableDef {
+        QStringLiteral("Adressbuch"),
+        QList<ColumnDef> {
+            text(QStringLiteral("Mandat"), 35),    col(QStringLiteral("AusstellungsDatum"), ColumnKind::Date),
+            text(QStringLiteral("Empfaenger")),    withDefault(text(QStringLiteral("Land"), 2), QStringLiteral("DE")),
+            text(QStringLiteral("BLZ"), 50),       text(QStringLiteral("Konto"), 50),
+            text(QStringLiteral("Bankname")),      text(QStringLiteral("IBAN"), 50),
+            text(QStringLiteral("BICFI"), 50),     noZeroLength(text(QStringLiteral("Fibukonto"), 15)),
+            text(QStringLiteral("Email"), 100),    text(QStringLiteral("Name")),
+            text(QStringLiteral("Strasse")),       text(QStringLiteral("HausNr")),
+            text(QStringLiteral("PLZ"), 100),      text(QStringLiteral("Ort")),
+            text(QStringLiteral("Telefon")),       text(QStringLiteral("Mobil")),
+            text(QStringLiteral("Internet")),      text(QStringLiteral("Logo")),
+            text(QStringLiteral("Bemerkungen"), 0)}
+            + stamps() + QList<ColumnDef> {key()},
+        {IndexDef {QStringLiteral("idxAdressbuchIBANMandat"), {QStringLiteral("IBAN"), QStringLiteral("Mandat")}}}};
 
-    t << TableDef{QStringLiteral("Buchungen"),
-                  {key(), text(QStringLiteral("Mandant")), text(QStringLiteral("Mandat")),
-                   col(QStringLiteral("Datum"), ColumnKind::Date), text(QStringLiteral("Name")),
-                   text(QStringLiteral("Verwendungszweck")), col(QStringLiteral("Betrag"), ColumnKind::Double),
-                   text(QStringLiteral("Bankname")), text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Konto"), 50),
-                   text(QStringLiteral("IBAN"), 50), text(QStringLiteral("BICFI"), 50), text(QStringLiteral("EMail"), 50),
-                   col(QStringLiteral("ArchivJN"), ColumnKind::YesNo)},
-                  {IndexDef{QStringLiteral("idxBuchungenMandantArchivJN"), {QStringLiteral("Mandant"), QStringLiteral("ArchivJN")}}}};
+    t << TableDef {QStringLiteral("Buchungen"),
+                   {key(), text(QStringLiteral("Mandant")), text(QStringLiteral("Mandat")),
+                    col(QStringLiteral("Datum"), ColumnKind::Date), text(QStringLiteral("Name")),
+                    text(QStringLiteral("Verwendungszweck")), col(QStringLiteral("Betrag"), ColumnKind::Double),
+                    text(QStringLiteral("Bankname")), text(QStringLiteral("BLZ"), 50),
+                    text(QStringLiteral("Konto"), 50), text(QStringLiteral("IBAN"), 50),
+                    text(QStringLiteral("BICFI"), 50), text(QStringLiteral("EMail"), 50),
+                    col(QStringLiteral("ArchivJN"), ColumnKind::YesNo)},
+                   {IndexDef {QStringLiteral("idxBuchungenMandantArchivJN"),
+                              {QStringLiteral("Mandant"), QStringLiteral("ArchivJN")}}}};
 
     ColumnDef fibukonto = text(QStringLiteral("Fibukonto"), 25);
     fibukonto.primaryKey = true;
-    t << TableDef{QStringLiteral("Fibukonten"),
-                  QList<ColumnDef>{fibukonto, text(QStringLiteral("Bezeichnung")), text(QStringLiteral("Beschreibung"))}
-                      + stamps(false),
-                  {}};
+    t << TableDef {
+        QStringLiteral("Fibukonten"),
+        QList<ColumnDef> {fibukonto, text(QStringLiteral("Bezeichnung")), text(QStringLiteral("Beschreibung"))}
+            + stamps(false),
+        {}};
 
-    t << TableDef{QStringLiteral("BLZ"),
-                  QList<ColumnDef>{withDefault(text(QStringLiteral("Land"), 2), QStringLiteral("DE")),
-                                   text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Name")),
-                                   text(QStringLiteral("PLZ"), 100), text(QStringLiteral("Ort")),
-                                   text(QStringLiteral("BIC"), 50)}
-                      + stamps(false)
-                      + QList<ColumnDef>{withDefault(col(QStringLiteral("TypJN"), ColumnKind::YesNo), false), key()},
-                  {IndexDef{QStringLiteral("idxBLZLandBLZ"), {QStringLiteral("Land"), QStringLiteral("BLZ")}}}};
+    t << TableDef {QStringLiteral("BLZ"),
+                   QList<ColumnDef> {withDefault(text(QStringLiteral("Land"), 2), QStringLiteral("DE")),
+                                     text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Name")),
+                                     text(QStringLiteral("PLZ"), 100), text(QStringLiteral("Ort")),
+                                     text(QStringLiteral("BIC"), 50)}
+                       + stamps(false)
+                       + QList<ColumnDef> {withDefault(col(QStringLiteral("TypJN"), ColumnKind::YesNo), false), key()},
+                   {IndexDef {QStringLiteral("idxBLZLandBLZ"), {QStringLiteral("Land"), QStringLiteral("BLZ")}}}};
 
     ColumnDef laenderId = col(QStringLiteral("ID"), ColumnKind::Byte);
     laenderId.primaryKey = true;
-    t << TableDef{QStringLiteral("Laender"),
-                  {text(QStringLiteral("Land"), 2), text(QStringLiteral("Bezeichnung")),
-                   col(QStringLiteral("BLZLaenge"), ColumnKind::Byte), col(QStringLiteral("MaxKto"), ColumnKind::Byte),
-                   col(QStringLiteral("GesamtLaenge"), ColumnKind::Byte), col(QStringLiteral("BLZStart"), ColumnKind::Byte),
-                   laenderId},
-                  {}};
+    t << TableDef {QStringLiteral("Laender"),
+                   {text(QStringLiteral("Land"), 2), text(QStringLiteral("Bezeichnung")),
+                    col(QStringLiteral("BLZLaenge"), ColumnKind::Byte), col(QStringLiteral("MaxKto"), ColumnKind::Byte),
+                    col(QStringLiteral("GesamtLaenge"), ColumnKind::Byte),
+                    col(QStringLiteral("BLZStart"), ColumnKind::Byte), laenderId},
+                   {}};
 
-    t << TableDef{QStringLiteral("PLZ"),
-                  {text(QStringLiteral("Land"), 2), text(QStringLiteral("PLZ"), 100), text(QStringLiteral("Ort")), key()},
-                  {IndexDef{QStringLiteral("idxPLZLandPLZ"), {QStringLiteral("Land"), QStringLiteral("PLZ")}}}};
+    t << TableDef {
+        QStringLiteral("PLZ"),
+        {text(QStringLiteral("Land"), 2), text(QStringLiteral("PLZ"), 100), text(QStringLiteral("Ort")), key()},
+        {IndexDef {QStringLiteral("idxPLZLandPLZ"), {QStringLiteral("Land"), QStringLiteral("PLZ")}}}};
 
     ColumnDef sepaIndex = col(QStringLiteral("SEPAIndex"), ColumnKind::Long);
     sepaIndex.primaryKey = true;
-    t << TableDef{QStringLiteral("SEPAKoepfe"),
-                  QList<ColumnDef>{sepaIndex, text(QStringLiteral("Art"), 3),
-                                   col(QStringLiteral("Ausfuehrungsdatum"), ColumnKind::Date),
-                                   text(QStringLiteral("ReferenzID")), text(QStringLiteral("Dateiname"), 0),
-                                   col(QStringLiteral("AnzahlDatensaetze"), ColumnKind::Long),
-                                   col(QStringLiteral("Kontrollsumme"), ColumnKind::Double),
-                                   text(QStringLiteral("SEPAID"), 35), text(QStringLiteral("Kontoinhaber")),
-                                   text(QStringLiteral("Bankname")), text(QStringLiteral("IBAN"), 50),
-                                   text(QStringLiteral("BICFI"), 50), text(QStringLiteral("LastCode"), 10),
-                                   text(QStringLiteral("LastType"), 10), text(QStringLiteral("NachrichtenID"), 50)}
-                      + stamps(),
-                  {IndexDef{QStringLiteral("idxSEPAKoepfeKontoinhaberIBAN"),
-                            {QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN")}}}};
+    t << TableDef {QStringLiteral("SEPAKoepfe"),
+                   QList<ColumnDef> {sepaIndex, text(QStringLiteral("Art"), 3),
+                                     col(QStringLiteral("Ausfuehrungsdatum"), ColumnKind::Date),
+                                     text(QStringLiteral("ReferenzID")), text(QStringLiteral("Dateiname"), 0),
+                                     col(QStringLiteral("AnzahlDatensaetze"), ColumnKind::Long),
+                                     col(QStringLiteral("Kontrollsumme"), ColumnKind::Double),
+                                     text(QStringLiteral("SEPAID"), 35), text(QStringLiteral("Kontoinhaber")),
+                                     text(QStringLiteral("Bankname")), text(QStringLiteral("IBAN"), 50),
+                                     text(QStringLiteral("BICFI"), 50), text(QStringLiteral("LastCode"), 10),
+                                     text(QStringLiteral("LastType"), 10), text(QStringLiteral("NachrichtenID"), 50)}
+                       + stamps(),
+                   {IndexDef {QStringLiteral("idxSEPAKoepfeKontoinhaberIBAN"),
+                              {QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN")}}}};
 
-    t << TableDef{QStringLiteral("SEPADetaildaten"),
-                  QList<ColumnDef>{col(QStringLiteral("SEPAIndex"), ColumnKind::Long), text(QStringLiteral("Art"), 3),
-                                   col(QStringLiteral("pos"), ColumnKind::Integer), text(QStringLiteral("Mandat"), 35),
-                                   col(QStringLiteral("AusstellungsDatum"), ColumnKind::Date),
-                                   text(QStringLiteral("Empfaenger")), text(QStringLiteral("IBAN"), 50),
-                                   text(QStringLiteral("BICFI"), 50), text(QStringLiteral("Konto"), 50),
-                                   text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Bankname")),
-                                   col(QStringLiteral("Betrag"), ColumnKind::Double),
-                                   col(QStringLiteral("ErstellungsDatum"), ColumnKind::Date),
-                                   text(QStringLiteral("Verwendungszweck"), 0), text(QStringLiteral("TransactionsID"), 35)}
-                      + stamps() + QList<ColumnDef>{key()},
-                  {IndexDef{QStringLiteral("idxSEPADetaildatenSEPAIndex"), {QStringLiteral("SEPAIndex")}}}};
+    t << TableDef {QStringLiteral("SEPADetaildaten"),
+                   QList<ColumnDef> {
+                       col(QStringLiteral("SEPAIndex"), ColumnKind::Long), text(QStringLiteral("Art"), 3),
+                       col(QStringLiteral("pos"), ColumnKind::Integer), text(QStringLiteral("Mandat"), 35),
+                       col(QStringLiteral("AusstellungsDatum"), ColumnKind::Date), text(QStringLiteral("Empfaenger")),
+                       text(QStringLiteral("IBAN"), 50), text(QStringLiteral("BICFI"), 50),
+                       text(QStringLiteral("Konto"), 50), text(QStringLiteral("BLZ"), 50),
+                       text(QStringLiteral("Bankname")), col(QStringLiteral("Betrag"), ColumnKind::Double),
+                       col(QStringLiteral("ErstellungsDatum"), ColumnKind::Date),
+                       text(QStringLiteral("Verwendungszweck"), 0), text(QStringLiteral("TransactionsID"), 35)}
+                       + stamps() + QList<ColumnDef> {key()},
+                   {IndexDef {QStringLiteral("idxSEPADetaildatenSEPAIndex"), {QStringLiteral("SEPAIndex")}}}};
 
     ColumnDef schluessel = text(QStringLiteral("Schluessel"), 50);
     schluessel.primaryKey = true;
-    t << TableDef{QStringLiteral("NummernKreise"), {schluessel, col(QStringLiteral("Wert"), ColumnKind::Long)}, {}};
+    t << TableDef {QStringLiteral("NummernKreise"), {schluessel, col(QStringLiteral("Wert"), ColumnKind::Long)}, {}};
 
     ColumnDef server = text(QStringLiteral("Server"));
     server.primaryKey = true;
-    t << TableDef{QStringLiteral("EmailOption"),
-                  {server, col(QStringLiteral("Port"), ColumnKind::Integer), text(QStringLiteral("Benutzername")),
-                   text(QStringLiteral("Passwort")), text(QStringLiteral("AbsenderName")),
-                   text(QStringLiteral("EmailAbsender")), col(QStringLiteral("Vertraulichkeit"), ColumnKind::Byte),
-                   col(QStringLiteral("Prioritaet"), ColumnKind::Byte),
-                   col(QStringLiteral("Lesebestaetigung"), ColumnKind::YesNo),
-                   col(QStringLiteral("Authentifizierung"), ColumnKind::YesNo)},
-                  {}};
+    t << TableDef {QStringLiteral("EmailOption"),
+                   {server, col(QStringLiteral("Port"), ColumnKind::Integer), text(QStringLiteral("Benutzername")),
+                    text(QStringLiteral("Passwort")), text(QStringLiteral("AbsenderName")),
+                    text(QStringLiteral("EmailAbsender")), col(QStringLiteral("Vertraulichkeit"), ColumnKind::Byte),
+                    col(QStringLiteral("Prioritaet"), ColumnKind::Byte),
+                    col(QStringLiteral("Lesebestaetigung"), ColumnKind::YesNo),
+                    col(QStringLiteral("Authentifizierung"), ColumnKind::YesNo)},
+                   {}};
 
-    t << TableDef{QStringLiteral("Meldungen"),
-                  {key(), text(QStringLiteral("DE"), 0), text(QStringLiteral("GB"), 0)},
-                  {}};
+    t << TableDef {
+        QStringLiteral("Meldungen"), {key(), text(QStringLiteral("DE"), 0), text(QStringLiteral("GB"), 0)}, {}};
     return t;
 }
 
 QList<TableDef> buildLanguage()
 {
     QList<TableDef> t;
-    t << TableDef{QStringLiteral("Formulare"),
-                  {text(QStringLiteral("Formularname")), text(QStringLiteral("DE")), text(QStringLiteral("GB")), key()},
-                  {IndexDef{QStringLiteral("idxFormulare"), {QStringLiteral("Formularname")}}}};
-    t << TableDef{QStringLiteral("LabelUebersetzung"),
-                  {text(QStringLiteral("FormularName")), text(QStringLiteral("Feldname")), text(QStringLiteral("DE"), 0),
-                   text(QStringLiteral("GB"), 0), key()},
-                  {IndexDef{QStringLiteral("idxLabelUebersetzung"), {QStringLiteral("FormularName"), QStringLiteral("Feldname")}}}};
-    t << TableDef{QStringLiteral("LabelUebersetzungSSTab"),
-                  {text(QStringLiteral("FormularName")), text(QStringLiteral("SSTab")), text(QStringLiteral("DE")),
-                   text(QStringLiteral("GB")), key()},
-                  {}};
-    t << TableDef{QStringLiteral("LabelUebersetzungListView"),
-                  {text(QStringLiteral("FormularName")), text(QStringLiteral("ListView")),
-                   col(QStringLiteral("Index1"), ColumnKind::Integer), text(QStringLiteral("DE")),
-                   text(QStringLiteral("GB")), text(QStringLiteral("Width"), 20), key()},
-                  {IndexDef{QStringLiteral("idxLabelUebersetzungListView"),
-                            {QStringLiteral("FormularName"), QStringLiteral("ListView")}}}};
-    t << TableDef{QStringLiteral("tblLabelUebersetzungBar"),
-                  {text(QStringLiteral("FormularName")), text(QStringLiteral("Feldname")),
-                   col(QStringLiteral("POS"), ColumnKind::Integer), text(QStringLiteral("DE")), text(QStringLiteral("GB")),
-                   text(QStringLiteral("DEToolTipText"), 0), text(QStringLiteral("GBToolTipText"), 0),
-                   text(QStringLiteral("DEToolTipTitel")), text(QStringLiteral("GBToolTipTitel")), key()},
-                  {}};
-    t << TableDef{QStringLiteral("Popup"),
-                  {text(QStringLiteral("FormularName")), text(QStringLiteral("Feldname")),
-                   col(QStringLiteral("Item"), ColumnKind::Integer), text(QStringLiteral("DE")), text(QStringLiteral("GB")),
-                   key()},
-                  {}};
+    t << TableDef {
+        QStringLiteral("Formulare"),
+        {text(QStringLiteral("Formularname")), text(QStringLiteral("DE")), text(QStringLiteral("GB")), key()},
+        {IndexDef {QStringLiteral("idxFormulare"), {QStringLiteral("Formularname")}}}};
+    t << TableDef {QStringLiteral("LabelUebersetzung"),
+                   {text(QStringLiteral("FormularName")), text(QStringLiteral("Feldname")),
+                    text(QStringLiteral("DE"), 0), text(QStringLiteral("GB"), 0), key()},
+                   {IndexDef {QStringLiteral("idxLabelUebersetzung"),
+                              {QStringLiteral("FormularName"), QStringLiteral("Feldname")}}}};
+    t << TableDef {QStringLiteral("LabelUebersetzungSSTab"),
+                   {text(QStringLiteral("FormularName")), text(QStringLiteral("SSTab")), text(QStringLiteral("DE")),
+                    text(QStringLiteral("GB")), key()},
+                   {}};
+    t << TableDef {QStringLiteral("LabelUebersetzungListView"),
+                   {text(QStringLiteral("FormularName")), text(QStringLiteral("ListView")),
+                    col(QStringLiteral("Index1"), ColumnKind::Integer), text(QStringLiteral("DE")),
+                    text(QStringLiteral("GB")), text(QStringLiteral("Width"), 20), key()},
+                   {IndexDef {QStringLiteral("idxLabelUebersetzungListView"),
+                              {QStringLiteral("FormularName"), QStringLiteral("ListView")}}}};
+    t << TableDef {QStringLiteral("tblLabelUebersetzungBar"),
+                   {text(QStringLiteral("FormularName")), text(QStringLiteral("Feldname")),
+                    col(QStringLiteral("POS"), ColumnKind::Integer), text(QStringLiteral("DE")),
+                    text(QStringLiteral("GB")), text(QStringLiteral("DEToolTipText"), 0),
+                    text(QStringLiteral("GBToolTipText"), 0), text(QStringLiteral("DEToolTipTitel")),
+                    text(QStringLiteral("GBToolTipTitel")), key()},
+                   {}};
+    t << TableDef {QStringLiteral("Popup"),
+                   {text(QStringLiteral("FormularName")), text(QStringLiteral("Feldname")),
+                    col(QStringLiteral("Item"), ColumnKind::Integer), text(QStringLiteral("DE")),
+                    text(QStringLiteral("GB")), key()},
+                   {}};
 
-    QList<ColumnDef> report{text(QStringLiteral("Reportname")), text(QStringLiteral("Control"))};
+    QList<ColumnDef> report {text(QStringLiteral("Reportname")), text(QStringLiteral("Control"))};
     for (const char *name : {"ReportWidth", "Orientation", "TopMargin", "BottomMargin", "LeftMargin", "RightMargin"})
         report << col(QString::fromLatin1(name), ColumnKind::Double);
     report << text(QStringLiteral("Title"));
@@ -206,10 +222,13 @@ QList<TableDef> buildLanguage()
     for (const char *name : {"BackColor", "ForeColor", "Alignment"})
         report << col(QString::fromLatin1(name), ColumnKind::Long);
     report << col(QStringLiteral("CanGrow"), ColumnKind::YesNo) << text(QStringLiteral("DataField"))
-           << col(QStringLiteral("Shape"), ColumnKind::Integer) << col(QStringLiteral("FunctionType"), ColumnKind::Integer)
-           << text(QStringLiteral("DE"), 0) << text(QStringLiteral("GB"), 0) << key();
-    t << TableDef{QStringLiteral("Berichte"), report,
-                  {IndexDef{QStringLiteral("idxBerichte"), {QStringLiteral("Reportname"), QStringLiteral("Control")}}}};
+           << col(QStringLiteral("Shape"), ColumnKind::Integer)
+           << col(QStringLiteral("FunctionType"), ColumnKind::Integer) << text(QStringLiteral("DE"), 0)
+           << text(QStringLiteral("GB"), 0) << key();
+    t << TableDef {
+        QStringLiteral("Berichte"),
+        report,
+        {IndexDef {QStringLiteral("idxBerichte"), {QStringLiteral("Reportname"), QStringLiteral("Control")}}}};
     return t;
 }
 

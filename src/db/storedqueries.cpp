@@ -12,7 +12,7 @@ QList<StoredQuery> buildQueries()
 {
     QList<StoredQuery> q;
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qrySEPAUebersicht"),
         QStringLiteral("SELECT SEPAIndex, NachrichtenID, LastType, Kontoinhaber, IBAN, BICFI, "
                        "CASE WHEN Art = 'DD' THEN Kontrollsumme ELSE Kontrollsumme * -1 END AS Buchungsbetrag, "
@@ -24,13 +24,13 @@ QList<StoredQuery> buildQueries()
         {QStringLiteral("prmKontoinhaber"), QStringLiteral("prmDatumVon"), QStringLiteral("prmDatumBis")},
         {QStringLiteral("prmKontoinhaber")}};
 
-    q << StoredQuery{QStringLiteral("qryBLZDeleteForUpdate"),
-                     QStringLiteral("DELETE FROM BLZ WHERE (COALESCE(TypJN, 0) <> 0) = (:prmTypJN <> 0)"),
-                     {QStringLiteral("prmTypJN")},
-                     {},
-                     true};
+    q << StoredQuery {QStringLiteral("qryBLZDeleteForUpdate"),
+                      QStringLiteral("DELETE FROM BLZ WHERE (COALESCE(TypJN, 0) <> 0) = (:prmTypJN <> 0)"),
+                      {QStringLiteral("prmTypJN")},
+                      {},
+                      true};
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qryBuchungen"),
         QStringLiteral("SELECT ID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, "
                        "BICFI, EMail FROM Buchungen "
@@ -40,7 +40,7 @@ QList<StoredQuery> buildQueries()
         {QStringLiteral("prmMandant"), QStringLiteral("prmDatumVon"), QStringLiteral("prmDatumBis"),
          QStringLiteral("prmArchivJN")}};
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qryrptBuchungsUebersicht"),
         QStringLiteral("SELECT %1 AS LastArt, DatumAnlage, Mandat, Verwendungszweck, "
                        "CASE WHEN Art = 'TRF' THEN Betrag ELSE Betrag * -1 END AS Buchungsbetrag, Betrag, IBAN, BICFI, "
@@ -50,18 +50,19 @@ QList<StoredQuery> buildQueries()
             .arg(kLastArt),
         {QStringLiteral("prmIBAN"), QStringLiteral("prmMandat")}};
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qryrptBuchungsUebersichtAnweisender"),
-        QStringLiteral("SELECT Art, LastType, LastCode, AnzahlDatensaetze, Ausfuehrungsdatum, "
-                       "CASE WHEN Art = 'DD' THEN Kontrollsumme ELSE Kontrollsumme * -1 END AS Buchungsbetrag, "
-                       "Kontrollsumme, %1 AS LastArt, ReferenzID, Dateiname, SEPAID AS SepaID, Kontoinhaber, Bankname, "
-                       "BICFI, IBAN, DatumAnlage, SEPAIndex AS SepaIndex "
-                       "FROM SEPAKoepfe WHERE Kontoinhaber = :prmKontoinhaber AND IBAN = :prmIBAN AND SEPAID = :prmSepaID "
-                       "ORDER BY DatumAnlage DESC")
+        QStringLiteral(
+            "SELECT Art, LastType, LastCode, AnzahlDatensaetze, Ausfuehrungsdatum, "
+            "CASE WHEN Art = 'DD' THEN Kontrollsumme ELSE Kontrollsumme * -1 END AS Buchungsbetrag, "
+            "Kontrollsumme, %1 AS LastArt, ReferenzID, Dateiname, SEPAID AS SepaID, Kontoinhaber, Bankname, "
+            "BICFI, IBAN, DatumAnlage, SEPAIndex AS SepaIndex "
+            "FROM SEPAKoepfe WHERE Kontoinhaber = :prmKontoinhaber AND IBAN = :prmIBAN AND SEPAID = :prmSepaID "
+            "ORDER BY DatumAnlage DESC")
             .arg(kLastArt),
         {QStringLiteral("prmKontoinhaber"), QStringLiteral("prmIBAN"), QStringLiteral("prmSepaID")}};
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qrySepaStatistik"),
         QStringLiteral(
             "SELECT k.SEPAIndex AS SEPAIndex, k.NachrichtenID AS NachrichtenID, "
@@ -88,52 +89,55 @@ QList<StoredQuery> buildQueries()
         {QStringLiteral("prmFibukonto"), QStringLiteral("prmEmpfaenger")}};
 
     // Queries delivered with the database.
-    q << StoredQuery{QStringLiteral("qryprmBankNameBICFuellen"),
-                     QStringLiteral("SELECT Land, BLZ, Name, PLZ, Ort, BIC, TypJN FROM BLZ "
-                                    "WHERE BLZ = :prmBLZ AND Land = :prmLand ORDER BY ID"),
-                     {QStringLiteral("prmBLZ"), QStringLiteral("prmLand")}};
+    q << StoredQuery {QStringLiteral("qryprmBankNameBICFuellen"),
+                      QStringLiteral("SELECT Land, BLZ, Name, PLZ, Ort, BIC, TypJN FROM BLZ "
+                                     "WHERE BLZ = :prmBLZ AND Land = :prmLand ORDER BY rowid"),
+                      {QStringLiteral("prmBLZ"), QStringLiteral("prmLand")}};
 
-    q << StoredQuery{QStringLiteral("qryprmSEPAIDErmitteln"),
-                     QStringLiteral("SELECT SEPAID, Kontoinhaber, IBAN FROM Anweisender WHERE IBAN = :prmIBAN ORDER BY ID"),
-                     {QStringLiteral("prmIBAN")}};
+    q << StoredQuery {
+        QStringLiteral("qryprmSEPAIDErmitteln"),
+        QStringLiteral("SELECT SEPAID, Kontoinhaber, IBAN FROM Anweisender WHERE IBAN = :prmIBAN ORDER BY rowid"),
+        {QStringLiteral("prmIBAN")}};
 
-    q << StoredQuery{QStringLiteral("qryprmAnweisender"),
-                     QStringLiteral("SELECT * FROM Anweisender WHERE IBAN = :prmIBAN AND Kontoinhaber = :prmKontoinhaber "
-                                    "ORDER BY ID"),
-                     {QStringLiteral("prmIBAN"), QStringLiteral("prmKontoinhaber")}};
+    q << StoredQuery {
+        QStringLiteral("qryprmAnweisender"),
+        QStringLiteral("SELECT * FROM Anweisender WHERE IBAN = :prmIBAN AND Kontoinhaber = :prmKontoinhaber "
+                       "ORDER BY rowid"),
+        {QStringLiteral("prmIBAN"), QStringLiteral("prmKontoinhaber")}};
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qryprmSEPAListe"),
-        QStringLiteral("SELECT k.Art AS Art, "
-                       "(SELECT a.Logo FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber "
-                       "ORDER BY a.ID LIMIT 1) AS logo, "
-                       "k.Kontoinhaber AS Kreditor, k.IBAN AS KreditorIBAN, k.BICFI AS KreditorBIC, "
-                       "k.DatumAnlage AS DatumAnlage, k.AnzahlDatensaetze AS AnzahlDatensaetze, "
-                       "k.Kontrollsumme AS Kontrollsumme, k.NachrichtenID AS NachrichtenID, "
-                       "k.Ausfuehrungsdatum AS Ausfuehrungsdatum, d.Empfaenger AS Debitor, d.IBAN AS DebitorIBAN, "
-                       "d.BICFI AS DebitorBIC, d.Betrag AS Betrag, d.TransactionsID AS TransactionsID, d.Mandat AS Mandat, "
-                       "d.AusstellungsDatum AS Ausstellungsdatum, d.Verwendungszweck AS Begleittext "
-                       "FROM SEPAKoepfe k INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
-                       "WHERE k.SEPAIndex = :prmIndex ORDER BY d.pos"),
+        QStringLiteral(
+            "SELECT k.Art AS Art, "
+            "(SELECT a.Logo FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber "
+            "ORDER BY a.rowid LIMIT 1) AS logo, "
+            "k.Kontoinhaber AS Kreditor, k.IBAN AS KreditorIBAN, k.BICFI AS KreditorBIC, "
+            "k.DatumAnlage AS DatumAnlage, k.AnzahlDatensaetze AS AnzahlDatensaetze, "
+            "k.Kontrollsumme AS Kontrollsumme, k.NachrichtenID AS NachrichtenID, "
+            "k.Ausfuehrungsdatum AS Ausfuehrungsdatum, d.Empfaenger AS Debitor, d.IBAN AS DebitorIBAN, "
+            "d.BICFI AS DebitorBIC, d.Betrag AS Betrag, d.TransactionsID AS TransactionsID, d.Mandat AS Mandat, "
+            "d.AusstellungsDatum AS Ausstellungsdatum, d.Verwendungszweck AS Begleittext "
+            "FROM SEPAKoepfe k INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
+            "WHERE k.SEPAIndex = :prmIndex ORDER BY d.pos"),
         {QStringLiteral("prmIndex")}};
 
     // The archive keeps "BIC des Kunden fehlt" for a row written without BIC; re-creation
     // needs the empty text back so that no agent is written for it.
-    q << StoredQuery{QStringLiteral("qryprmSEPAErneutErstellen"),
-                     QStringLiteral("SELECT pos, Mandat, AusstellungsDatum, Empfaenger, IBAN, "
-                                    "CASE WHEN BICFI = 'BIC des Kunden fehlt' THEN '' ELSE BICFI END AS BIC, "
-                                    "Verwendungszweck, Betrag, TransactionsID, Konto, BLZ, Bankname "
-                                    "FROM SEPADetaildaten WHERE SEPAIndex = :prmIndex ORDER BY pos"),
-                     {QStringLiteral("prmIndex")}};
+    q << StoredQuery {QStringLiteral("qryprmSEPAErneutErstellen"),
+                      QStringLiteral("SELECT pos, Mandat, AusstellungsDatum, Empfaenger, IBAN, "
+                                     "CASE WHEN BICFI = 'BIC des Kunden fehlt' THEN '' ELSE BICFI END AS BIC, "
+                                     "Verwendungszweck, Betrag, TransactionsID, Konto, BLZ, Bankname "
+                                     "FROM SEPADetaildaten WHERE SEPAIndex = :prmIndex ORDER BY pos"),
+                      {QStringLiteral("prmIndex")}};
 
-    q << StoredQuery{QStringLiteral("qryprmSEPAEintraegeDelete"),
-                     QStringLiteral("DELETE FROM SEPADetaildaten WHERE SEPAIndex = :prmSepaIndex;\n"
-                                    "DELETE FROM SEPAKoepfe WHERE SEPAIndex = :prmSepaIndex"),
-                     {QStringLiteral("prmSepaIndex")},
-                     {},
-                     true};
+    q << StoredQuery {QStringLiteral("qryprmSEPAEintraegeDelete"),
+                      QStringLiteral("DELETE FROM SEPADetaildaten WHERE SEPAIndex = :prmSepaIndex;\n"
+                                     "DELETE FROM SEPAKoepfe WHERE SEPAIndex = :prmSepaIndex"),
+                      {QStringLiteral("prmSepaIndex")},
+                      {},
+                      true};
 
-    q << StoredQuery{
+    q << StoredQuery {
         QStringLiteral("qryrptSepaUeberweisung"),
         QStringLiteral("SELECT d.Empfaenger AS Empfaenger, d.IBAN AS IBAN, d.BICFI AS BICFI, d.Bankname AS Bankname, "
                        "d.Betrag AS Betrag, d.Verwendungszweck AS Verwendungszweck, k.Kontoinhaber AS Kontoinhaber, "
@@ -144,9 +148,10 @@ QList<StoredQuery> buildQueries()
         {QStringLiteral("prmSEPAIndex"), QStringLiteral("prmIBAN")}};
 
     // Report layouts of the language database.
-    q << StoredQuery{QStringLiteral("qryprmBericht"),
-                     QStringLiteral("SELECT * FROM Berichte WHERE Reportname = :prmReportname AND Control = :prmControl"),
-                     {QStringLiteral("prmReportname"), QStringLiteral("prmControl")}};
+    q << StoredQuery {
+        QStringLiteral("qryprmBericht"),
+        QStringLiteral("SELECT * FROM Berichte WHERE Reportname = :prmReportname AND Control = :prmControl"),
+        {QStringLiteral("prmReportname"), QStringLiteral("prmControl")}};
     return q;
 }
 

@@ -7,13 +7,13 @@
 // Column kinds of the data tables. The declared SQL type keeps the kind visible in the
 // database file, so that tools and tests can read it back.
 enum class ColumnKind {
-    Text,    // text of at most size characters (0: unlimited)
-    Byte,    // 0..255
+    Text, // text of at most size characters (0: unlimited)
+    Byte, // 0..255
     Integer, // 16-bit
-    Long,    // 32-bit
+    Long, // 32-bit
     Double,
-    Date,    // ISO text, date or date and time
-    YesNo,   // -1 true, 0 false
+    Date, // ISO text, date or date and time
+    YesNo, // -1 true, 0 false
 };
 
 struct ColumnDef

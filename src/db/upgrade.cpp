@@ -5,8 +5,8 @@
 #include "db/schema.h"
 
 namespace {
-const QStringList kCountryAnswers{QStringLiteral("DE"), QStringLiteral("AT"), QStringLiteral("CH"),
-                                  QStringLiteral("NL"), QStringLiteral("BE"), QStringLiteral("LU")};
+const QStringList kCountryAnswers {QStringLiteral("DE"), QStringLiteral("AT"), QStringLiteral("CH"),
+                                   QStringLiteral("NL"), QStringLiteral("BE"), QStringLiteral("LU")};
 }
 
 SchemaUpgrade::SchemaUpgrade(Database &db, UpgradeQuestions questions)
@@ -65,15 +65,16 @@ void SchemaUpgrade::createCountries()
             const int i = shipped.columns.indexOf(QString::fromLatin1(column));
             return i >= 0 && !layout.isEmpty() ? QVariant(layout.value(i).toInt()) : QVariant();
         };
-        m_db.execute(QStringLiteral("INSERT INTO Laender (ID, Land, Bezeichnung, BLZLaenge, MaxKto, GesamtLaenge, BLZStart) "
-                                    "VALUES (:id, :land, :name, :blz, :kto, :len, :start)"),
-                     {{QStringLiteral("id"), id},
-                      {QStringLiteral("land"), QString::fromLatin1(code)},
-                      {QStringLiteral("name"), layout.value(1)},
-                      {QStringLiteral("blz"), number("BLZLaenge")},
-                      {QStringLiteral("kto"), number("MaxKto")},
-                      {QStringLiteral("len"), number("GesamtLaenge")},
-                      {QStringLiteral("start"), number("BLZStart")}});
+        m_db.execute(
+            QStringLiteral("INSERT INTO Laender (ID, Land, Bezeichnung, BLZLaenge, MaxKto, GesamtLaenge, BLZStart) "
+                           "VALUES (:id, :land, :name, :blz, :kto, :len, :start)"),
+            {{QStringLiteral("id"), id},
+             {QStringLiteral("land"), QString::fromLatin1(code)},
+             {QStringLiteral("name"), layout.value(1)},
+             {QStringLiteral("blz"), number("BLZLaenge")},
+             {QStringLiteral("kto"), number("MaxKto")},
+             {QStringLiteral("len"), number("GesamtLaenge")},
+             {QStringLiteral("start"), number("BLZStart")}});
     }
     transaction.commit();
 }
@@ -110,20 +111,23 @@ void SchemaUpgrade::addMissingColumns(const QString &table, const QStringList &c
 
 void SchemaUpgrade::upgradeClients()
 {
-    addCountryColumn(QStringLiteral("Anweisender"), QStringLiteral("Spalte Land im Zahlungsanweisenden hinzugefügt!"), true);
+    addCountryColumn(QStringLiteral("Anweisender"), QStringLiteral("Spalte Land im Zahlungsanweisenden hinzugefügt!"),
+                     true);
     addMissingColumns(QStringLiteral("Anweisender"),
-                      {QStringLiteral("Email"), QStringLiteral("URL"), QStringLiteral("Name"), QStringLiteral("Strasse"),
-                       QStringLiteral("HausNr"), QStringLiteral("PLZ"), QStringLiteral("Ort"), QStringLiteral("Telefon"),
-                       QStringLiteral("Mobil"), QStringLiteral("Internet"), QStringLiteral("Logo")});
+                      {QStringLiteral("Email"), QStringLiteral("URL"), QStringLiteral("Name"),
+                       QStringLiteral("Strasse"), QStringLiteral("HausNr"), QStringLiteral("PLZ"),
+                       QStringLiteral("Ort"), QStringLiteral("Telefon"), QStringLiteral("Mobil"),
+                       QStringLiteral("Internet"), QStringLiteral("Logo")});
 }
 
 void SchemaUpgrade::upgradeAddressBook()
 {
     addCountryColumn(QStringLiteral("Adressbuch"), QStringLiteral("Spalte Land im Adressbuch hinzugefügt!"), true);
     addMissingColumns(QStringLiteral("Adressbuch"),
-                      {QStringLiteral("Email"), QStringLiteral("Name"), QStringLiteral("Strasse"), QStringLiteral("HausNr"),
-                       QStringLiteral("PLZ"), QStringLiteral("Ort"), QStringLiteral("Telefon"), QStringLiteral("Mobil"),
-                       QStringLiteral("Fibukonto"), QStringLiteral("Internet"), QStringLiteral("Logo")});
+                      {QStringLiteral("Email"), QStringLiteral("Name"), QStringLiteral("Strasse"),
+                       QStringLiteral("HausNr"), QStringLiteral("PLZ"), QStringLiteral("Ort"),
+                       QStringLiteral("Telefon"), QStringLiteral("Mobil"), QStringLiteral("Fibukonto"),
+                       QStringLiteral("Internet"), QStringLiteral("Logo")});
 }
 
 void SchemaUpgrade::createEmailOptions()

@@ -24,14 +24,14 @@ public:
 
     void run();
 
-    void upgradeBankDirectory();   // BLZ.Land at the first position, BLZ.TypJN
-    void createCountries();        // Laender with AT, BE, DE, CH
-    void upgradeClients();         // Anweisender: Land (question) and the address columns
-    void upgradeAddressBook();     // Adressbuch: Land (question) and the address columns
-    void createEmailOptions();     // EmailOption
-    void createBookings();         // Buchungen
+    void upgradeBankDirectory(); // BLZ.Land at the first position, BLZ.TypJN
+    void createCountries(); // Laender with AT, BE, DE, CH
+    void upgradeClients(); // Anweisender: Land (question) and the address columns
+    void upgradeAddressBook(); // Adressbuch: Land (question) and the address columns
+    void createEmailOptions(); // EmailOption
+    void createBookings(); // Buchungen
     void createAccountingAccounts(); // Fibukonten
-    void completeTables();         // any other missing table and message of this version
+    void completeTables(); // any other missing table and message of this version
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

@@ -1,0 +1,229 @@
+#include "db/cursor.h"
+#include "db/database.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The database layer on a small table of its own: cursors, transactions, errors, schema.
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Database m_db;
+
+private slots:
+    void init()
+    {
+        QFile::remove(m_dir.filePath(QStringLiteral("t.db")));
+        m_db.openOrCreate(m_dir.filePath(QStringLiteral("t.db")));
+        m_db.setStampIdentity(QStringLiteral("anna"), QStringLiteral("pc1"));
+        m_db.execute(QStringLiteral("CREATE TABLE Kunden (Name TEXT COLLATE NOCASE, Betrag DOUBLE, Aktiv YESNO, "
+                                    "Datum DATETIME, DatumAnlage DATETIME, Anwender TEXT, Computer TEXT, "
+                                    "ID INTEGER PRIMARY KEY)"));
+        for (const char *name : {"Müller", "O'Brien", "Schmidt"})
+            m_db.execute(QStringLiteral("INSERT INTO Kunden (Name, Betrag) VALUES (:n, 1.5)"),
+                         {{QStringLiteral("n"), QString::fromUtf8(name)}});
+    }
+
+    void cleanup() { m_db.close(); }
+
+    void openingAMissingFileGives3024()
+    {
+        Database other;
+        try {
+            other.open(m_dir.filePath(QStringLiteral("fehlt.db")));
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), 3024);
+        }
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("fehlt.db"))));
+    }
+
+    void openingAFileThatIsNoDatabaseFails()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("kaputt.db"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        Database other;
+        QVERIFY_THROWS_EXCEPTION(DbError, other.open(path));
+        QVERIFY(!other.isOpen());
+    }
+
+    void cursorMovesAndReports()
+    {
+        Cursor c = m_db.snapshot(QStringLiteral("SELECT Name FROM Kunden ORDER BY ID"));
+        QCOMPARE(c.recordCount(), 3);
+        QVERIFY(!c.bof() && !c.eof());
+        QCOMPARE(c.text(QStringLiteral("name")), QStringLiteral("Müller"));
+        c.moveLast();
+        QCOMPARE(c.value(0).toString(), QStringLiteral("Schmidt"));
+        c.moveNext();
+        QVERIFY(c.eof());
+        try {
+            c.value(QStringLiteral("Name"));
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), 3021);
+        }
+        c.moveFirst();
+        c.movePrevious();
+        QVERIFY(c.bof());
+        QVERIFY_THROWS_EXCEPTION(DbError, c.movePrevious());
+        c.moveFirst();
+        try {
+            c.value(QStringLiteral("Unbekannt"));
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), 3265);
+        }
+    }
+
+    void emptyCursorIsBofAndEof()
+    {
+        Cursor c = m_db.snapshot(QStringLiteral("SELECT * FROM Kunden WHERE Name = :n"),
+                                 {{QStringLiteral("n"), QStringLiteral("niemand")}});
+        QCOMPARE(c.recordCount(), 0);
+        QVERIFY(c.bof() && c.eof());
+    }
+
+    void apostrophesAreOrdinaryValues()
+    {
+        Cursor c = m_db.openTable(QStringLiteral("Kunden"), QStringLiteral("Name = :n"),
+                                  {{QStringLiteral("n"), QStringLiteral("O'Brien")}});
+        QCOMPARE(c.recordCount(), 1);
+        QVERIFY(c.findFirst(QStringLiteral("Name"), QStringLiteral("o'brien")));
+        QVERIFY(!c.findFirst(QStringLiteral("Name"), QStringLiteral("x' OR '1'='1")));
+        QVERIFY(c.noMatch());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden")).toInt(), 3);
+    }
+
+    void addEditDeleteWithStamps()
+    {
+        Cursor c = m_db.openTable(QStringLiteral("Kunden"), {}, {}, QStringLiteral("ID"));
+        c.addNew();
+        c.setValue(QStringLiteral("name"), QStringLiteral("Neu"));
+        c.setValue(QStringLiteral("Aktiv"), true);
+        c.setValue(QStringLiteral("Datum"), QDate(2026, 3, 2));
+        c.update();
+        QCOMPARE(c.recordCount(), 4);
+        QCOMPARE(c.text(QStringLiteral("Name")), QStringLiteral("Neu"));
+        QCOMPARE(c.value(QStringLiteral("Aktiv")).toInt(), -1);
+        QCOMPARE(c.text(QStringLiteral("Datum")), QStringLiteral("2026-03-02"));
+        QCOMPARE(c.text(QStringLiteral("Anwender")), QStringLiteral("anna"));
+        QCOMPARE(c.text(QStringLiteral("Computer")), QStringLiteral("pc1"));
+        QVERIFY(!c.text(QStringLiteral("DatumAnlage")).isEmpty());
+
+        QVERIFY(c.findFirst(QStringLiteral("Name"), QStringLiteral("Schmidt")));
+        c.edit();
+        c.setValue(QStringLiteral("Betrag"), 99.25);
+        c.update();
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT Betrag FROM Kunden WHERE Name = 'Schmidt'")).toDouble(), 99.25);
+
+        c.remove();
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Name = 'Schmidt'")).toInt(), 0);
+        c.requery();
+        QCOMPARE(c.recordCount(), 3);
+    }
+
+    void snapshotsCannotBeChanged()
+    {
+        Cursor c = m_db.snapshot(QStringLiteral("SELECT * FROM Kunden"));
+        QVERIFY_THROWS_EXCEPTION(DbError, c.edit());
+        QVERIFY_THROWS_EXCEPTION(DbError, c.remove());
+    }
+
+    void transactionsRollBackAsAWhole()
+    {
+        {
+            Transaction t(m_db);
+            m_db.execute(QStringLiteral("DELETE FROM Kunden"));
+            // no commit: the guard rolls back
+        }
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden")).toInt(), 3);
+
+        m_db.begin();
+        m_db.execute(QStringLiteral("INSERT INTO Kunden (Name) VALUES ('A')"));
+        m_db.begin(); // an inner operation joins the caller's transaction
+        m_db.execute(QStringLiteral("INSERT INTO Kunden (Name) VALUES ('B')"));
+        m_db.rollback();
+        m_db.commit();
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden")).toInt(), 4);
+
+        m_db.begin();
+        m_db.begin();
+        m_db.execute(QStringLiteral("INSERT INTO Kunden (Name) VALUES ('C')"));
+        m_db.commit();
+        m_db.rollback();
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Name = 'C'")).toInt(), 0);
+    }
+
+    void constraintErrorsHaveTheirNumbers()
+    {
+        m_db.execute(QStringLiteral("CREATE TABLE K (Code TEXT PRIMARY KEY, Pflicht TEXT NOT NULL)"));
+        m_db.execute(QStringLiteral("CREATE TABLE D (Code TEXT REFERENCES K(Code))"));
+        m_db.execute(QStringLiteral("INSERT INTO K VALUES ('a', 'x')"));
+        m_db.execute(QStringLiteral("INSERT INTO D VALUES ('a')"));
+        const auto codeOf = [this](const QString &sql) {
+            try {
+                m_db.execute(sql);
+            } catch (const DbError &e) {
+                return e.code();
+            }
+            return 0;
+        };
+        QCOMPARE(codeOf(QStringLiteral("INSERT INTO K VALUES ('a', 'y')")), 3022);
+        QCOMPARE(codeOf(QStringLiteral("INSERT INTO K VALUES ('b', NULL)")), 94);
+        QCOMPARE(codeOf(QStringLiteral("DELETE FROM K WHERE Code = 'a'")), 3200);
+        QCOMPARE(codeOf(QStringLiteral("SELECT * FROM GibtEsNicht")), 3146);
+    }
+
+    void addColumnAtAPositionKeepsRowsAndIndexes()
+    {
+        m_db.execute(QStringLiteral("CREATE INDEX idxName ON Kunden (Name)"));
+        ColumnDef land {QStringLiteral("Land"), ColumnKind::Text, 2, QStringLiteral("DE")};
+        m_db.addColumn(QStringLiteral("Kunden"), land, 1);
+        QCOMPARE(m_db.columns(QStringLiteral("Kunden")).mid(0, 3),
+                 (QStringList {QStringLiteral("Name"), QStringLiteral("Land"), QStringLiteral("Betrag")}));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden")).toInt(), 3);
+        // rows that existed before have no value yet; new rows get the default
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Land IS NULL")).toInt(), 3);
+        m_db.execute(QStringLiteral("INSERT INTO Kunden (Name) VALUES ('Neu')"));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT Land FROM Kunden WHERE Name = 'Neu'")).toString(),
+                 QStringLiteral("DE"));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idxName'")).toInt(), 1);
+        QVERIFY(m_db.hasColumn(QStringLiteral("kunden"), QStringLiteral("LAND")));
+
+        ColumnDef email {QStringLiteral("Email"), ColumnKind::Text, 100};
+        m_db.addColumn(QStringLiteral("Kunden"), email);
+        QCOMPARE(m_db.columns(QStringLiteral("Kunden")).last(), QStringLiteral("Email"));
+    }
+
+    void likePatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("all") << "*" << 3;
+        QTest::newRow("prefix") << "M*" << 1;
+        QTest::newRow("apostrophe") << "O'*" << 1;
+        QTest::newRow("percent is a character") << "%" << 0;
+        QTest::newRow("underscore is a character") << "_*" << 0;
+    }
+
+    void likePatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, matches);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Name LIKE :p ESCAPE '\\'"),
+                             {{QStringLiteral("p"), Database::likePattern(pattern)}})
+                     .toInt(),
+                 matches);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

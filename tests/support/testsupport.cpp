@@ -1,0 +1,64 @@
+#include "support/testsupport.h"
+
+#include "support/testconfig.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/datafolder.h"
+#include "app/settings.h"
+#include "db/database.h"
+#include "db/databases.h"
+
+#include <QDir>
+#include <QLocale>
+
+QString testDataPath(const QString &name)
+{
+    return QStringLiteral(ZAHLORIX_TEST_DATA_DIR "/") + name;
+}
+
+QString sharedPath(const QString &relative)
+{
+    return QDir::cleanPath(QStringLiteral(ZAHLORIX_SHARED_DIR "/") + relative);
+}
+
+TestHome::TestHome()
+{
+    DataFolder::setRoot(m_dir.path());
+    AppState::instance() = AppState();
+    AppState::instance().initialise(QLocale(QLocale::German, QLocale::Germany));
+}
+
+TestHome::~TestHome()
+{
+    CloseDatabases();
+    MainDatabase().close();
+    ReportConnection().close();
+    LanguageDatabase().close();
+    AppState::instance() = AppState();
+    Clock::setFixed({});
+    DataFolder::setRoot({});
+}
+
+QString TestHome::root() const
+{
+    return m_dir.path();
+}
+
+QString TestHome::path(const QString &relative) const
+{
+    return QDir::cleanPath(m_dir.path() + QLatin1Char('/') + relative);
+}
+
+bool TestHome::open(Banks banks)
+{
+    Settings::save(QStringLiteral("BundesbankFile"),
+                   banks == Banks::Small ? testDataPath(QStringLiteral("blz_small.txt")) : QString());
+    AppState::instance().initialise(QLocale(QLocale::German, QLocale::Germany));
+    return OpenDatabases();
+}
+
+Database &TestHome::db()
+{
+    return MainDatabase();
+}

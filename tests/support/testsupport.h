@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class Database;
+
+// Paths of the test fixtures (tests/data) and of the shared reference data (../shared).
+QString testDataPath(const QString &name);
+QString sharedPath(const QString &relative);
+
+// A fresh data folder for one test: a temporary $ZAHLORIX_HOME with its own settings file,
+// and, when opened, a new Daten.db whose bank directory comes from tests/data/blz_small.txt.
+// The destructor closes the databases and removes the folder.
+class TestHome
+{
+public:
+    enum class Banks { Small, None };
+
+    TestHome();
+    ~TestHome();
+    TestHome(const TestHome &) = delete;
+    TestHome &operator=(const TestHome &) = delete;
+
+    QString root() const;
+    QString path(const QString &relative) const;
+
+    // Initialises AppState for this folder and runs OpenDatabases; returns its result.
+    bool open(Banks banks = Banks::Small);
+    Database &db();
+
+private:
+    QTemporaryDir m_dir;
+};
