@@ -1,2 +1,3 @@
 target_sources(zahlorix_core PRIVATE
-  bank/bundesbankfile.cpp bank/bundesbankfile.h)
+  bank/bundesbankfile.cpp bank/bundesbankfile.h
+  bank/iban.cpp bank/iban.h)

@@ -3,6 +3,7 @@ target_sources(zahlorix_core PRIVATE
   db/database.cpp db/database.h
   db/databases.cpp db/databases.h
   db/dberror.cpp db/dberror.h
+  db/records.cpp db/records.h
   db/delivereddata.cpp db/delivereddata.h
   db/schema.cpp db/schema.h
   db/storedqueries.cpp db/storedqueries.h

@@ -1,0 +1,188 @@
+#include "bank/iban.h"
+
+#include "db/cursor.h"
+#include "db/database.h"
+#include "db/databases.h"
+
+#include <ktoblzcheck.h>
+
+#include <memory>
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!isAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// A whole number written with at least `digits` digits, zeros in front; a longer number keeps
+// all its digits and a text that is no number stays as it is.
+QString wholeNumber(const QString &text, int digits)
+{
+    const QString trimmed = text.trimmed();
+    if (!allDigits(trimmed))
+        return text;
+    qsizetype first = 0;
+    while (first < trimmed.size() - 1 && trimmed.at(first) == QLatin1Char('0'))
+        ++first;
+    return trimmed.mid(first).rightJustified(qMax(digits, 0), QLatin1Char('0'));
+}
+
+// Letters A to Z as their two-digit numbers (A = 10 ... Z = 35); everything else unchanged.
+QString lettersAsNumbers(const QString &text, bool lowerCaseToo)
+{
+    QString result;
+    result.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const QChar letter = lowerCaseToo ? c.toUpper() : c;
+        if (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z'))
+            result += QString::number(letter.unicode() - 55);
+        else
+            result += c;
+    }
+    return result;
+}
+
+quint8 layoutByte(const Cursor &row, const QString &column)
+{
+    const QVariant value = row.value(column);
+    if (value.isNull())
+        throw DbError(DbErrorCode::InvalidNull,
+                      QStringLiteral("Ungültige Verwendung von Null (Laender.%1).").arg(column));
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < 0 || number > 255)
+        throw DbError(DbErrorCode::General, QStringLiteral("Laender.%1 ist keine Zahl von 0 bis 255.").arg(column));
+    return quint8(number);
+}
+
+QString withoutBlanks(const QString &text)
+{
+    QString result = text;
+    result.remove(QLatin1Char(' '));
+    return result;
+}
+
+} // namespace
+
+bool clsIBAN::load(Database &db, const QString &land)
+{
+    Cursor row = db.snapshot(QStringLiteral("SELECT * FROM Laender WHERE Land = :land COLLATE NOCASE ORDER BY ID"),
+                             {{QStringLiteral("land"), land}});
+    if (row.eof())
+        return false;
+    m_gesamtLaenge = layoutByte(row, QStringLiteral("GesamtLaenge"));
+    m_laengeBlz = layoutByte(row, QStringLiteral("BLZLaenge"));
+    m_startBlz = layoutByte(row, QStringLiteral("BLZStart"));
+    m_konto = layoutByte(row, QStringLiteral("MaxKto"));
+    m_land = row.text(QStringLiteral("Land"));
+    return true;
+}
+
+QString IbanBerechnen(Database &db, const QString &land, const QString &blz, const QString &konto)
+{
+    clsIBAN layout;
+    if (!layout.load(db, land))
+        return {};
+    const QString bban = wholeNumber(blz, layout.LaengeBLZ()) + wholeNumber(konto, layout.Konto());
+    const int remainder = Modulo97(lettersAsNumbers(bban + layout.Land() + QStringLiteral("00"), false));
+    if (remainder < 0)
+        return {};
+    return layout.Land() + QStringLiteral("%1").arg(98 - remainder, 2, 10, QLatin1Char('0')) + bban;
+}
+
+QString IbanBerechnen(const QString &land, const QString &blz, const QString &konto)
+{
+    return IbanBerechnen(MainDatabase(), land, blz, konto);
+}
+
+IbanTeile IbanZerlegen(Database &db, const QString &iban)
+{
+    IbanTeile teile;
+    teile.land = iban.left(2);
+    clsIBAN layout;
+    layout.load(db, teile.land);
+    teile.blz = iban.mid(4, layout.LaengeBLZ());
+    teile.konto = wholeNumber(iban.mid(4 + layout.LaengeBLZ(), layout.Konto()),
+                              int(layout.GesamtLaenge()) - int(layout.LaengeBLZ()) - 4);
+    return teile;
+}
+
+IbanTeile IbanZerlegen(const QString &iban)
+{
+    return IbanZerlegen(MainDatabase(), iban);
+}
+
+bool IbanPruefen(const QString &iban)
+{
+    const QString compact = withoutBlanks(iban);
+    if (compact.size() < 5)
+        return false;
+    return Modulo97(lettersAsNumbers(compact.mid(4) + compact.left(4), true)) == 1;
+}
+
+int Modulo97(const QString &digits)
+{
+    // Left to right in chunks: the running remainder followed by the next digits stays far
+    // below any integer limit, however long the number is.
+    int remainder = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (!isAsciiDigit(digits.at(i)))
+            return -1;
+        const int number = QString::number(remainder).append(digits.mid(start, i - start + 1)).toInt();
+        if (number >= 97) {
+            remainder = number % 97;
+            start = i + 1;
+        }
+    }
+    if (start < digits.size())
+        remainder = QString::number(remainder).append(digits.mid(start)).toInt();
+    return remainder;
+}
+
+bool GlaeubigerIdPruefen(const QString &glaeubigerId)
+{
+    const QString id = withoutBlanks(glaeubigerId).toUpper();
+    // Country, two check digits, three characters of business code, and a national part.
+    if (id.size() < 8 || id.size() > 35)
+        return false;
+    for (int i = 0; i < id.size(); ++i) {
+        const QChar c = id.at(i);
+        const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        if (i < 2 ? !letter : (i < 4 ? !isAsciiDigit(c) : !(letter || isAsciiDigit(c))))
+            return false;
+    }
+    return Modulo97(lettersAsNumbers(id.mid(7) + id.left(4), false)) == 1;
+}
+
+KontoPruefung KontoPruefen(const QString &blz, const QString &konto)
+{
+    const QString bank = blz.trimmed();
+    const QString account = konto.trimmed();
+    if (!allDigits(bank) || bank.size() != 8)
+        return KontoPruefung::Unbekannt;
+    if (!allDigits(account) || account.size() > 10)
+        return KontoPruefung::Ungueltig;
+    // Loading the library's bank data takes a moment; it is read once per process.
+    static const std::unique_ptr<AccountNumberCheck> checker = std::make_unique<AccountNumberCheck>();
+    switch (checker->check(bank.toStdString(), account.toStdString())) {
+    case AccountNumberCheck::OK:
+        return KontoPruefung::Gueltig;
+    case AccountNumberCheck::ERROR:
+        return KontoPruefung::Ungueltig;
+    default:
+        return KontoPruefung::Unbekannt;
+    }
+}
