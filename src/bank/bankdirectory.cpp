@@ -1,0 +1,340 @@
+#include "bank/bankdirectory.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/datafolder.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "db/cursor.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/upgrade.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+
+namespace {
+
+const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
+
+// Windows-1252 in the range where it differs from Latin-1 (0x80 to 0x9F); 0 marks a byte
+// that has no character there and is taken as its Latin-1 control character.
+constexpr char16_t kCp1252High[32]
+    = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Bank files come in the Windows code page; a file saved as UTF-8 is read as such.
+QString decodeBankFile(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    QString result;
+    result.reserve(data.size());
+    for (const char byte : data) {
+        const uchar c = uchar(byte);
+        if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0)
+            result += QChar(kCp1252High[c - 0x80]);
+        else
+            result += QChar(c);
+    }
+    return result;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isCountryCode(const QString &text)
+{
+    return text.size() == 2 && text.at(0).isLetter() && text.at(1).isLetter();
+}
+
+struct BankLine
+{
+    int lineNumber = 0;
+    QStringList fields; // six fields, missing ones empty
+};
+
+// Reads a bank file into its data lines: the header is left out, blank lines are skipped, and
+// a line without country, bank code or bank name, or with more than six fields, stops the
+// reading with its line number.
+bool readBankFile(const QString &path, QStringList *header, QList<BankLine> *banks, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    const QStringList lines = splitLines(decodeBankFile(data));
+    if (lines.isEmpty()) {
+        *error = QStringLiteral("Die Datei %1 ist leer.").arg(path);
+        return false;
+    }
+    *header = lines.first().split(QLatin1Char(';'));
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        QStringList fields = lines.at(i).split(QLatin1Char(';'));
+        for (QString &field : fields)
+            field = field.trimmed();
+        while (fields.size() > 6 && fields.last().isEmpty())
+            fields.removeLast(); // separators at the end of a line
+        if (fields.size() > 6) {
+            *error = QStringLiteral("Zeile %1 hat %2 Felder; erwartet werden höchstens sechs "
+                                    "(Land;Bankleitzahl;Bankname;PLZ;Ort;BIC).")
+                         .arg(i + 1)
+                         .arg(fields.size());
+            return false;
+        }
+        while (fields.size() < 6)
+            fields << QString();
+        if (!isCountryCode(fields.at(0)) || fields.at(1).isEmpty() || fields.at(2).isEmpty()) {
+            *error = QStringLiteral("Zeile %1 ist keine Bankzeile: Land (zwei Buchstaben), Bankleitzahl und Bankname "
+                                    "müssen angegeben sein.")
+                         .arg(i + 1);
+            return false;
+        }
+        *banks << BankLine {i + 1, fields};
+    }
+    return true;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+BankDaten BankSuchen(Database &db, const QString &land, const QString &blz)
+{
+    Cursor bank = db.openQuery(QStringLiteral("qryprmBankNameBICFuellen"),
+                               {{QStringLiteral("prmBLZ"), blz}, {QStringLiteral("prmLand"), land.toUpper()}});
+    if (bank.eof())
+        return {kNichtErmittelbar, kNichtErmittelbar};
+    return {bank.text(QStringLiteral("Name")), bank.text(QStringLiteral("BIC"))};
+}
+
+BankDaten BankSuchen(const QString &land, const QString &blz)
+{
+    return BankSuchen(MainDatabase(), land, blz);
+}
+
+bool DownloadEinlesen(Database &db, const QString &path, const BankImportProgress &progress, QString *error)
+{
+    if (progress.setRange)
+        progress.setRange(1, AppState::instance().BankCount);
+    QStringList header;
+    QList<BankLine> banks;
+    QString reason;
+    try {
+        SchemaUpgrade(db).upgradeAddressBook();
+        if (!readBankFile(path, &header, &banks, &reason))
+            return fail(error, reason);
+        // A file without any bank (an error page, a cut transfer) must not empty the directory.
+        if (banks.isEmpty())
+            return fail(error, QStringLiteral("Die Datei %1 enthält keine Bank.").arg(path));
+
+        // One transaction: a broken file leaves the downloaded rows as they were.
+        Transaction transaction(db);
+        db.executeQuery(QStringLiteral("qryBLZDeleteForUpdate"), {{QStringLiteral("prmTypJN"), false}});
+        QSqlQuery insert(db.connection());
+        if (!insert.prepare(
+                QStringLiteral("INSERT INTO BLZ (Land, BLZ, Name, PLZ, Ort, BIC) VALUES (?, ?, ?, ?, ?, ?)")))
+            throw db.errorFrom(insert.lastError());
+        const QVariant null(QMetaType::fromType<QString>());
+        for (const BankLine &bank : std::as_const(banks)) {
+            for (const QString &field : bank.fields)
+                insert.addBindValue(field.isEmpty() ? null : QVariant(field));
+            if (!insert.exec())
+                throw db.errorFrom(insert.lastError());
+            if (progress.setValue)
+                progress.setValue(bank.lineNumber);
+        }
+        transaction.commit();
+    } catch (const DbError &e) {
+        return fail(error, e.description());
+    }
+    return true;
+}
+
+bool DateiEinlesen(Database &db, const QString &path, const std::function<bool(const QString &question)> &askReplace,
+                   QString *error)
+{
+    QStringList header;
+    QList<BankLine> banks;
+    QString reason;
+    if (!readBankFile(path, &header, &banks, &reason))
+        return fail(error, reason);
+    if (header.size() < 6)
+        return fail(error,
+                    QStringLiteral("Die erste Zeile der Datei hat %1 Felder statt sechs "
+                                   "(Land;Bankleitzahl;Bankname;PLZ;Ort;BIC).")
+                        .arg(header.size()));
+
+    // Asked before anything changes, so that no write lock is held while the user answers.
+    const bool replace = askReplace && askReplace(MessageText(61));
+    try {
+        Transaction transaction(db);
+        if (replace)
+            db.executeQuery(QStringLiteral("qryBLZDeleteForUpdate"), {{QStringLiteral("prmTypJN"), true}});
+        QSqlQuery insert(db.connection());
+        if (!insert.prepare(QStringLiteral("INSERT INTO BLZ (Land, BLZ, Name, PLZ, Ort, BIC, Anwender, DatumAnlage, "
+                                           "TypJN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, -1)")))
+            throw db.errorFrom(insert.lastError());
+        const QVariant now = Database::toStorage(Clock::now());
+        for (const BankLine &bank : std::as_const(banks)) {
+            for (const QString &field : bank.fields)
+                insert.addBindValue(field.isNull() ? QStringLiteral("") : field);
+            insert.addBindValue(AppState::instance().UserName);
+            insert.addBindValue(now);
+            if (!insert.exec())
+                throw db.errorFrom(insert.lastError());
+        }
+        transaction.commit();
+    } catch (const DbError &e) {
+        return fail(error, e.description());
+    }
+    return true;
+}
+
+BankDirectoryDownload::BankDirectoryDownload(Database &db, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+BankDirectoryDownload::~BankDirectoryDownload()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+bool BankDirectoryDownload::isRunning() const
+{
+    return m_reply != nullptr;
+}
+
+QString BankDirectoryDownload::filePath() const
+{
+    return DataFolder::path(QStringLiteral("BLZ.csv"));
+}
+
+void BankDirectoryDownload::start()
+{
+    if (isRunning())
+        return;
+    const QString address = Settings::read(QStringLiteral("BankDirectoryUrl"));
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        // Reported like every other outcome: as an event after start() has returned.
+        QMetaObject::invokeMethod(
+            this,
+            [this, address] {
+                finish(Outcome::TransferFailed,
+                       QStringLiteral("Die Adresse der Bankleitzahlendatei „%1“ ist ungültig.").arg(address));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(120000);
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &BankDirectoryDownload::transferProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &BankDirectoryDownload::transferDone);
+}
+
+void BankDirectoryDownload::abort()
+{
+    if (m_reply)
+        m_reply->abort();
+}
+
+void BankDirectoryDownload::transferDone()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(Outcome::TransferFailed,
+               QStringLiteral("Die Bankleitzahlendatei konnte nicht geladen werden:\n%1").arg(reply->errorString()));
+        return;
+    }
+
+    const QString path = filePath();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        finish(Outcome::WriteFailed,
+               QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+        return;
+    }
+    for (;;) {
+        const QByteArray chunk = reply->read(1024);
+        if (chunk.isEmpty())
+            break;
+        if (file.write(chunk) != chunk.size()) {
+            const QString reason = file.errorString();
+            file.close();
+            finish(Outcome::WriteFailed,
+                   QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
+            return;
+        }
+    }
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        finish(Outcome::WriteFailed,
+               QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
+        return;
+    }
+    file.close();
+
+    BankImportProgress progress;
+    progress.setRange = [this](int minimum, int maximum) {
+        emit importRangeChanged(minimum, maximum);
+    };
+    progress.setValue = [this](int value) {
+        emit importProgress(value);
+    };
+    QString reason;
+    if (!DownloadEinlesen(m_db, path, progress, &reason)) {
+        finish(Outcome::ImportFailed, MessageText(60) + QLatin1Char('\n') + reason);
+        return;
+    }
+    QFile::remove(path);
+    const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
+    AppState::instance().LastBankUpdate = today;
+    SaveSetting(QStringLiteral("LastUpdate"), today);
+    finish(Outcome::Imported, QStringLiteral("Update erfolgreich durchgeführt!"));
+}
+
+void BankDirectoryDownload::finish(Outcome outcome, const QString &message)
+{
+    emit finished(outcome, message);
+}
