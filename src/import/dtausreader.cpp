@@ -1,0 +1,296 @@
+#include "import/dtausreader.h"
+
+#include "app/clock.h"
+#include "bank/bankdirectory.h"
+#include "bank/iban.h"
+#include "db/database.h"
+#include "db/records.h"
+#include "sepa/paymentrow.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <limits>
+
+namespace {
+
+constexpr qsizetype kBlock = 128;
+constexpr int kMaxRecords = std::numeric_limits<qint16>::max();
+
+// 1-based positions as the record layout names them.
+QString field(const QString &record, qsizetype from, qsizetype width)
+{
+    return record.mid(from - 1, width);
+}
+
+QString trimmedRight(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+bool digitsOnly(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// A date text as users type it ("1.2.26", "01.02.2026"); two-digit years below 30 lie in
+// this century. The six digits DTAUS writes (DDMMYY) are no date text.
+QDate dateText(const QString &text)
+{
+    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy")}) {
+        QDate date = QDate::fromString(text, format);
+        if (date.isValid()) {
+            if (format.endsWith(QLatin1String(".yy")) && date.year() < 1930)
+                date = date.addYears(100);
+            return date;
+        }
+    }
+    return {};
+}
+
+// An extension part of a C record: its kind and its 27 characters of text, 0-based offsets
+// within the record. Two parts follow the remittance field in the second block, every
+// further block holds four.
+qsizetype extensionOffset(int part)
+{
+    if (part == 1)
+        return 187;
+    if (part == 2)
+        return 216;
+    const int k = part - 3;
+    return 2 * kBlock + (k / 4) * kBlock + (k % 4) * 29;
+}
+
+int extensionCount(int recordLength)
+{
+    return recordLength < 187 ? 0 : (recordLength - 187) / 29;
+}
+
+qsizetype physicalLength(int extensions)
+{
+    if (extensions <= 2)
+        return 2 * kBlock;
+    return (2 + (extensions - 2 + 3) / 4) * kBlock;
+}
+
+} // namespace
+
+SourceReadResult DTAUSEinlesen(const QString &path, const QString &land, Database *db)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SourceReadResult result;
+        result.status = SourceReadResult::Status::Failed;
+        result.messages << ImportMessage {33, -1, ImportMessage::Icon::Warning};
+        result.detail = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return result;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    return DTAUSLesen(data, land, db);
+}
+
+SourceReadResult DTAUSLesen(const QByteArray &data, const QString &land, Database *db)
+{
+    SourceReadResult result;
+    auto fail = [&result](const QString &why) {
+        result.status = SourceReadResult::Status::Failed;
+        result.messages << ImportMessage {33, -1, ImportMessage::Icon::Warning};
+        result.detail = why;
+        return result;
+    };
+
+    // A line break (or a DOS end-of-file mark) after the E record would move the E record's
+    // fields; it is not part of the data.
+    QByteArray bytes = data;
+    while (!bytes.isEmpty() && (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == '\x1a'))
+        bytes.chop(1);
+    const QString text = QString::fromLatin1(bytes);
+    if (text.size() < 2 * kBlock)
+        return fail(QStringLiteral("Die Datei ist kürzer als ein A- und ein E-Satz (256 Zeichen)."));
+
+    const QString aRecord = text.left(kBlock);
+    const QString eRecord = text.right(kBlock);
+    const qsizetype cLength = text.size() - 2 * kBlock;
+    const QString cSection = text.mid(kBlock, cLength);
+
+    try {
+        result.header = AusgabeA(aRecord, land, db);
+    } catch (const DbError &e) {
+        return fail(e.description());
+    }
+
+    int recordLength = 0;
+    QString error;
+    if (!AusgabeC(cSection, cLength, recordLength, land, result.rows, &error))
+        return fail(error);
+    if (db) {
+        try {
+            result.unbekannteBankleitzahlen = BankleitzahlenPruefen(result.rows, *db);
+        } catch (const DbError &e) {
+            return fail(e.description());
+        }
+        if (result.unbekannteBankleitzahlen > 0)
+            result.messages << ImportMessage {76, result.unbekannteBankleitzahlen, ImportMessage::Icon::Information};
+    }
+
+    DtausSumme summe;
+    if (!AusgabeE(eRecord, summe))
+        return fail(QStringLiteral("Anzahl oder Summe des E-Satzes ist keine Zahl."));
+    result.anzahl = summe.anzahl;
+    result.summe = summe.summe;
+    result.gesamtbetrag = formatAmountText(summe.summe);
+    return result;
+}
+
+HeaderValues AusgabeA(const QString &aRecord, const QString &land, Database *db)
+{
+    HeaderValues header;
+    const QString kind = field(aRecord, 6, 2);
+    if (kind == QLatin1String("LK") || kind == QLatin1String("AK") || kind == QLatin1String("GK"))
+        header.Satzart = kind;
+
+    const QString country = land.isEmpty() ? QStringLiteral("DE") : land;
+    const QString blz = field(aRecord, 8, 8).trimmed();
+    const QString konto = field(aRecord, 61, 10).trimmed();
+    header.BLZ = blz;
+    header.Kontoinhaber = field(aRecord, 24, 27).trimmed();
+    const QDate created = dateText(field(aRecord, 51, 6).trimmed());
+    header.Erstellungsdatum = created.isValid() ? created : Clock::today();
+    header.Konto = konto;
+
+    if (db) {
+        const QString iban = IbanBerechnen(*db, country, blz, konto);
+        const BankDaten bank = BankSuchen(*db, country, blz);
+        header.IBAN = iban;
+        header.BIC = bank.bic;
+        header.Bankname = bank.name;
+        header.GlaeubigerId = GlaeubigerIdSuchen(*db, iban);
+    } else {
+        header.IBAN = QString();
+        header.BIC = QString();
+        header.Bankname = QString();
+        header.GlaeubigerId = QString();
+    }
+    return header;
+}
+
+bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, const QString &land, SourceList &rows,
+              QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QLocale locale;
+    rows.clear();
+    qsizetype start = 0;
+    qsizetype remaining = qMin(length, cSection.size());
+    int number = 0;
+    // A remainder of one or two characters is no record.
+    while (remaining > 2) {
+        if (number == kMaxRecords)
+            return fail(QStringLiteral("Die Datei enthält mehr als %1 C-Sätze.").arg(kMaxRecords));
+        ++number;
+
+        const QString lengthField = cSection.mid(start, 4).trimmed();
+        bool ok = false;
+        const int declared = lengthField.toInt(&ok);
+        if (!ok)
+            return fail(
+                QStringLiteral("Die Satzlänge \"%1\" des C-Satzes %2 ist keine Zahl.").arg(lengthField).arg(number));
+        const int extensions = extensionCount(declared);
+        recordLength = int(physicalLength(extensions));
+        if (recordLength > remaining)
+            return fail(QStringLiteral("Der C-Satz %1 ist unvollständig: %2 von %3 Zeichen.")
+                            .arg(number)
+                            .arg(remaining)
+                            .arg(recordLength));
+        const QString record = cSection.mid(start, recordLength);
+
+        const QString amountField = field(record, 80, 11).trimmed();
+        if (!digitsOnly(amountField))
+            return fail(
+                QStringLiteral("Der Betrag \"%1\" des C-Satzes %2 ist keine Zahl.").arg(amountField).arg(number));
+
+        SourceRow row;
+        row.Mandat = QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+        row.BLZ = field(record, 14, 8);
+        row.Konto = field(record, 22, 10);
+        row.Betrag = locale.toString(double(amountField.toLongLong()) / 100.0, 'f', 2);
+        row.Land = land;
+
+        const QString nameField = field(record, 94, 27);
+        const QString remittanceField = field(record, 156, 27);
+        QString name = trimmedRight(nameField);
+        QString remittance = trimmedRight(remittanceField) + QLatin1Char(' ');
+        QString previousNamePiece = nameField;
+        bool nameContinued = false;
+        bool remittanceContinued = false;
+        for (int part = 1; part <= extensions; ++part) {
+            const qsizetype offset = extensionOffset(part);
+            const QString kind = record.mid(offset, 2);
+            const QString partText = record.mid(offset + 2, 27);
+            if (kind == QLatin1String("02")) {
+                remittance += partText.trimmed() + QLatin1Char(' ');
+                remittanceContinued = true;
+            } else if (kind == QLatin1String("01")) {
+                // The name runs on into the part: a piece that fills its field up to the last
+                // character was cut inside a word, one with trailing blanks ended at a word.
+                const bool cutInWord = previousNamePiece.size() == 27 && !previousNamePiece.endsWith(QLatin1Char(' '))
+                    && !partText.startsWith(QLatin1Char(' '));
+                const QString more = partText.trimmed();
+                if (!more.isEmpty())
+                    name += (cutInWord || name.isEmpty() ? QString() : QStringLiteral(" ")) + more;
+                previousNamePiece = partText;
+                nameContinued = true;
+            }
+            // Kind 03 (the ordering party's name) and unknown kinds are not used.
+        }
+        row.Name = nameContinued ? name : nameField;
+        row.Verwendungszweck = (remittanceContinued ? remittance : remittanceField).left(140);
+        rows << row;
+
+        start += recordLength;
+        remaining -= recordLength;
+    }
+    return true;
+}
+
+bool AusgabeE(const QString &eRecord, DtausSumme &summe)
+{
+    const QString count = field(eRecord, 11, 7).trimmed();
+    const QString total = field(eRecord, 65, 53).trimmed();
+    if (!digitsOnly(count) || !digitsOnly(total))
+        return false;
+    summe.anzahl = count.toInt();
+    summe.summe = total.toDouble() / 100.0;
+    return true;
+}
+
+int BankleitzahlenPruefen(SourceList &rows, Database &db)
+{
+    QSet<QString> known;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT BLZ FROM BLZ GROUP BY BLZ"));
+    while (query.next())
+        known.insert(query.value(0).toString());
+    int unknown = 0;
+    for (SourceRow &row : rows) {
+        row.marked = !known.contains(row.BLZ);
+        if (row.marked)
+            ++unknown;
+    }
+    return unknown;
+}

@@ -1,0 +1,53 @@
+#include "import/sourcerow.h"
+
+#include "app/appstate.h"
+#include "app/messages.h"
+
+const QStringList &SourceRow::columnNames()
+{
+    static const QStringList names {
+        QStringLiteral("Mandat"), QStringLiteral("Name"), QStringLiteral("Verwendungszweck"),
+        QStringLiteral("Betrag"), QStringLiteral("BLZ"),  QStringLiteral("Konto"),
+        QStringLiteral("Land"),   QStringLiteral("IBAN"), QStringLiteral("Strasse"),
+        QStringLiteral("Nr"),     QStringLiteral("PLZ"),  QStringLiteral("Ort")};
+    return names;
+}
+
+namespace {
+QString SourceRow::*const kColumns[SourceRow::ColumnCount]
+    = {&SourceRow::Mandat, &SourceRow::Name, &SourceRow::Verwendungszweck,
+       &SourceRow::Betrag, &SourceRow::BLZ,  &SourceRow::Konto,
+       &SourceRow::Land,   &SourceRow::IBAN, &SourceRow::Strasse,
+       &SourceRow::Nr,     &SourceRow::PLZ,  &SourceRow::Ort};
+} // namespace
+
+QString SourceRow::cell(int column) const
+{
+    if (column < 0 || column >= ColumnCount)
+        return {};
+    return this->*kColumns[column];
+}
+
+void SourceRow::setCell(int column, const QString &value)
+{
+    if (column >= 0 && column < ColumnCount)
+        this->*kColumns[column] = value;
+}
+
+ImportSettings ImportSettings::fromAppState()
+{
+    const AppState &state = AppState::instance();
+    ImportSettings settings;
+    settings.FirstRowHeaders = state.FirstRowHeaders;
+    settings.FieldSeparator = state.FieldSeparator;
+    settings.SkipIbanCheck = state.SkipIbanCheck;
+    return settings;
+}
+
+QString ImportMessage::text() const
+{
+    QString message = MessageText(number);
+    if (count >= 0)
+        message += QLatin1Char(' ') + QString::number(count);
+    return message;
+}

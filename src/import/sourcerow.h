@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One row of the source list of the conversion workspace: what a reader took from one
+// payment of the input file, before it is completed into a payment-list row.
+struct SourceRow
+{
+    QString Mandat; // mandate reference, or the running number of a DTAUS record
+    QString Name;
+    QString Verwendungszweck; // remittance text
+    QString Betrag; // amount text in the user's number format
+    QString BLZ;
+    QString Konto;
+    QString Land;
+    QString IBAN;
+    QString Strasse;
+    QString Nr;
+    QString PLZ;
+    QString Ort;
+
+    bool checked = false; // the row's check box: only checked rows are transferred
+    bool marked = false; // its bank code is not in the bank directory (shown bold red)
+
+    static constexpr int ColumnCount = 12;
+    // The column names in list order ("Mandat" ... "Ort").
+    static const QStringList &columnNames();
+    QString cell(int column) const; // empty outside the range
+    void setCell(int column, const QString &value);
+};
+
+using SourceList = QList<SourceRow>;
+
+// The import options the import settings dialog sets.
+struct ImportSettings
+{
+    bool FirstRowHeaders = false;
+    QString FieldSeparator = QStringLiteral(";"); // ";", "|" or "Tab"
+    bool SkipIbanCheck = false;
+
+    static ImportSettings fromAppState();
+};
+
+// A message a reader or the transfer asks the window to show. The number names the text of
+// the message table; `count`, when not negative, is appended after one blank.
+struct ImportMessage
+{
+    enum class Icon { Information, Warning, Critical };
+    int number = 0;
+    int count = -1;
+    Icon icon = Icon::Information;
+
+    QString text() const;
+};
+
+// Header fields of the workspace a reader sets; fields without a value keep theirs.
+struct HeaderValues
+{
+    std::optional<QString> Satzart; // "LK", "AK" or "GK"
+    std::optional<QString> BLZ;
+    std::optional<QString> Kontoinhaber;
+    std::optional<QString> Konto;
+    std::optional<QString> IBAN;
+    std::optional<QString> BIC;
+    std::optional<QString> Bankname;
+    std::optional<QString> GlaeubigerId;
+    std::optional<QDate> Erstellungsdatum;
+    std::optional<QDate> Ausfuehrungsdatum;
+};
+
+// What a reader hands to the workspace: the source rows (they replace the list), the header
+// values it set, the count and total of the source when it got that far, and its messages.
+struct SourceReadResult
+{
+    enum class Status {
+        Read, // the whole file was read
+        Failed, // the reading ended early with a message (rows read before stay)
+        Stopped, // the reading ended early without a message (rows read before stay)
+    };
+    Status status = Status::Read;
+    SourceList rows;
+    HeaderValues header;
+    std::optional<int> anzahl; // "Anzahl Sätze" of the source
+    std::optional<double> summe; // "Gesamtbetrag" of the source
+    QString gesamtbetrag; // the total as shown (CurrencyFormat), when summe is set
+    int unbekannteBankleitzahlen = 0;
+    QList<ImportMessage> messages;
+    QString detail; // why the reading ended early, for the command line; empty otherwise
+
+    bool complete() const { return status == Status::Read; }
+};
