@@ -10,6 +10,7 @@ QList<CliCommand> cliCommands()
 {
     QList<CliCommand> commands;
     addArchiveCommands(commands);
+    addBankCommands(commands);
     return commands;
 }
 

@@ -21,6 +21,7 @@ struct CliCommand
 // Every command of the program, grouped by subsystem.
 QList<CliCommand> cliCommands();
 void addArchiveCommands(QList<CliCommand> &commands);
+void addBankCommands(QList<CliCommand> &commands);
 
 // Runs the command line with the arguments after the program name.
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
