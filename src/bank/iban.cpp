@@ -45,9 +45,10 @@ QString lettersAsNumbers(const QString &text, bool lowerCaseToo)
     QString result;
     result.reserve(text.size() * 2);
     for (const QChar c : text) {
-        const QChar letter = lowerCaseToo ? c.toUpper() : c;
-        if (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z'))
-            result += QString::number(letter.unicode() - 55);
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            result += QString::number(c.unicode() - 55);
+        else if (lowerCaseToo && c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            result += QString::number(c.unicode() - 87);
         else
             result += c;
     }
@@ -154,7 +155,11 @@ int Modulo97(const QString &digits)
 
 bool GlaeubigerIdPruefen(const QString &glaeubigerId)
 {
-    const QString id = withoutBlanks(glaeubigerId).toUpper();
+    QString id = withoutBlanks(glaeubigerId);
+    for (QChar &c : id) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    }
     // Country, two check digits, three characters of business code, and a national part.
     if (id.size() < 8 || id.size() > 35)
         return false;

@@ -141,6 +141,10 @@ private slots:
         QTest::newRow("empty") << "" << false;
         QTest::newRow("hyphen") << "DE89-3704-0044-0532-0130-00" << false;
         QTest::newRow("umlaut") << "DE89370400440532013ä00" << false;
+        QTest::newRow("IT") << "IT60X0542811101000000123456" << true;
+        QTest::newRow("IT lower case") << "it60x0542811101000000123456" << true;
+        // A letter that only becomes I when upper-cased is no IBAN letter.
+        QTest::newRow("dotless i") << QString(QChar(0x0131)) + QStringLiteral("T60X0542811101000000123456") << false;
     }
 
     void ibanPruefen()
