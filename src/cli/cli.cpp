@@ -11,6 +11,7 @@ QList<CliCommand> cliCommands()
     QList<CliCommand> commands;
     addArchiveCommands(commands);
     addBankCommands(commands);
+    addSepaCommands(commands);
     return commands;
 }
 

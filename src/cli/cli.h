@@ -22,6 +22,7 @@ struct CliCommand
 QList<CliCommand> cliCommands();
 void addArchiveCommands(QList<CliCommand> &commands);
 void addBankCommands(QList<CliCommand> &commands);
+void addSepaCommands(QList<CliCommand> &commands);
 
 // Runs the command line with the arguments after the program name.
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

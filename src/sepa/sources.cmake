@@ -1,2 +1,9 @@
 # Logic goes into zahlorix_core with target_sources; windows are appended to
 # ZX_UI_SOURCES, report rendering to ZX_REPORT_SOURCES (paths relative to src/).
+target_sources(zahlorix_core PRIVATE
+  sepa/clssepa.cpp sepa/clssepa.h
+  sepa/paymentrow.cpp sepa/paymentrow.h
+  sepa/schemavalidation.cpp sepa/schemavalidation.h
+  sepa/sepaarchive.cpp sepa/sepaarchive.h
+  sepa/sepacodes.cpp sepa/sepacodes.h
+  sepa/sepawriter.cpp sepa/sepawriter.h)

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "sepa/schemavalidation.h"
 
 #include <QDir>
 #include <QLocale>
@@ -20,6 +21,19 @@ QString testDataPath(const QString &name)
 QString sharedPath(const QString &relative)
 {
     return QDir::cleanPath(QStringLiteral(ZAHLORIX_SHARED_DIR "/") + relative);
+}
+
+QStringList sepaSchemaErrors(const QString &file)
+{
+    QStringList problems;
+    for (const QString &folder : {sharedPath(QStringLiteral("xsd")), sharedPath(QStringLiteral("xsd/gbic5"))}) {
+        const SchemaValidation v = validateSepaFile(file, folder);
+        if (v.status == SchemaValidation::Status::NoSchema)
+            problems << folder + QStringLiteral(": no schema ") + v.schemaFile;
+        for (const QString &error : v.errors)
+            problems << folder + QStringLiteral(": ") + error;
+    }
+    return problems;
 }
 
 TestHome::TestHome()

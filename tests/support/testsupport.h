@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class Database;
@@ -8,6 +9,11 @@ class Database;
 // Paths of the test fixtures (tests/data) and of the shared reference data (../shared).
 QString testDataPath(const QString &name);
 QString sharedPath(const QString &relative);
+
+// Validates a SEPA file against both reference schema sets beside the checkout, the ISO
+// schemas (../shared/xsd) and the German banks' (../shared/xsd/gbic5). Returns the problems
+// of both, each prefixed with its folder; empty when the file is valid under both.
+QStringList sepaSchemaErrors(const QString &file);
 
 // A fresh data folder for one test: a temporary $ZAHLORIX_HOME with its own settings file,
 // and, when opened, a new Daten.db whose bank directory comes from tests/data/blz_small.txt.

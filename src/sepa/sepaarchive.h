@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+
+class Database;
+struct SepaAuftrag;
+
+// One archived transaction: the values of a SEPADetaildaten row.
+struct SepaArchivPosten
+{
+    int pos = 0;
+    QString mandat; // the row's mandate, or the position when it has none
+    QDate ausstellungsDatum;
+    QString empfaenger; // the name as entered
+    QString iban;
+    QString bic; // empty becomes "BIC des Kunden fehlt"
+    double betrag = 0;
+    QString konto;
+    QString blz;
+    QString bankname;
+    QString verwendungszweck; // transliterated, not escaped, not cut
+    QString transactionsId; // "0001"
+};
+
+// The archive of one written file, in one transaction: ArchivBeginnen begins it, draws the
+// key and writes the header row; ArchivPosten writes one transaction row with a statement
+// prepared once; ArchivAbschliessen commits. Destroyed before the commit, it rolls back, so
+// that no row and no drawn key of a failed run remains.
+class SepaArchiv
+{
+public:
+    explicit SepaArchiv(Database &db);
+    ~SepaArchiv();
+    SepaArchiv(const SepaArchiv &) = delete;
+    SepaArchiv &operator=(const SepaArchiv &) = delete;
+
+    // Throws DbError. `anzahl` and `summe` are the file's count and control sum.
+    qint32 ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art, const QDate &ausfuehrungsdatum,
+                          const QString &dateiname, const QString &nachrichtenId, int anzahl, double summe,
+                          const QString &iban, const QString &bic);
+    void ArchivPosten(const SepaArchivPosten &posten);
+    void ArchivAbschliessen();
+    void verwerfen(); // rolls back now
+
+    qint32 sepaIndex() const { return m_sepaIndex; }
+    bool offen() const { return m_open; }
+
+private:
+    Database &m_db;
+    bool m_open = false;
+    qint32 m_sepaIndex = 0;
+    QString m_art;
+    QString m_moment; // one time stamp for the whole file
+    QString m_user;
+    QString m_computer;
+    std::unique_ptr<QSqlQuery> m_insert;
+};
+
+// Removes an archived file and its rows and gives its key back to the number range when it
+// was the last one drawn; used when the file could not be saved after the archive's commit.
+void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex);
+
+// The message identifier "ID-YYMMDD-HHMM" of a moment, with "-2", "-3" … appended while an
+// archived file carries it already.
+QString sepaNachrichtenId(Database *db, const QDateTime &moment);

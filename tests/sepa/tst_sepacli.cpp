@@ -1,0 +1,152 @@
+#include "support/testconfig.h"
+#include "support/testsupport.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "sepa/sepawriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+// validate and recreate as a user runs them: the real program on a data folder whose archive
+// holds one direct-debit file.
+class TestSepaCli : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    std::unique_ptr<TestHome> m_home;
+    qint32 m_index = 0;
+    QString m_file;
+
+    Run run(const QStringList &args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZAHLORIX_HOME"), m_home->root());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        Clock::setFixed(QDateTime(QDate(2026, 2, 20), QTime(10, 15, 0), QTimeZone(3600)));
+        const QString out = m_home->path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+
+        SepaAuftrag a;
+        a.Ordner = out;
+        a.Art = QStringLiteral("DD");
+        a.Kontoinhaber = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
+        a.IBAN = QStringLiteral("DE89370400440532013000");
+        a.BICFI = QStringLiteral("COBADEFFXXX");
+        a.ReferenzID = QStringLiteral("NOTPROVIDED");
+        a.Ausfuehrungsdatum = QStringLiteral("2026-03-02");
+        a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
+        a.LastCode = QStringLiteral("CORE");
+        a.LastType = QStringLiteral("RCUR");
+        a.Archivieren = true;
+        PaymentRow row;
+        row.Mandat = QStringLiteral("MNDT-1");
+        row.Name = QStringLiteral("Jürgen Müller");
+        row.Betrag = QStringLiteral("12,34");
+        row.IBAN = QStringLiteral("DE23370400441000000000");
+        a.Zeilen = {row};
+        a.Kontrollsumme = QStringLiteral("12,34 €");
+        const SepaResult r = SepaDateiSchreiben(a);
+        QVERIFY2(r.written(), qPrintable(r.message));
+        m_index = r.sepaIndex;
+        m_file = r.path;
+        CloseDatabases();
+        MainDatabase().close();
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void validate()
+    {
+        for (const QString &folder : {sharedPath(QStringLiteral("xsd")), sharedPath(QStringLiteral("xsd/gbic5"))}) {
+            const Run ok = run({QStringLiteral("validate"), QStringLiteral("--schemas"), folder, m_file});
+            QCOMPARE(ok.exitCode, 0);
+            QCOMPARE(ok.out, m_file + QStringLiteral("\tvalid\n"));
+        }
+        // A schema that takes no content refuses the file; the good file still passes.
+        const Run bad = run({QStringLiteral("validate"), QStringLiteral("--schemas"),
+                             testDataPath(QStringLiteral("sepa/strict")), m_file});
+        QCOMPARE(bad.exitCode, 1);
+        QVERIFY(bad.out.startsWith(m_file + QStringLiteral("\tinvalid\n  Zeile ")));
+
+        // Without --schemas the data folder's xsd folder is used; it has none here.
+        const Run none = run({QStringLiteral("validate"), m_file});
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY(none.err.contains(QStringLiteral("no schema")));
+
+        const Run missing = run({QStringLiteral("validate"), QStringLiteral("--schemas"),
+                                 sharedPath(QStringLiteral("xsd")), m_home->path(QStringLiteral("nichts.xml"))});
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(run({QStringLiteral("validate")}).exitCode, 2);
+    }
+
+    void recreate()
+    {
+        const QString out = m_home->path(QStringLiteral("neu"));
+        QVERIFY(QDir().mkpath(out));
+        const Run ok = run({QStringLiteral("recreate"), QString::number(m_index), QStringLiteral("--out"), out,
+                            QStringLiteral("--date"), QStringLiteral("2026-03-09")});
+        QCOMPARE(ok.exitCode, 0);
+        const QString path = out + QStringLiteral("/SEPA-LST.XML");
+        QCOMPARE(ok.out, path + QLatin1Char('\n'));
+        const QStringList errors = sepaSchemaErrors(path);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("<ReqdColltnDt>2026-03-09</ReqdColltnDt>"));
+        QVERIFY(text.contains("<SeqTp>RCUR</SeqTp>"));
+        QVERIFY(text.contains("<Nm>Jürgen Müller</Nm>"));
+        file.close();
+
+        // Without a date the proposal of the dialog is taken.
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(run({QStringLiteral("recreate"), QString::number(m_index), QStringLiteral("--out"), out}).exitCode, 0);
+        QVERIFY(sepaSchemaErrors(path).isEmpty());
+
+        const Run unknown = run({QStringLiteral("recreate"), QStringLiteral("99"), QStringLiteral("--out"), out});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY(unknown.err.contains(QStringLiteral("99")));
+
+        QCOMPARE(run({QStringLiteral("recreate"), QStringLiteral("eins"), QStringLiteral("--out"), out}).exitCode, 2);
+        QCOMPARE(run({QStringLiteral("recreate"), QString::number(m_index)}).exitCode, 2);
+        QCOMPARE(run({QStringLiteral("recreate"), QString::number(m_index), QStringLiteral("--out"), out,
+                      QStringLiteral("--date"), QStringLiteral("09.03.2026")})
+                     .exitCode,
+                 2);
+        const Run noFolder = run({QStringLiteral("recreate"), QString::number(m_index), QStringLiteral("--out"),
+                                  m_home->path(QStringLiteral("fehlt"))});
+        QCOMPARE(noFolder.exitCode, 1);
+        QVERIFY(noFolder.err.contains(QStringLiteral("existiert nicht")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSepaCli)
+#include "tst_sepacli.moc"

@@ -1,0 +1,292 @@
+#include "sepa/clssepa.h"
+#include "sepa/paymentrow.h"
+#include "sepa/sepacodes.h"
+#include "sepa/sepawriter.h"
+
+#include <QTest>
+
+// The code lists, the text conversions and the element fragments: pure functions and data.
+class TestSepaCodes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void kinds()
+    {
+        const SepaArtInfo *dd = sepaArtVonCode(QStringLiteral("DD"));
+        QVERIFY(dd);
+        QCOMPARE(dd->painVersion, QStringLiteral("pain.008.001.08"));
+        QCOMPARE(dd->rootElement, QStringLiteral("CstmrDrctDbtInitn"));
+        QCOMPARE(dd->transactionElement, QStringLiteral("DrctDbtTxInf"));
+        QCOMPARE(dd->dateiname, QStringLiteral("SEPA-LST.XML"));
+        QCOMPARE(dd->dialogOption, QStringLiteral("SEPA Lastschrift"));
+        const SepaArtInfo *trf = sepaArtVonFlag(1);
+        QVERIFY(trf);
+        QCOMPARE(trf->code, QStringLiteral("TRF"));
+        QCOMPARE(trf->painVersion, QStringLiteral("pain.001.001.09"));
+        QCOMPARE(trf->rootElement, QStringLiteral("CstmrCdtTrfInitn"));
+        QCOMPARE(trf->transactionElement, QStringLiteral("CdtTrfTxInf"));
+        QCOMPARE(trf->dateiname, QStringLiteral("SEPA-UEB.XML"));
+        QCOMPARE(trf->dialogOption, QStringLiteral("SEPA Überweisung"));
+        QVERIFY(!sepaArtVonCode(QStringLiteral("dd")));
+        QVERIFY(!sepaArtVonFlag(2));
+    }
+
+    void codeLists()
+    {
+        const SepaCodeList satzarten = SatzartenFuellen();
+        QCOMPARE(satzarten.rows.size(), 3);
+        QCOMPARE(satzarten.rows.at(0).line(), QStringLiteral("LK\tLastschrift"));
+        QCOMPARE(satzarten.rows.at(1).line(), QStringLiteral("AK\tAbbuchung"));
+        QCOMPARE(satzarten.rows.at(2).line(), QStringLiteral("GK\tGutschrift"));
+        QCOMPARE(satzarten.selectedRow, -1);
+        QCOMPARE(satzarten.columns.at(0).caption, QStringLiteral("ID"));
+        QCOMPARE(satzarten.columns.at(0).width, 350);
+        QCOMPARE(satzarten.columns.at(1).caption, QStringLiteral("Bezeichnung"));
+        QCOMPARE(satzarten.columns.at(1).width, 1500);
+        QCOMPARE(satzarten.valueColumn, 1);
+        QCOMPARE(satzarten.shownColumn, 2);
+
+        const SepaCodeList de = SequenzTypenFuellen(QStringLiteral("DE"));
+        QCOMPARE(de.columns.at(0).width, 750);
+        QCOMPARE(de.columns.at(1).caption, QStringLiteral("key"));
+        QCOMPARE(de.columns.at(1).width, 1200);
+        QStringList lines;
+        for (const SepaCodeRow &row : de.rows)
+            lines << row.line();
+        QCOMPARE(
+            lines,
+            QStringList({QStringLiteral("FRST\tErst-Lastschrift"), QStringLiteral("RCUR\tFolge-Lastschrift"),
+                         QStringLiteral("OOFF\tEinmal-Lastschrift"), QStringLiteral("FNAL\tletztmalige Lastschrift")}));
+        QCOMPARE(de.selectedRow, 0);
+        const SepaCodeList gb = SequenzTypenFuellen(QStringLiteral("GB"));
+        QCOMPARE(gb.rows.at(1).label, QStringLiteral("episode debit"));
+        QCOMPARE(gb.rows.at(3).label, QStringLiteral("last-time debit"));
+        const SepaCodeList other = SequenzTypenFuellen(QStringLiteral("FR"));
+        QVERIFY(other.rows.isEmpty());
+        QCOMPARE(other.selectedRow, -1);
+
+        const SepaCodeList arten = LastschriftArtenFuellen(QStringLiteral("DE"));
+        QCOMPARE(arten.rows.size(), 3);
+        QCOMPARE(arten.rows.at(0).line(), QStringLiteral("CORE\tBasis-Lastschrift"));
+        QCOMPARE(arten.rows.at(1).line(), QStringLiteral("COR1\tEil-Lastschrift"));
+        QCOMPARE(arten.rows.at(2).line(), QStringLiteral("B2B\tFirmen-Lastschrift"));
+        QCOMPARE(arten.rows.at(0).proposedDays, 6);
+        QCOMPARE(arten.rows.at(1).proposedDays, 2);
+        QCOMPARE(arten.rows.at(2).proposedDays, 1);
+        QCOMPARE(LastschriftArtenFuellen(QStringLiteral("GB")).rows.at(2).label, QStringLiteral("Business debit"));
+        QCOMPARE(arten.indexOfCode(QStringLiteral("B2B")), 2);
+        QCOMPARE(arten.indexOfCode(QStringLiteral("XYZ")), -1);
+
+        QCOMPARE(PainVersionFuellen(0).rows.at(0).line(), QStringLiteral("EU\tpain.008.001.08"));
+        QCOMPARE(PainVersionFuellen(1).rows.at(0).line(), QStringLiteral("EU\tpain.001.001.09"));
+        QCOMPARE(PainVersionFuellen(1).selectedRow, 0);
+        QVERIFY(PainVersionFuellen(2).rows.isEmpty());
+    }
+
+    void sepaText_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("keepLength");
+        QTest::addColumn<QString>("expected");
+        const QString blanks(27, QLatin1Char(' '));
+        QTest::newRow("empty") << QString() << false << blanks;
+        QTest::newRow("empty kept") << QStringLiteral("") << true << blanks;
+        QTest::newRow("company") << QStringLiteral("Müller & Söhne (GmbH)") << true
+                                 << QStringLiteral("Mueller &amp; Soehne  GmbH ");
+        QTest::newRow("euro") << QStringLiteral("Größe: 5 €") << true << QStringLiteral("Groesse: 5 EUR");
+        QTest::newRow("dos sharp s") << QStringLiteral("Stra\u00e1e") << true << QStringLiteral("Strasse");
+        QTest::newRow("capitals") << QStringLiteral("ÄÖÜ ÉÝÚ éýú") << true << QStringLiteral("AeOeUe EYU eyu");
+        QTest::newRow("entities") << QStringLiteral("<a> \"b\" 'c'") << true
+                                  << QStringLiteral("&lt;a&gt; &quot;b&quot; &apos;c&apos;");
+        QTest::newRow("blanked") << QStringLiteral("a[]^?#~()%{}§/=\\*+-;µ²³!š™|ª¶¬¥æãz") << true
+                                 << QStringLiteral("a") + QString(32, QLatin1Char(' ')) + QStringLiteral("z");
+        QTest::newRow("passes") << QStringLiteral("Nr. 12, Satz: 3,50 x") << true
+                                << QStringLiteral("Nr. 12, Satz: 3,50 x");
+        QTest::newRow("padded") << QStringLiteral("Beitrag") << false
+                                << QStringLiteral("Beitrag") + QString(20, QLatin1Char(' '));
+        QTest::newRow("cut") << QStringLiteral("Mitgliedsbeitrag Januar bis Dezember") << false
+                             << QStringLiteral("Mitgliedsbeitrag Januar bis");
+        // "Ü" becomes "Ue" at positions 27 and 28: only its "U" remains.
+        QTest::newRow("straddling") << QStringLiteral("abcdefghijklmnopqrstuvwxyzÜber") << false
+                                    << QStringLiteral("abcdefghijklmnopqrstuvwxyzU");
+        QTest::newRow("entity counts") << QStringLiteral("abcdefghijklmnopqrstuvwx&") << false
+                                       << QStringLiteral("abcdefghijklmnopqrstuvwx&am");
+        QTest::newRow("long kept") << QString(200, QLatin1Char('x')) << true << QString(200, QLatin1Char('x'));
+    }
+
+    void sepaText()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, keepLength);
+        QFETCH(QString, expected);
+        QCOMPARE(SepaTextUmwandeln(value, keepLength), expected);
+        if (!value.isEmpty() && keepLength)
+            QCOMPARE(XmlMaskieren(sepaTransliterate(value)), expected);
+    }
+
+    void xmlEscaping_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all five") << QStringLiteral("a<b & c>'d'") << QStringLiteral("a&lt;b &amp; c&gt;&apos;d&apos;");
+        QTest::newRow("umlauts stay") << QStringLiteral("Straße") << QStringLiteral("Straße");
+        QTest::newRow("quote") << QStringLiteral("\"x\"") << QStringLiteral("&quot;x&quot;");
+        QTest::newRow("entity again") << QStringLiteral("&amp;") << QStringLiteral("&amp;amp;");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void xmlEscaping()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(XmlMaskieren(value), expected);
+    }
+
+    void cutKeepsSurrogatePairs()
+    {
+        const QString text = QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("c");
+        QCOMPARE(sepaCut(text, 3), QStringLiteral("ab"));
+        QCOMPARE(sepaCut(text, 4), text.left(4));
+        QCOMPARE(sepaCut(QStringLiteral("abc"), 70), QStringLiteral("abc"));
+    }
+
+    void fragments()
+    {
+        clsSEPA s;
+        QCOMPARE(s.DbtrAcct(), QString());
+        QCOMPARE(s.MsgID(), QString());
+        s.setDbtrAcct(QStringLiteral("DE89370400440532013000"));
+        QCOMPARE(s.DbtrAcct(),
+                 QStringLiteral("<DbtrAcct>\r\n\t\t<Id>\r\n\t\t\t<IBAN>DE89370400440532013000</IBAN>\r\n\t\t</Id>"
+                                "\r\n\t</DbtrAcct>\r\n"));
+        s.setCdtrAcct(QStringLiteral("X"));
+        QCOMPARE(s.CdtrAcct(),
+                 QStringLiteral("<CdtrAcct>\r\n\t\t<Id>\r\n\t\t\t<IBAN>X</IBAN>\r\n\t\t</Id>\r\n\t\t</CdtrAcct>\r\n"));
+        s.setUstrd(QString());
+        QCOMPARE(s.Ustrd(), QStringLiteral("<Ustrd></Ustrd>\r\n"));
+        s.setNm(QStringLiteral("A & B"));
+        QCOMPARE(s.Nm(), QStringLiteral("<Nm>A & B</Nm>\r\n"));
+        s.setInstdAmt(QStringLiteral("Ccy=\"EUR\">12.50"));
+        QCOMPARE(s.InstdAmt(), QStringLiteral("<InstdAmt Ccy=\"EUR\">12.50</InstdAmt>\r\n"));
+        s.setPmtId(QStringLiteral("0001"));
+        QCOMPARE(s.PmtId(), QStringLiteral("<PmtId>\r\n\t\t\t<EndToEndId>0001</EndToEndId>\r\n\t\t</PmtId>\r\n"));
+        s.setDbtrAgt(QStringLiteral("COBADEFFXXX"));
+        QCOMPARE(s.DbtrAgt(),
+                 QStringLiteral("<DbtrAgt>\r\n\t\t<FinInstnId>\r\n\t\t\t<BICFI>COBADEFFXXX</BICFI>\r\n\t\t"
+                                "</FinInstnId>\r\n\t</DbtrAgt>"));
+        s.setCdtrAgt(QString());
+        QCOMPARE(s.CdtrAgt(),
+                 QStringLiteral("<CdtrAgt>\r\n\t\t<FinInstnId>\r\n\t\t\t<Othr>\r\n\t\t\t\t<Id>NOTPROVIDED</Id>"
+                                "\r\n\t\t\t</Othr>\r\n\t\t</FinInstnId>\r\n\t</CdtrAgt>\r\n"));
+        s.setInitgPty(QStringLiteral("Verein"));
+        QCOMPARE(s.InitgPty(), QStringLiteral("<InitgPty>\r\n\t\t\t<Nm>Verein</Nm>\r\n\t\t</InitgPty>"));
+        s.setCdtr(QStringLiteral("Verein"));
+        QCOMPARE(s.Cdtr(), QStringLiteral("<Cdtr>\r\n\t\t<Nm>Verein</Nm>\r\n"));
+        s.setReqdExctnDt(QStringLiteral("2026-03-02"));
+        QCOMPARE(s.ReqdExctnDt(), QStringLiteral("<ReqdExctnDt><Dt>2026-03-02</Dt></ReqdExctnDt>\r\n"));
+        s.setLclInstrm(QStringLiteral("CORE"));
+        QCOMPARE(s.LclInstrm(), QStringLiteral("<LclInstrm>\r\n\t\t\t\t<Cd>CORE</Cd>\r\n\t\t\t</LclInstrm>\r\n"));
+        s.setCdtSchmeId(QStringLiteral("DE98ZZZ09999999999"));
+        QCOMPARE(s.CdtSchmeId(),
+                 QStringLiteral("<CdtrSchmeId>\r\n\t\t<Id>\r\n\t\t\t<PrvtId>\r\n\t\t\t\t<Othr>\r\n\t\t\t\t\t<Id>"
+                                "DE98ZZZ09999999999</Id>\r\n\t\t\t\t\t<SchmeNm>\r\n\t\t\t\t\t\t<Prtry>SEPA</Prtry>\r\n"
+                                "\t\t\t\t\t</SchmeNm>\r\n\t\t\t\t</Othr>\r\n\t\t\t</PrvtId>\r\n\t\t</Id>\r\n\t"
+                                "</CdtrSchmeId>\r\n"));
+        s.setDokumentSchema(QStringLiteral("<x>"));
+        QCOMPARE(s.DokumentSchema(), QStringLiteral("<x>\r\n"));
+        s.setMsgID(QStringLiteral("ID-1"));
+        QCOMPARE(s.MsgID(), QStringLiteral("<MsgId>ID-1</MsgId>\r\n"));
+        s.setPmtInfID(QStringLiteral("R"));
+        QCOMPARE(s.PmtInfID(), QStringLiteral("<PmtInfId>R</PmtInfId>\r\n"));
+    }
+
+    void mandateFormat_data()
+    {
+        QTest::addColumn<QString>("mandat");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short number") << QStringLiteral("7") << QStringLiteral("0007");
+        QTest::newRow("leading zeros") << QStringLiteral("0012345") << QStringLiteral("12345");
+        QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("0000");
+        QTest::newRow("text") << QStringLiteral("M-2021-7") << QStringLiteral("M-2021-7");
+        QTest::newRow("long digits") << QStringLiteral("123456789012345678901234")
+                                     << QStringLiteral("123456789012345678901234");
+    }
+
+    void mandateFormat()
+    {
+        QFETCH(QString, mandat);
+        QFETCH(QString, expected);
+        QCOMPARE(sepaMandatFormat(mandat), expected);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("german") << QStringLiteral("1.234,5") << true << 1234.5;
+        QTest::newRow("with euro") << QStringLiteral("1.234,50 €") << true << 1234.5;
+        QTest::newRow("nbsp euro") << QStringLiteral("12,34\u00a0€") << true << 12.34;
+        QTest::newRow("plain") << QStringLiteral("12") << true << 12.0;
+        QTest::newRow("negative") << QStringLiteral("-3,10") << true << -3.1;
+        QTest::newRow("letters") << QStringLiteral("zwölf") << false << 0.0;
+        QTest::newRow("empty") << QString() << false << 0.0;
+    }
+
+    void amounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        PaymentRow row;
+        row.Betrag = text;
+        bool valid = !ok;
+        QCOMPARE(row.amountValue(&valid), value);
+        QCOMPARE(valid, ok);
+    }
+
+    void rowColumns()
+    {
+        QCOMPARE(PaymentRow::columnNames().size(), PaymentRow::ColumnCount);
+        QCOMPARE(PaymentRow::columnNames().at(10), QStringLiteral("BICFI"));
+        PaymentRow row;
+        row.setCell(15, QStringLiteral("Köln"));
+        row.setCell(0, QStringLiteral("M1"));
+        QCOMPARE(row.Ort, QStringLiteral("Köln"));
+        QCOMPARE(row.cell(0), QStringLiteral("M1"));
+        QCOMPARE(row.cell(16), QString());
+    }
+
+    void dates()
+    {
+        QCOMPARE(sepaDatum(QStringLiteral("02.03.2026")), QDate(2026, 3, 2));
+        QCOMPARE(sepaDatum(QStringLiteral("2026-03-02")), QDate(2026, 3, 2));
+        QCOMPARE(sepaDatum(QStringLiteral("2026-03-02 10:15:00")), QDate(2026, 3, 2));
+        QVERIFY(!sepaDatum(QStringLiteral("morgen")).isValid());
+        // Friday 11.12.2026 + 6 is a Thursday; Monday 14.12.2026 + 6 a Sunday, moved to Monday.
+        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("CORE"), QDate(2026, 12, 11)),
+                 QDate(2026, 12, 17));
+        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("CORE"), QDate(2026, 12, 14)),
+                 QDate(2026, 12, 21));
+        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("COR1"), QDate(2026, 12, 14)),
+                 QDate(2026, 12, 16));
+        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Ueberweisung, QString(), QDate(2026, 12, 11)), QDate(2026, 12, 14));
+    }
+
+    void paths()
+    {
+        QCOMPARE(sepaDateiPfad(QStringLiteral("/tmp/a"), QStringLiteral("DD")), QStringLiteral("/tmp/a/SEPA-LST.XML"));
+        QCOMPARE(sepaDateiPfad(QStringLiteral("/tmp/a/"), QStringLiteral("DD")), QStringLiteral("/tmp/a/SEPA-LST.XML"));
+        QCOMPARE(sepaDateiPfad(QStringLiteral("/tmp/a"), QStringLiteral("TRF")), QStringLiteral("/tmp/a/SEPA-UEB.XML"));
+        QCOMPARE(sepaSicherungsPfad(QStringLiteral("/tmp/a/SEPA-LST.XML"), QDate(2025, 12, 12)),
+                 QStringLiteral("/tmp/a/SEPA-LST_121225346.XML"));
+        QCOMPARE(sepaSicherungsPfad(QStringLiteral("/tmp/a/SEPA-UEB.XML"), QDate(2026, 1, 5)),
+                 QStringLiteral("/tmp/a/SEPA-UEB_0501265.XML"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSepaCodes)
+#include "tst_sepacodes.moc"

@@ -1,0 +1,509 @@
+#include "support/testsupport.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/settings.h"
+#include "db/cursor.h"
+#include "db/database.h"
+#include "sepa/schemavalidation.h"
+#include "sepa/sepawriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+// The file writer, the archive and the re-creation on a fresh data folder with a fixed clock.
+// Every file written is validated against both reference schema sets.
+class TestSepaWriter : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+    QString m_out;
+
+    static QDateTime moment() { return QDateTime(QDate(2026, 2, 20), QTime(10, 15, 0), QTimeZone(3600)); }
+
+    static PaymentRow row(const QString &mandat, const QString &datum, const QString &name, const QString &zweck,
+                          const QString &betrag, const QString &blz, const QString &iban, const QString &bic,
+                          const QString &strasse = {}, const QString &nr = {}, const QString &plz = {},
+                          const QString &ort = {})
+    {
+        PaymentRow r;
+        r.Mandat = mandat;
+        r.Ausstellungsdatum = datum;
+        r.Name = name;
+        r.Verwendungszweck = zweck;
+        r.Betrag = betrag;
+        r.Bankname = QStringLiteral("Bank ") + blz;
+        r.BLZ = blz;
+        r.Konto = iban.right(10);
+        r.Land = QStringLiteral("DE");
+        r.IBAN = iban;
+        r.BICFI = bic;
+        r.Strasse = strasse;
+        r.Nr = nr;
+        r.PLZ = plz;
+        r.Ort = ort;
+        return r;
+    }
+
+    // Three rows: with BIC and a complete address, without BIC and address, with BIC and an
+    // address without house number (so none is written).
+    static PaymentList rows()
+    {
+        return {row(QStringLiteral("0012345"), QStringLiteral("15.01.2023"), QStringLiteral("Müller & Söhne"),
+                    QStringLiteral("Beitrag <2026> für Müller & Söhne"), QStringLiteral("1.234,5"),
+                    QStringLiteral("37040044"), QStringLiteral("DE89370400440532013000"), QStringLiteral("COBADEFFXXX"),
+                    QStringLiteral("Hauptstraße"), QStringLiteral("5a"), QStringLiteral("50667"),
+                    QStringLiteral("Köln")),
+                row(QString(), QString(), QStringLiteral("Änne Köhler"), QString(), QStringLiteral("12,00"),
+                    QStringLiteral("50010517"), QStringLiteral("DE43500105170012345678"), QString()),
+                row(QStringLiteral("M-2021-7"), QStringLiteral("2024-06-30"), QStringLiteral("Jörg Weiß"),
+                    QStringLiteral("Mitgliedsbeitrag 2026 (Abteilung Fußball/Tennis) - Rechnung 4711 vom 02.01.2026 - "
+                                   "bitte beachten Sie die geänderte Bankverbindung; Danke für Ihre Treue! Ihr Verein"),
+                    QStringLiteral("12,34 €"), QStringLiteral("10070000"), QStringLiteral("DE67100700000009876543"),
+                    QStringLiteral("DEUTDEBBXXX"), QStringLiteral("Ringstraße"), QString(), QStringLiteral("10115"),
+                    QStringLiteral("Berlin"))};
+    }
+
+    SepaAuftrag auftrag(const QString &art, bool withBic = true, bool withAddress = true) const
+    {
+        SepaAuftrag a;
+        a.Ordner = m_out;
+        a.Art = art;
+        a.Kontoinhaber = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
+        a.Bankname = QStringLiteral("Commerzbank");
+        a.IBAN = QStringLiteral("DE89370400440532013000");
+        a.BICFI = withBic ? QStringLiteral("COBADEFFXXX") : QString();
+        a.ReferenzID = QStringLiteral("Beitraege 2026-03");
+        a.Ausfuehrungsdatum = QStringLiteral("02.03.2026");
+        a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
+        a.Zeilen = rows();
+        a.Kontrollsumme = QStringLiteral("1.258,84 €");
+        a.AnzahlDatensaetze = QStringLiteral("3");
+        a.LastCode = QStringLiteral("CORE");
+        a.LastType = QStringLiteral("FRST");
+        a.PainVersion
+            = art == QLatin1String("DD") ? QStringLiteral("pain.008.001.08") : QStringLiteral("pain.001.001.09");
+        a.Strasse = QStringLiteral("Vereinsweg");
+        a.HausNr = withAddress ? QStringLiteral("1") : QString();
+        a.PLZ = QStringLiteral("50667");
+        a.Ort = QStringLiteral("Köln");
+        a.Land = QStringLiteral("DE");
+        a.Archivieren = true;
+        return a;
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QVariant scalar(const QString &sql) { return m_home->db().scalar(sql); }
+    int sepaIndexWert()
+    {
+        return scalar(QStringLiteral("SELECT Wert FROM NummernKreise WHERE Schluessel = 'SEPAIndex'")).toInt();
+    }
+    int count(const QString &table) { return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
+
+    // Compares with the reference file of the same name in tests/data/sepa; with
+    // ZAHLORIX_WRITE_REFERENCES set, writes the reference instead.
+    static void compareWithReference(const QString &path, const QString &reference)
+    {
+        const QString refPath = testDataPath(QStringLiteral("sepa/") + reference);
+        if (qEnvironmentVariableIsSet("ZAHLORIX_WRITE_REFERENCES")) {
+            QFile::remove(refPath);
+            QVERIFY(QFile::copy(path, refPath));
+        }
+        const QByteArray actual = readFile(path);
+        const QByteArray expected = readFile(refPath);
+        QVERIFY2(!expected.isEmpty(), qPrintable(refPath));
+        if (actual != expected) {
+            const QList<QByteArray> a = actual.split('\n');
+            const QList<QByteArray> e = expected.split('\n');
+            for (int i = 0; i < qMax(a.size(), e.size()); ++i) {
+                const QByteArray la = a.value(i);
+                const QByteArray le = e.value(i);
+                QVERIFY2(la == le,
+                         qPrintable(QStringLiteral("%1 line %2: got [%3] expected [%4]")
+                                        .arg(reference)
+                                        .arg(i + 1)
+                                        .arg(QString::fromUtf8(la), QString::fromUtf8(le))));
+            }
+        }
+    }
+
+    static void verifySchemas(const QString &path)
+    {
+        const QStringList errors = sepaSchemaErrors(path);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        Clock::setFixed(moment());
+        AppState::instance().UserName = QStringLiteral("tester");
+        AppState::instance().ComputerName = QStringLiteral("pc1");
+        AppState::instance().LanguageCode = QStringLiteral("DE");
+        m_out = m_home->path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void variants_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<bool>("withBic");
+        QTest::addColumn<bool>("withAddress");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("direct debit") << QStringLiteral("DD") << true << true << QStringLiteral("dd_bic.xml");
+        QTest::newRow("direct debit without BIC")
+            << QStringLiteral("DD") << false << false << QStringLiteral("dd_nobic.xml");
+        QTest::newRow("transfer") << QStringLiteral("TRF") << true << true << QStringLiteral("trf_bic.xml");
+        QTest::newRow("transfer without BIC")
+            << QStringLiteral("TRF") << false << true << QStringLiteral("trf_nobic.xml");
+    }
+
+    // The exact text of each variant, then the same file written again from the archive.
+    void variants()
+    {
+        QFETCH(QString, art);
+        QFETCH(bool, withBic);
+        QFETCH(bool, withAddress);
+        QFETCH(QString, reference);
+
+        const SepaResult r = SepaDateiSchreiben(auftrag(art, withBic, withAddress));
+        QVERIFY2(r.written(), qPrintable(r.message));
+        QCOMPARE(r.msgId, QStringLiteral("ID-260220-1015"));
+        QCOMPARE(r.sepaIndex, 1);
+        QVERIFY(readFile(r.path).startsWith("\xEF\xBB\xBF<?xml"));
+        verifySchemas(r.path);
+        compareWithReference(r.path, reference);
+
+        // Re-created an hour later for another date: new message identifier, no addresses.
+        Clock::setFixed(moment().addSecs(3600));
+        SepaAuftrag again = auftrag(art, withBic, withAddress);
+        again.Zeilen.clear();
+        again.Ausfuehrungsdatum = QStringLiteral("2026-03-09");
+        again.Kontrollsumme.clear();
+        QVERIFY(QFile::remove(r.path));
+        const SepaResult re = SepaDateiNeuSchreiben(again, r.sepaIndex);
+        QVERIFY2(re.written(), qPrintable(re.message));
+        QCOMPARE(re.msgId, QStringLiteral("ID-260220-1115"));
+        verifySchemas(re.path);
+        compareWithReference(re.path, QStringLiteral("recreated_") + reference);
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 1); // not archived again
+    }
+
+    void archiveColumns()
+    {
+        const SepaResult r = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        QVERIFY2(r.written(), qPrintable(r.message));
+        Cursor head = m_home->db().snapshot(QStringLiteral("SELECT * FROM SEPAKoepfe"));
+        QCOMPARE(head.recordCount(), 1);
+        head.moveFirst();
+        QCOMPARE(head.value(QStringLiteral("SEPAIndex")).toInt(), r.sepaIndex);
+        QCOMPARE(head.text(QStringLiteral("Art")), QStringLiteral("DD"));
+        QCOMPARE(head.text(QStringLiteral("Ausfuehrungsdatum")), QStringLiteral("2026-03-02"));
+        QCOMPARE(head.text(QStringLiteral("ReferenzID")), QStringLiteral("Beitraege 2026-03"));
+        QCOMPARE(head.text(QStringLiteral("Dateiname")), r.path);
+        QCOMPARE(head.value(QStringLiteral("AnzahlDatensaetze")).toInt(), 3);
+        QCOMPARE(head.value(QStringLiteral("Kontrollsumme")).toDouble(), 1258.84);
+        QCOMPARE(head.text(QStringLiteral("SEPAID")), QStringLiteral("DE98ZZZ09999999999"));
+        QCOMPARE(head.text(QStringLiteral("BICFI")), QStringLiteral("COBADEFFXXX"));
+        QCOMPARE(head.text(QStringLiteral("LastType")), QStringLiteral("FRST"));
+        QCOMPARE(head.text(QStringLiteral("NachrichtenID")), r.msgId);
+        QCOMPARE(head.text(QStringLiteral("Anwender")), QStringLiteral("tester"));
+        QCOMPARE(head.text(QStringLiteral("DatumAnlage")), QStringLiteral("2026-02-20 10:15:00"));
+
+        Cursor rows = m_home->db().snapshot(QStringLiteral("SELECT * FROM SEPADetaildaten ORDER BY pos"));
+        QCOMPARE(rows.recordCount(), 3);
+        rows.moveFirst();
+        QCOMPARE(rows.text(QStringLiteral("Mandat")), QStringLiteral("0012345"));
+        QCOMPARE(rows.text(QStringLiteral("AusstellungsDatum")), QStringLiteral("2023-01-15"));
+        QCOMPARE(rows.text(QStringLiteral("Empfaenger")), QStringLiteral("Müller & Söhne"));
+        QCOMPARE(rows.text(QStringLiteral("Verwendungszweck")), QStringLiteral("Beitrag <2026> fuer Mueller & Soehne"));
+        QCOMPARE(rows.value(QStringLiteral("Betrag")).toDouble(), 1234.5);
+        QCOMPARE(rows.text(QStringLiteral("TransactionsID")), QStringLiteral("0001"));
+        QCOMPARE(rows.text(QStringLiteral("BLZ")), QStringLiteral("37040044"));
+        rows.moveNext();
+        // No mandate: the position, unpadded; no date: today; no BIC and no text: placeholders.
+        QCOMPARE(rows.text(QStringLiteral("Mandat")), QStringLiteral("2"));
+        QCOMPARE(rows.text(QStringLiteral("TransactionsID")), QStringLiteral("0002"));
+        QCOMPARE(rows.text(QStringLiteral("AusstellungsDatum")), QStringLiteral("2026-02-20"));
+        QCOMPARE(rows.text(QStringLiteral("BICFI")), QStringLiteral("BIC des Kunden fehlt"));
+        QCOMPARE(rows.text(QStringLiteral("Verwendungszweck")), QStringLiteral("SEPAVerwendung"));
+        QCOMPARE(rows.value(QStringLiteral("pos")).toInt(), 2);
+        rows.moveNext();
+        // The archive keeps the whole converted text; the file carries its first 140 characters.
+        const QString zweck = rows.text(QStringLiteral("Verwendungszweck"));
+        QVERIFY(zweck.size() > 140);
+        QVERIFY(zweck.startsWith(QStringLiteral("Mitgliedsbeitrag 2026  Abteilung Fussball Tennis ")));
+        const QByteArray file = readFile(r.path);
+        QVERIFY(file.contains("<Ustrd>" + zweck.left(140).toUtf8() + "</Ustrd>"));
+        QVERIFY(file.contains("<MndtId>12345</MndtId>"));
+        QVERIFY(file.contains("<MndtId>0002</MndtId>"));
+        QVERIFY(file.contains("<MndtId>M-2021-7</MndtId>"));
+        QVERIFY(file.contains("<Nm>Müller &amp; Söhne</Nm>"));
+        QVERIFY(file.contains("<Ustrd>Beitrag &lt;2026&gt; fuer Mueller &amp; Soehne</Ustrd>"));
+        QVERIFY(file.contains("<CreDtTm>2026-02-20T10:15:00+01:00</CreDtTm>"));
+        QVERIFY(file.contains("<CtrlSum>1258.84</CtrlSum>"));
+        QVERIFY(file.contains("<InstdAmt Ccy=\"EUR\">1234.50</InstdAmt>"));
+    }
+
+    void consecutiveKeysAndMessageIds()
+    {
+        const int before = sepaIndexWert();
+        const SepaResult first = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        const SepaResult second = SepaDateiSchreiben(auftrag(QStringLiteral("TRF")));
+        SepaAuftrag broken = auftrag(QStringLiteral("DD"));
+        broken.Zeilen[0].IBAN.clear();
+        QVERIFY(!SepaDateiSchreiben(broken).written());
+        const SepaResult third = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        QVERIFY(first.written() && second.written() && third.written());
+        QCOMPARE(first.sepaIndex, before + 1);
+        QCOMPARE(second.sepaIndex, before + 2);
+        QCOMPARE(third.sepaIndex, before + 3);
+        QCOMPARE(sepaIndexWert(), before + 3);
+        // The same minute: each file its own message identifier.
+        QCOMPARE(first.msgId, QStringLiteral("ID-260220-1015"));
+        QCOMPARE(second.msgId, QStringLiteral("ID-260220-1015-2"));
+        QCOMPARE(third.msgId, QStringLiteral("ID-260220-1015-3"));
+        verifySchemas(third.path);
+    }
+
+    void datedBackupCopy()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.Archivieren = false;
+        const SepaResult first = SepaDateiSchreiben(a);
+        QVERIFY(first.written());
+        QVERIFY(first.backupPath.isEmpty());
+        QCOMPARE(first.sepaIndex, 0);
+        const QByteArray firstText = readFile(first.path);
+
+        Clock::setFixed(moment().addSecs(60));
+        const SepaResult second = SepaDateiSchreiben(a);
+        QVERIFY(second.written());
+        // 20 February 2026 is day 51 of the year.
+        QCOMPARE(second.backupPath, m_out + QStringLiteral("/SEPA-LST_20022651.XML"));
+        QCOMPARE(readFile(second.backupPath), firstText);
+        const QByteArray secondText = readFile(second.path);
+        QVERIFY(secondText != firstText);
+
+        Clock::setFixed(moment().addSecs(120));
+        QVERIFY(SepaDateiSchreiben(a).written());
+        QCOMPARE(readFile(second.backupPath), secondText);
+        QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+    }
+
+    void rowsThatBreakTheRules()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.Zeilen << row(QStringLiteral("X1"), QString(), QStringLiteral("Ohne IBAN"), QString(), QStringLiteral("1,00"),
+                        QString(), QString(), QString())
+                 << row(QStringLiteral("X2"), QString(), QStringLiteral("Falsche IBAN"), QString(),
+                        QStringLiteral("1,00"), QString(), QStringLiteral("DE88370400440532013000"), QString())
+                 << row(QStringLiteral("X3"), QString(), QStringLiteral("  "), QString(), QStringLiteral("1,00"),
+                        QString(), QStringLiteral("DE89370400440532013000"), QString())
+                 << row(QStringLiteral("X4"), QString(), QStringLiteral("Null Euro"), QString(), QStringLiteral("0,00"),
+                        QString(), QStringLiteral("DE89370400440532013000"), QString())
+                 << row(QStringLiteral("X5_<5>"), QString(), QStringLiteral("Mandat"), QString(),
+                        QStringLiteral("zehn"), QString(), QStringLiteral("DE89370400440532013000"),
+                        QStringLiteral("COBA"));
+        const int before = sepaIndexWert();
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+        QCOMPARE(r.rowErrors.size(), 5);
+        QCOMPARE(r.rowErrors.at(0).position, 4);
+        QCOMPARE(r.rowErrors.at(0).reasons, QStringList {QStringLiteral("IBAN fehlt")});
+        QCOMPARE(r.rowErrors.at(1).reasons, QStringList {QStringLiteral("IBAN ungültig")});
+        QCOMPARE(r.rowErrors.at(2).reasons, QStringList {QStringLiteral("Name fehlt")});
+        QCOMPARE(r.rowErrors.at(3).reasons,
+                 QStringList {QStringLiteral("Betrag nicht zwischen 0,01 und 999.999.999,99")});
+        QCOMPARE(r.rowErrors.at(4).position, 8);
+        QCOMPARE(r.rowErrors.at(4).reasons.size(), 3); // amount, BIC and mandate
+        QVERIFY(r.message.contains(QStringLiteral("Zeile 4 (Ohne IBAN): IBAN fehlt")));
+        QVERIFY(r.message.contains(QStringLiteral("Zeile 7 (Null Euro): Betrag nicht zwischen")));
+        QVERIFY(r.message.contains(
+            QStringLiteral("Zeile 8 (Mandat): Betrag ist keine Zahl; BIC ungültig; Mandatsreferenz")));
+        QVERIFY(!QFile::exists(r.path));
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+        QCOMPARE(count(QStringLiteral("SEPADetaildaten")), 0);
+        QCOMPARE(sepaIndexWert(), before);
+    }
+
+    void headerThatBreaksTheRules()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.SEPAID = QStringLiteral("DE98 ZZZ");
+        a.ReferenzID = QStringLiteral("Beiträge & Co");
+        a.Ausfuehrungsdatum = QStringLiteral("31.02.2026");
+        a.Kontrollsumme = QStringLiteral("1.000,00 €");
+        a.LastType = QStringLiteral("XXXX");
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+        QCOMPARE(r.headerErrors.size(), 5);
+        QVERIFY(r.rowErrors.isEmpty());
+        QVERIFY(r.message.contains(
+            QStringLiteral("Gesamtbetrag 1.000,00 stimmt nicht mit der Summe der Zahlungen 1.258,84")));
+
+        SepaAuftrag empty = auftrag(QStringLiteral("TRF"));
+        empty.Zeilen.clear();
+        empty.Kontrollsumme = QStringLiteral("0,00 €");
+        const SepaResult none = SepaDateiSchreiben(empty);
+        QCOMPARE(none.status, SepaResult::Status::InvalidInput);
+        QCOMPARE(none.headerErrors, QStringList {QStringLiteral("Die Zahlungsliste ist leer")});
+        QVERIFY(!QFile::exists(none.path));
+    }
+
+    void archiveErrorRollsBack()
+    {
+        m_home->db().execute(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON SEPADetaildaten WHEN NEW.pos = 2 "
+                                            "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.bolSave = true;
+        const int before = sepaIndexWert();
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::Failed);
+        QVERIFY(r.message.contains(QStringLiteral("Platte voll")));
+        QCOMPARE(r.sepaIndex, 0);
+        QCOMPARE(sepaIndexWert(), before);
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+        QCOMPARE(count(QStringLiteral("SEPADetaildaten")), 0);
+        QCOMPARE(count(QStringLiteral("Adressbuch")), 0);
+        QVERIFY(!QFile::exists(r.path));
+        QVERIFY(!m_home->db().inTransaction());
+    }
+
+    void unwritableFolderRollsBack()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("TRF"));
+        a.Ordner = QStringLiteral("/proc"); // exists, and nobody can create files in it
+        const int before = sepaIndexWert();
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::Failed);
+        QCOMPARE(sepaIndexWert(), before);
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+        QCOMPARE(count(QStringLiteral("SEPADetaildaten")), 0);
+
+        a.Ordner = m_home->path(QStringLiteral("gibtsnicht"));
+        const SepaResult missing = SepaDateiSchreiben(a);
+        QCOMPARE(missing.status, SepaResult::Status::Failed);
+        QVERIFY(missing.message.contains(QStringLiteral("existiert nicht")));
+        QCOMPARE(sepaIndexWert(), before);
+    }
+
+    void addressBook()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.bolSave = true;
+        a.Archivieren = false;
+        QVERIFY(SepaDateiSchreiben(a).written());
+        Cursor book = m_home->db().snapshot(QStringLiteral("SELECT * FROM Adressbuch ORDER BY IBAN"));
+        QCOMPARE(book.recordCount(), 3);
+        QVERIFY(book.findFirst(QStringLiteral("IBAN"), QStringLiteral("DE89370400440532013000")));
+        QCOMPARE(book.text(QStringLiteral("Empfaenger")), QStringLiteral("Müller & Söhne"));
+        QCOMPARE(book.text(QStringLiteral("Fibukonto")), QStringLiteral("*"));
+        QCOMPARE(book.text(QStringLiteral("HausNr")), QStringLiteral("5a"));
+    }
+
+    void schemaFolderOfTheSettings()
+    {
+        // The reference schemas in the setting: the writer validates and passes.
+        Settings::save(QStringLiteral("SchemaFolder"), sharedPath(QStringLiteral("xsd/gbic5")));
+        const SepaResult ok = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        QVERIFY2(ok.written(), qPrintable(ok.message));
+        QVERIFY(ok.schemaChecked);
+
+        // A schema that allows no payment at all: nothing is saved, nothing archived.
+        Settings::save(QStringLiteral("SchemaFolder"), testDataPath(QStringLiteral("sepa/strict")));
+        QVERIFY(QFile::remove(ok.path));
+        const int before = sepaIndexWert();
+        const SepaResult refused = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        QCOMPARE(refused.status, SepaResult::Status::SchemaInvalid);
+        QVERIFY(!refused.schemaErrors.isEmpty());
+        QVERIFY(refused.message.contains(QStringLiteral("Schema")));
+        QVERIFY(!QFile::exists(refused.path));
+        QCOMPARE(sepaIndexWert(), before);
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 1);
+
+        // No schema for the message version there: the transfer is written unchecked.
+        const SepaResult unchecked = SepaDateiSchreiben(auftrag(QStringLiteral("TRF")));
+        QVERIFY(unchecked.written());
+        QVERIFY(!unchecked.schemaChecked);
+    }
+
+    void recreationWithoutRows()
+    {
+        const SepaResult r = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        QVERIFY(r.written());
+        QVERIFY(QFile::remove(r.path));
+        m_home->db().execute(QStringLiteral("DELETE FROM SEPADetaildaten"));
+        const SepaResult again = SepaDateiNeuSchreiben(auftrag(QStringLiteral("DD")), r.sepaIndex);
+        QCOMPARE(again.status, SepaResult::Status::NoRows);
+        QVERIFY(!QFile::exists(again.path));
+        QCOMPARE(SepaDateiNeuSchreiben(auftrag(QStringLiteral("DD")), 4711).status, SepaResult::Status::NoRows);
+    }
+
+    void recreationEscapesOnce()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("TRF"));
+        a.Zeilen = {row(QStringLiteral("1"), QString(), QStringLiteral("A & B <GbR>"), QStringLiteral("Tom & Jerry's"),
+                        QStringLiteral("5,00"), QStringLiteral("37040044"), QStringLiteral("DE89370400440532013000"),
+                        QString())};
+        a.Kontrollsumme = QStringLiteral("5,00");
+        const SepaResult r = SepaDateiSchreiben(a);
+        QVERIFY(r.written());
+        QCOMPARE(scalar(QStringLiteral("SELECT Verwendungszweck FROM SEPADetaildaten")).toString(),
+                 QStringLiteral("Tom & Jerry's"));
+        const SepaResult again = SepaDateiNeuSchreiben(a, r.sepaIndex);
+        QVERIFY(again.written());
+        const QByteArray text = readFile(again.path);
+        QVERIFY(text.contains("<Ustrd>Tom &amp; Jerry&apos;s</Ustrd>"));
+        QVERIFY(text.contains("<Nm>A &amp; B &lt;GbR&gt;</Nm>"));
+        QVERIFY(text.contains("<CtrlSum>5.00</CtrlSum>"));
+        verifySchemas(again.path);
+    }
+
+    void namesAreCutBeforeEscaping()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("TRF"));
+        const QString name = QString(69, QLatin1Char('n')) + QStringLiteral("&&&");
+        a.Zeilen = {row(QString(), QString(), name, QString(200, QLatin1Char('u')), QStringLiteral("1,00"),
+                        QStringLiteral("37040044"), QStringLiteral("DE89370400440532013000"), QString())};
+        a.Kontrollsumme = QStringLiteral("1,00");
+        a.Kontoinhaber = QString(80, QLatin1Char('k'));
+        const SepaResult r = SepaDateiSchreiben(a);
+        QVERIFY2(r.written(), qPrintable(r.message));
+        const QByteArray text = readFile(r.path);
+        QVERIFY(text.contains("<Nm>" + QByteArray(69, 'n') + "&amp;</Nm>"));
+        QVERIFY(text.contains("<Nm>" + QByteArray(70, 'k') + "</Nm>"));
+        QVERIFY(text.contains("<Ustrd>" + QByteArray(140, 'u') + "</Ustrd>"));
+        verifySchemas(r.path);
+    }
+
+    void englishMessages()
+    {
+        AppState::instance().LanguageCode = QStringLiteral("GB");
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.Zeilen[1].Name.clear();
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+        QVERIFY(r.message.contains(QStringLiteral("Row 2: name missing")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSepaWriter)
+#include "tst_sepawriter.moc"
