@@ -1,0 +1,172 @@
+#include "import/conversion.h"
+
+#include "bank/bankdirectory.h"
+#include "bank/iban.h"
+#include "db/database.h"
+#include "db/records.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace {
+
+const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
+
+// The remittance text in the fixed width of the old single-line field: transliterated into
+// the SEPA character set, cut or filled with blanks to 27 characters. Not XML-escaped: the
+// writer escapes every list text once.
+QString festeBreite(const QString &text)
+{
+    return sepaCut(sepaTransliterate(text), 27).leftJustified(27, QLatin1Char(' '));
+}
+
+} // namespace
+
+QList<ImportMessage> UebernahmeErgebnis::messages() const
+{
+    if (status == Status::KeineZeile)
+        return {ImportMessage {35, -1, ImportMessage::Icon::Information}};
+    return {};
+}
+
+QString UebernahmeErgebnis::fixedMessage()
+{
+    return QStringLiteral("Es konnten nicht alle Konten überprüft und der IBAN ermittelt werden!\n"
+                          "Bitte kontrollieren Sie die Quelldaten");
+}
+
+UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOptionen &optionen, Database *db)
+{
+    UebernahmeErgebnis ergebnis;
+    // One lookup per bank: a list holds thousands of rows but few banks.
+    QHash<QString, BankDaten> banken;
+    double summe = 0;
+    try {
+        for (const SourceRow &s : quelle) {
+            if (!s.checked)
+                continue;
+            PaymentRow p;
+            p.Mandat = s.Mandat;
+            p.Name = s.Name.trimmed();
+            const QString zweck = s.Verwendungszweck.trimmed();
+            p.Verwendungszweck = optionen.Grossbuchstaben ? festeBreite(zweck) : zweck;
+            p.Betrag = s.Betrag.trimmed();
+            p.BLZ = s.BLZ.trimmed();
+            p.Konto = s.Konto.trimmed();
+            p.Land = s.Land.trimmed();
+            if (!p.Land.isEmpty() && !s.Konto.isEmpty() && !optionen.SkipIbanCheck && db)
+                p.IBAN = IbanBerechnen(*db, p.Land, s.BLZ, s.Konto);
+            else
+                p.IBAN = s.IBAN.trimmed();
+
+            bool rot = false;
+            if (!p.Konto.isEmpty() && db && !optionen.SkipIbanCheck) {
+                const QString key = p.Land + QLatin1Char('\t') + p.BLZ;
+                auto bank = banken.constFind(key);
+                if (bank == banken.cend())
+                    bank = banken.insert(key, BankSuchen(*db, p.Land, p.BLZ));
+                p.Bankname = bank->name;
+                p.BICFI = bank->bic;
+                rot = bank->bic == kNichtErmittelbar;
+                if (const std::optional<MandatDaten> mandat = MandatSuchen(*db, p.IBAN, p.Mandat)) {
+                    p.Ausstellungsdatum = mandat->ausstellungsdatum;
+                    p.Email = mandat->email;
+                }
+            }
+
+            bool ok = false;
+            const double betrag = p.amountValue(&ok);
+            ergebnis.zeilen << p;
+            ergebnis.rot << rot;
+            if (rot)
+                ++ergebnis.AnzahlFehler;
+            if (!p.Email.isEmpty())
+                ergebnis.emails += p.Email + QLatin1Char(';');
+            if (!ok) {
+                ergebnis.status = UebernahmeErgebnis::Status::Fehler;
+                ergebnis.detail = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl.")
+                                      .arg(ergebnis.zeilen.size())
+                                      .arg(p.Betrag);
+                return ergebnis;
+            }
+            summe += betrag;
+        }
+    } catch (const DbError &e) {
+        ergebnis.status = UebernahmeErgebnis::Status::Fehler;
+        ergebnis.detail = e.description();
+        return ergebnis;
+    }
+    if (ergebnis.zeilen.isEmpty())
+        return ergebnis;
+    ergebnis.status = UebernahmeErgebnis::Status::Uebernommen;
+    ergebnis.anzahl = int(ergebnis.zeilen.size());
+    ergebnis.summe = summe;
+    ergebnis.gesamtbetrag = formatAmountText(summe);
+    return ergebnis;
+}
+
+ListenSumme GesamtSumme(const PaymentList &zeilen)
+{
+    ListenSumme ergebnis;
+    ergebnis.anzahl = int(zeilen.size());
+    for (const PaymentRow &zeile : zeilen) {
+        bool ok = false;
+        ergebnis.summe += zeile.amountValue(&ok);
+        if (!ok)
+            ergebnis.ok = false;
+    }
+    ergebnis.text = QLocale().toString(ergebnis.summe, 'f', 2);
+    return ergebnis;
+}
+
+QDate AusfuehrungsdatumNachLaden(const QDate &erstellungsdatum)
+{
+    QDate datum = erstellungsdatum.addDays(6);
+    if (datum.dayOfWeek() == Qt::Saturday)
+        datum = datum.addDays(2);
+    else if (datum.dayOfWeek() == Qt::Sunday)
+        datum = datum.addDays(1);
+    return datum;
+}
+
+std::optional<SepaArt> sepaArtAusSatzart(const QString &satzart)
+{
+    if (satzart == QLatin1String("LK"))
+        return SepaArt::Lastschrift;
+    if (satzart == QLatin1String("AK") || satzart == QLatin1String("GK"))
+        return SepaArt::Ueberweisung;
+    return std::nullopt;
+}
+
+namespace {
+void bankNachschlagen(KopfBankdaten &kopf, Database *db)
+{
+    if (kopf.Land.isEmpty() || !db)
+        return;
+    const BankDaten bank = BankSuchen(*db, kopf.Land, kopf.BLZ);
+    kopf.Bankname = bank.name;
+    kopf.BIC = bank.bic;
+}
+} // namespace
+
+void KontoVerlassen(KopfBankdaten &kopf, Database *db)
+{
+    if (kopf.Land.isEmpty() || !db || kopf.BLZ.isEmpty() || kopf.Konto.isEmpty() || kopf.Konto.size() > 10
+        || kopf.BLZ.size() > 8)
+        return;
+    kopf.IBAN = IbanBerechnen(*db, kopf.Land, kopf.BLZ, kopf.Konto);
+}
+
+void BlzVerlassen(KopfBankdaten &kopf, Database *db)
+{
+    KontoVerlassen(kopf, db);
+    bankNachschlagen(kopf, db);
+}
+
+void LandVerlassen(KopfBankdaten &kopf, Database *db)
+{
+    if (kopf.Land.isEmpty() || !db)
+        return;
+    kopf.IBAN = IbanBerechnen(*db, kopf.Land, kopf.BLZ, kopf.Konto);
+    bankNachschlagen(kopf, db);
+}
