@@ -18,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/src/cli/zahlorix-cli --help
+	$(BUILD)/src/zahlorix
 
 test: build
 	@scripts/run-tests $(BUILD)

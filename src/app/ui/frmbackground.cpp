@@ -1,0 +1,65 @@
+#include "app/ui/frmbackground.h"
+
+#include "app/appstate.h"
+#include "app/ui/frmmdi.h"
+#include "ui/pictures.h"
+#include "ui/style.h"
+
+#include <QLabel>
+
+FrmBackground::FrmBackground(FrmMDI *mainWindow, QWidget *parent)
+    : QWidget(parent)
+    , m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("frmBackground"));
+    setEnabled(false);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setPixmap(Pictures::productPicture(QSize(Style::twipsToPixels(5400), Style::twipsToPixels(3600))));
+    m_picture->adjustSize();
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("lbl"));
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette text = m_label->palette();
+    text.setColor(QPalette::Disabled, QPalette::WindowText, QColor(40, 40, 40));
+    m_label->setPalette(text);
+}
+
+void FrmBackground::BackgroundOption()
+{
+    m_label->setFont(Style::schemeFont(22));
+    m_label->setText(AppState::productName() + QLatin1Char(' ') + AppState::instance().VersionText);
+    m_label->adjustSize();
+    resizeEvent(nullptr);
+    if (!m_main)
+        return;
+    const AppState &state = AppState::instance();
+    m_main->setStatusPanelText(1,
+                               state.LanguageCode == QLatin1String("DE")
+                                   ? QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!")
+                                   : QStringLiteral("Status: Program loaded database available and open!"));
+    m_main->setStatusPanelText(2, QStringLiteral("User: ") + state.UserName);
+    m_main->setStatusPanelText(3, QStringLiteral("PC: ") + state.ComputerName);
+}
+
+QString FrmBackground::labelText() const
+{
+    return m_label->text();
+}
+
+void FrmBackground::resizeEvent(QResizeEvent *)
+{
+    // The picture sits at the top right; the label ends a little left of it.
+    const int pictureLeft = width() - m_picture->width() - Style::twipsToPixels(100);
+    m_picture->move(pictureLeft, Style::twipsToPixels(100));
+    const int labelWidth = qMax(Style::twipsToPixels(3100), m_label->sizeHint().width() + Style::twipsToPixels(150));
+    m_label->setGeometry(pictureLeft - labelWidth, Style::twipsToPixels(100), labelWidth - Style::twipsToPixels(150),
+                         m_label->sizeHint().height());
+}

@@ -1,0 +1,482 @@
+#include "app/ui/frmmdi.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/datafolder.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "app/ui/frmabout.h"
+#include "app/ui/frmbackground.h"
+#include "bank/ui/frmblz.h"
+#include "bank/ui/frmibanrechner.h"
+#include "bank/ui/frmupdate.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/upgrade.h"
+#include "ui/childwindow.h"
+#include "ui/dialogs.h"
+#include "ui/helpers.h"
+#include "ui/language.h"
+#include "ui/pictures.h"
+#include "ui/style.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+struct MenuEntry
+{
+    const char *key; // nullptr: a separator line
+    const char *text;
+};
+
+struct BarButton
+{
+    const char *key;
+    const char *text;
+    const char *toolTip;
+    QList<MenuEntry> entries;
+};
+
+// The toolbar from left to right, in German; the language tables give the other texts.
+const QList<BarButton> &barButtons()
+{
+    static const QList<BarButton> buttons {
+        {"btnStammdaten",
+         "Stammdaten",
+         "Stammdaten",
+         {{"btnBank", "Banken"},
+          {"btnEMail", "E-Mail"},
+          {"btnFibu", "Fibu-Konten"},
+          {nullptr, "-"},
+          {"btnBeenden", "Beenden"}}},
+        {"btnAdressen",
+         "Adressen",
+         "Mandanten und Zahlungsempfänger",
+         {{"btnMandant", "Mandant"}, {nullptr, "-"}, {"btnKunden", "Kunden"}}},
+        {"btnSepa",
+         "Sepa",
+         "Erstellen Sie \"Manuell\" oder aus einer Datei Sepa Datei(en)",
+         {{"btnAusDatei", "Aus Datei"}, {"btnManuell", "Manuell"}, {nullptr, "-"}, {"btnIban", "IBAN Rechner"}}},
+        {"btnAuswertung", "Auswertung", "Übersicht der Zahlungen", {}},
+        {"btnSprache", "Sprache", "Sprache wechseln (Deutsch - Englisch)", {}},
+        {"btnExtras",
+         "Extras",
+         "Extras",
+         {{"btnBackup", "Datensicherung"},
+          {"btnInfo", "Info"},
+          {nullptr, "-"},
+          {"btnSupport", "Support"},
+          {nullptr, "-"},
+          {"btnUpdate", "Update durchführen"}}},
+        {"btnHilfe", "Hilfe", "Hilfe Online abrufen", {}},
+    };
+    return buttons;
+}
+
+QString hintToolTip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre'><b>Hinweis</b><br>%1</p>").arg(text.toHtmlEscaped());
+}
+
+bool german()
+{
+    return AppState::instance().LanguageCode == QLatin1String("DE");
+}
+
+// Whether the address answers a GET with status 200; the window waits for the answer.
+bool addressAnswers(const QUrl &url)
+{
+    QNetworkAccessManager manager;
+    manager.setTransferTimeout(15000);
+    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool ok = reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    reply->deleteLater();
+    return ok;
+}
+} // namespace
+
+QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
+{
+    static QHash<QString, std::function<void(FrmMDI &)>> table = [] {
+        QHash<QString, std::function<void(FrmMDI &)>> t;
+        t.insert(QStringLiteral("btnSprache"), [](FrmMDI &w) { w.switchLanguage(); });
+        t.insert(QStringLiteral("btnHilfe"), [](FrmMDI &w) { w.openHandbook(); });
+        t.insert(QStringLiteral("btnInfo"), [](FrmMDI &) { openChild<FrmAbout>(); });
+        t.insert(QStringLiteral("btnBeenden"), [](FrmMDI &w) { w.close(); });
+        t.insert(QStringLiteral("btnBank"), [](FrmMDI &) { openChild<FrmBLZ>(); });
+        t.insert(QStringLiteral("btnIban"), [](FrmMDI &) { openChild<FrmIBANRechner>(); });
+        t.insert(QStringLiteral("btnUpdate"), [](FrmMDI &w) { w.openUpdateWindow(false); });
+        return t;
+    }();
+    return table;
+}
+
+FrmMDI::FrmMDI(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMDI"));
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setBackground(Qt::white);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_area);
+    ChildWindows::setArea(m_area);
+
+    m_background = new FrmBackground(this, m_area->viewport());
+    m_background->lower();
+    m_area->viewport()->installEventFilter(this);
+
+    buildToolBar();
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(true);
+    for (int i = 1; i <= 3; ++i) {
+        auto *panel = new QLabel(statusBar());
+        panel->setObjectName(QStringLiteral("Panel(%1)").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0);
+        if (i == 1)
+            statusBar()->addWidget(panel, 1);
+        else
+            statusBar()->addPermanentWidget(panel);
+        m_panels << panel;
+    }
+}
+
+FrmMDI::~FrmMDI()
+{
+    if (ChildWindows::area() == m_area)
+        ChildWindows::setArea(nullptr);
+}
+
+void FrmMDI::buildToolBar()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("cBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(48, 48));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setFont(Style::schemeFont(9.75));
+    m_toolBar->setStyleSheet(QStringLiteral(
+        "QToolBar { background: white; border-bottom: 1px solid rgb(200,200,200); spacing: 4px; padding: 2px; }"
+        "QToolButton { color: black; border: 1px solid transparent; border-radius: 3px; padding: 2px 6px; "
+        "background: white; }"
+        "QToolButton:hover, QToolButton:pressed { border: 1px solid red; background: white; }"
+        "QToolButton::menu-indicator { image: none; }"
+        "QToolButton:disabled { background: rgb(224,224,224); }"));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    const auto &known = commands();
+    for (const BarButton &button : barButtons()) {
+        const QString key = QString::fromLatin1(button.key);
+        QMenu *menu = nullptr;
+        if (!button.entries.isEmpty()) {
+            menu = new QMenu(this);
+            menu->setObjectName(key + QStringLiteral("Menu"));
+            bool pendingSeparator = false;
+            for (const MenuEntry &entry : button.entries) {
+                if (!entry.key) {
+                    pendingSeparator = !menu->actions().isEmpty();
+                    continue;
+                }
+                const QString entryKey = QString::fromLatin1(entry.key);
+                if (!known.contains(entryKey))
+                    continue; // its window comes with a later part of the program
+                if (pendingSeparator)
+                    menu->addSeparator();
+                pendingSeparator = false;
+                QAction *action = menu->addAction(QString::fromUtf8(entry.text));
+                action->setObjectName(entryKey);
+                connect(action, &QAction::triggered, this, [this, entryKey] { runCommand(entryKey); });
+            }
+            if (menu->actions().isEmpty()) {
+                delete menu;
+                continue;
+            }
+        } else if (!known.contains(key)) {
+            continue;
+        }
+        auto *action = new QAction(Pictures::toolbarIcon(key), QString::fromUtf8(button.text), m_toolBar);
+        action->setObjectName(key);
+        action->setProperty("zxToolTipText", QString::fromUtf8(button.toolTip));
+        action->setToolTip(hintToolTip(QString::fromUtf8(button.toolTip)));
+        m_toolBar->addAction(action);
+        if (menu) {
+            // A button with a menu only opens its menu.
+            action->setMenu(menu);
+            if (auto *tool = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action)))
+                tool->setPopupMode(QToolButton::InstantPopup);
+        } else {
+            connect(action, &QAction::triggered, this, [this, key] { runCommand(key); });
+        }
+        if (QWidget *tool = m_toolBar->widgetForAction(action))
+            tool->setObjectName(key);
+    }
+}
+
+void FrmMDI::runCommand(const QString &key)
+{
+    const auto command = commands().constFind(key);
+    if (command != commands().constEnd() && *command)
+        (*command)(*this);
+}
+
+QString FrmMDI::statusPanelText(int panel) const
+{
+    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+}
+
+void FrmMDI::setStatusPanelText(int panel, const QString &text)
+{
+    if (panel >= 1 && panel <= m_panels.size())
+        m_panels.at(panel - 1)->setText(text);
+}
+
+void FrmMDI::startUp()
+{
+    AppState &state = AppState::instance();
+    const WindowGeometry g = geometryFromSettings();
+    move(Style::twipsToPixels(g.left), Style::twipsToPixels(g.top));
+    resize(Style::twipsToPixels(g.width), Style::twipsToPixels(g.height));
+
+    state.LanguageCode = Settings::read(QStringLiteral("Language"));
+    state.LastBankUpdate = Settings::read(QStringLiteral("LastUpdate"));
+    setCaption();
+    state.DatabasePath = Settings::read(QStringLiteral("DB"));
+
+    if (state.DatabaseOpen && !state.ServerDatabase) {
+        UpgradeQuestions questions;
+        questions.askYesNo = [this](const QString &question) {
+            return Dialogs::service().question(this, question, DialogService::Icon::Question, true,
+                                               Dialogs::defaultTitle());
+        };
+        questions.askText = [this](const QString &prompt, const QString &preset) {
+            return Dialogs::input(this, prompt, preset);
+        };
+        try {
+            SchemaUpgrade(MainDatabase(), questions).run();
+        } catch (const DbError &) {
+            // the upgrade stops at its first failure and says nothing
+        }
+    }
+    state.LanguageCode = effectiveLanguage(state.LanguageCode, state.LanguageDatabaseAvailable);
+    setProgramStatus();
+    SpracheAnwenden(this, state.LanguageCode);
+
+    bankDataCheck();
+
+    if (bankUpdateReminderDue(parseDateText(state.LastBankUpdate), Clock::today())) {
+        if (Dialogs::question(this, MessageText(74)))
+            openUpdateWindow(false);
+    }
+    m_background->BackgroundOption();
+    layoutBackground();
+}
+
+void FrmMDI::setCaption()
+{
+    const AppState &state = AppState::instance();
+    setWindowTitle(
+        state.ProductCaption + QStringLiteral(" | Anwender: ") + state.UserName
+        + (state.ServerDatabase ? QStringLiteral(" | Datenbank = SQL") : QStringLiteral(" | Datenbank = lokal")));
+}
+
+void FrmMDI::setProgramStatus()
+{
+    setStatusPanelText(1,
+                       german() ? QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!")
+                                : QStringLiteral("Status: Program loaded database available and open!"));
+}
+
+void FrmMDI::bankDataCheck()
+{
+    AppState &state = AppState::instance();
+    bool passed = false;
+    QString failure = QStringLiteral("Es konnten keine Bankdaten ermittelt werden!\nBitte führen Sie das Update "
+                                     "durch!\nDie Daten müssen geladen werden!");
+    state.BankCount = 0;
+    if (state.DatabaseOpen) {
+        try {
+            state.BankCount = MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) AS Anzahl FROM BLZ")).toInt();
+            passed = state.BankCount != 0;
+        } catch (const DbError &) {
+            failure = QStringLiteral("Es konnten keine Daten ermittelt werden!\nBitte prüfen Sie die Verbindung zur "
+                                     "Datenbank!");
+        }
+    }
+    if (passed)
+        return;
+    Dialogs::message(this, failure, DialogService::Icon::Critical);
+    openUpdateWindow(true);
+}
+
+void FrmMDI::openUpdateWindow(bool startDownload)
+{
+    FrmUpdate *update = openChild<FrmUpdate>();
+    if (startDownload)
+        update->Download();
+}
+
+void FrmMDI::switchLanguage()
+{
+    AppState &state = AppState::instance();
+    state.LanguageCode = state.LanguageCode == QLatin1String("GB") ? QStringLiteral("DE") : QStringLiteral("GB");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SpracheAnwenden(this, state.LanguageCode);
+    for (ChildWindow *window : ChildWindows::all()) {
+        SpracheAnwenden(window, state.LanguageCode);
+        if (state.LanguageDatabaseAvailable)
+            window->setWindowTitle(FormularTitel(window));
+    }
+    m_background->BackgroundOption();
+    QApplication::restoreOverrideCursor();
+}
+
+void FrmMDI::chooseNextLanguage(const QString &code)
+{
+    AppState &state = AppState::instance();
+    state.PendingLanguage = code;
+    if (state.LanguageCode == code)
+        return;
+    Dialogs::message(this, QStringLiteral("Program must be restarted!"), DialogService::Icon::Information);
+    close();
+}
+
+void FrmMDI::openHandbook()
+{
+    if (!german()) {
+        const QString path = DataFolder::path(QStringLiteral("Hilfe/Handbook.pdf"));
+        if (QFileInfo::exists(path))
+            DokumentOeffnen(path);
+        else
+            Dialogs::message(this, QStringLiteral("Handbook isn't in Folder .\\Hilfe!"),
+                             DialogService::Icon::Information);
+        return;
+    }
+    const QUrl handbook(Settings::read(QStringLiteral("HandbookUrl")));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool reachable = handbook.isValid() && addressAnswers(handbook);
+    QApplication::restoreOverrideCursor();
+    if (reachable)
+        Dialogs::service().openUrl(handbook);
+    else
+        Dialogs::message(this, QStringLiteral("Das Handbuch wird online abgefragt!"), DialogService::Icon::Information);
+}
+
+QMenu *FrmMDI::createPopupMenu()
+{
+    const QString form = objectName();
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("mnuHidden"));
+
+    QMenu *view = popup->addMenu(UebersetzterText(form, QStringLiteral("mnuAnsicht"), QStringLiteral("Ansicht")));
+    view->setObjectName(QStringLiteral("mnuAnsicht"));
+    // The colour schemes of this menu have no function; they are shown, but not offered.
+    for (const auto &[name, text] : {std::pair {"mnuBlau", "Blau"}, std::pair {"mnuGruen", "Grün"},
+                                     std::pair {"mnuSchwarz", "Schwarz"}, std::pair {"mnuSilber", "Silber"}}) {
+        QAction *action = view->addAction(UebersetzterText(form, QString::fromLatin1(name), QString::fromUtf8(text)));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(false);
+    }
+
+    QMenu *language = popup->addMenu(UebersetzterText(form, QStringLiteral("mnuSprache"), QStringLiteral("Sprache")));
+    language->setObjectName(QStringLiteral("mnuSprache"));
+    QAction *deutsch
+        = language->addAction(UebersetzterText(form, QStringLiteral("mnuDeutsch"), QStringLiteral("Deutsch")));
+    deutsch->setObjectName(QStringLiteral("mnuDeutsch"));
+    connect(deutsch, &QAction::triggered, this, [this] { chooseNextLanguage(QStringLiteral("DE")); });
+    QAction *english
+        = language->addAction(UebersetzterText(form, QStringLiteral("mnuEnglisch"), QStringLiteral("Englisch")));
+    english->setObjectName(QStringLiteral("mnuEnglisch"));
+    connect(english, &QAction::triggered, this, [this] { chooseNextLanguage(QStringLiteral("GB")); });
+
+    // "DB" offers the backup and the database manager once those windows exist.
+    QMenu *db = new QMenu(UebersetzterText(form, QStringLiteral("mnuDB"), QStringLiteral("DB")), popup);
+    db->setObjectName(QStringLiteral("mnuDB"));
+    for (const auto &[name, text, command] :
+         {std::tuple {"mnuDatensicherung", "Daten-Sicherung", "btnBackup"},
+          std::tuple {"mnuDatenbankManager", "Datenbank-Manager", "mnuDatenbankManager"}}) {
+        const QString key = QString::fromLatin1(command);
+        if (!commands().contains(key))
+            continue;
+        QAction *action = db->addAction(UebersetzterText(form, QString::fromLatin1(name), QString::fromUtf8(text)));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, key] { runCommand(key); });
+    }
+    if (!db->actions().isEmpty())
+        popup->addMenu(db);
+    return popup;
+}
+
+void FrmMDI::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing)
+        saveAndClose();
+    event->accept();
+}
+
+void FrmMDI::saveAndClose()
+{
+    m_closing = true;
+    AppState &state = AppState::instance();
+    if (!state.PendingLanguage.isEmpty())
+        state.LanguageCode = state.PendingLanguage;
+    Settings::save(QStringLiteral("Mainleft"), QString::number(Style::pixelsToTwips(x())));
+    Settings::save(QStringLiteral("MainTop"), QString::number(Style::pixelsToTwips(y())));
+    Settings::save(QStringLiteral("MainWidth"), QString::number(Style::pixelsToTwips(width())));
+    Settings::save(QStringLiteral("MainHeight"), QString::number(Style::pixelsToTwips(height())));
+    Settings::save(QStringLiteral("Language"), state.LanguageCode);
+    Settings::save(QStringLiteral("LastUpdate"), state.LastBankUpdate);
+    Settings::save(QStringLiteral("DB"), state.DatabasePath);
+    // The windows go first, so that what they store when closing (column widths) still
+    // reaches the databases.
+    m_area->closeAllSubWindows();
+    for (ChildWindow *window : ChildWindows::all())
+        window->close();
+    CloseDatabases();
+}
+
+void FrmMDI::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutBackground();
+}
+
+bool FrmMDI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        layoutBackground();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmMDI::layoutBackground()
+{
+    // The background fills the client area but the last 200 twips; a narrower area keeps the
+    // previous width.
+    const QSize area = m_area->viewport()->size();
+    const int margin = Style::twipsToPixels(200);
+    int width = m_background->width();
+    if (Style::pixelsToTwips(area.width()) >= 201)
+        width = area.width() - margin;
+    m_background->setGeometry(0, 0, width, area.height());
+    m_background->lower();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class FrmBackground;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+// The main window: toolbar, client area with the background, status bar, and the load and
+// shut-down sequences of the program.
+class FrmMDI : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit FrmMDI(QWidget *parent = nullptr);
+    ~FrmMDI() override;
+
+    // The load sequence: place, language, caption, upgrade, status, bank-data check and the
+    // update reminder. Runs once after the window is shown.
+    void startUp();
+
+    // What a toolbar key (or a hidden-menu entry) does; keys without a command are not shown.
+    static QHash<QString, std::function<void(FrmMDI &)>> &commands();
+    void runCommand(const QString &key);
+
+    // Switches German/English at once for every open window.
+    void switchLanguage();
+    // Chooses the language of the next start ("DE" or "GB").
+    void chooseNextLanguage(const QString &code);
+    void openHandbook();
+    void openUpdateWindow(bool startDownload);
+
+    QMdiArea *mdiArea() const { return m_area; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    FrmBackground *background() const { return m_background; }
+    QString statusPanelText(int panel) const; // 1 to 3
+    void setStatusPanelText(int panel, const QString &text);
+    // The context menu of the toolbar with the menus "Ansicht", "Sprache" and "DB".
+    QMenu *createPopupMenu() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolBar();
+    void setCaption();
+    void setProgramStatus();
+    void bankDataCheck();
+    void saveAndClose();
+    void layoutBackground();
+
+    QMdiArea *m_area = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    FrmBackground *m_background = nullptr;
+    QList<QLabel *> m_panels;
+    bool m_closing = false;
+};

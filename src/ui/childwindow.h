@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+// A window that opens inside the main window's client area. Its objectName is its form name
+// (frmBLZ ...), which the language tables use; there is one instance per kind.
+class ChildWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ChildWindow(const QString &formName, const QString &caption, QWidget *parent = nullptr);
+
+    // Runs once the window sits in the client area: placement, styling, translation, data.
+    virtual void opened();
+    // A fixed size window keeps the size its layout asks for.
+    bool isFixedSize() const { return m_fixedSize; }
+
+protected:
+    void setFixedSizeWindow(bool fixed) { m_fixedSize = fixed; }
+
+private:
+    bool m_fixedSize = false;
+};
+
+namespace ChildWindows {
+// The main window's client area; without one (a window tested alone) windows open on their own.
+void setArea(QMdiArea *area);
+QMdiArea *area();
+// Every open child window, in the order they were opened.
+QList<ChildWindow *> all();
+ChildWindow *find(const QString &formName);
+// Puts a new window into the client area (or shows it alone), sizes and shows it, then calls
+// opened().
+void place(ChildWindow *window);
+void activate(ChildWindow *window);
+} // namespace ChildWindows
+
+// The open window of that kind brought to the front, or a new one.
+template<class T, class... Args> T *openChild(Args &&...args)
+{
+    for (ChildWindow *window : ChildWindows::all()) {
+        if (T *existing = qobject_cast<T *>(window)) {
+            ChildWindows::activate(existing);
+            return existing;
+        }
+    }
+    T *window = new T(std::forward<Args>(args)...);
+    ChildWindows::place(window);
+    return window;
+}

@@ -1,0 +1,204 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace {
+DialogService *g_service = nullptr;
+
+WidgetDialogService &widgetService()
+{
+    static WidgetDialogService service;
+    return service;
+}
+
+QMessageBox::Icon boxIcon(DialogService::Icon icon)
+{
+    switch (icon) {
+    case DialogService::Icon::Critical:
+        return QMessageBox::Critical;
+    case DialogService::Icon::Warning:
+        return QMessageBox::Warning;
+    case DialogService::Icon::Information:
+        return QMessageBox::Information;
+    case DialogService::Icon::Question:
+        return QMessageBox::Question;
+    case DialogService::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget *ownerOf(QWidget *parent)
+{
+    return parent ? parent->window() : QApplication::activeWindow();
+}
+} // namespace
+
+DialogService &Dialogs::service()
+{
+    return g_service ? *g_service : widgetService();
+}
+
+void Dialogs::setService(DialogService *service)
+{
+    g_service = service;
+}
+
+QString Dialogs::defaultTitle()
+{
+    return QStringLiteral("Korvelt");
+}
+
+void Dialogs::message(QWidget *parent, const QString &text, DialogService::Icon icon, const QString &title)
+{
+    service().message(parent, text, icon, title);
+}
+
+bool Dialogs::question(QWidget *parent, const QString &text, bool defaultNo, const QString &title)
+{
+    return service().question(parent, text, DialogService::Icon::Question, defaultNo, title);
+}
+
+std::optional<QString> Dialogs::input(QWidget *parent, const QString &prompt, const QString &preset,
+                                      const QString &title)
+{
+    return service().input(parent, prompt, title, preset);
+}
+
+void WidgetDialogService::message(QWidget *parent, const QString &text, Icon icon, const QString &title)
+{
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, ownerOf(parent));
+    box.exec();
+}
+
+bool WidgetDialogService::question(QWidget *parent, const QString &text, Icon icon, bool defaultNo,
+                                   const QString &title)
+{
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, ownerOf(parent));
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> WidgetDialogService::input(QWidget *parent, const QString &prompt, const QString &title,
+                                                  const QString &preset)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(ownerOf(parent), title, prompt, QLineEdit::Normal, preset, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString WidgetDialogService::openFile(QWidget *parent, const QString &caption, const QString &folder,
+                                      const QString &filter)
+{
+    return QFileDialog::getOpenFileName(ownerOf(parent), caption, folder, filter);
+}
+
+QString WidgetDialogService::saveFile(QWidget *parent, const QString &caption, const QString &path,
+                                      const QString &filter)
+{
+    return QFileDialog::getSaveFileName(ownerOf(parent), caption, path, filter);
+}
+
+QString WidgetDialogService::folder(QWidget *parent, const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(ownerOf(parent), caption, folder);
+}
+
+bool WidgetDialogService::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool WidgetDialogService::startProgram(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+ScriptedDialogService::ScriptedDialogService()
+    : m_previous(g_service)
+{
+    Dialogs::setService(this);
+}
+
+ScriptedDialogService::~ScriptedDialogService()
+{
+    if (g_service == this)
+        Dialogs::setService(m_previous);
+}
+
+QList<ScriptedDialogService::Entry> ScriptedDialogService::entries(Kind kind) const
+{
+    QList<Entry> result;
+    for (const Entry &entry : m_entries) {
+        if (entry.kind == kind)
+            result << entry;
+    }
+    return result;
+}
+
+QStringList ScriptedDialogService::texts(Kind kind) const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries) {
+        if (entry.kind == kind)
+            result << entry.text;
+    }
+    return result;
+}
+
+void ScriptedDialogService::message(QWidget *, const QString &text, Icon icon, const QString &title)
+{
+    m_entries << Entry {Kind::Message, text, title, icon, {}};
+}
+
+bool ScriptedDialogService::question(QWidget *, const QString &text, Icon icon, bool, const QString &title)
+{
+    m_entries << Entry {Kind::Question, text, title, icon, {}};
+    return m_questionAnswers.isEmpty() ? false : m_questionAnswers.takeFirst();
+}
+
+std::optional<QString> ScriptedDialogService::input(QWidget *, const QString &prompt, const QString &title,
+                                                    const QString &preset)
+{
+    m_entries << Entry {Kind::Input, prompt, title, Icon::None, {preset}};
+    if (m_inputAnswers.isEmpty())
+        return std::nullopt;
+    return m_inputAnswers.takeFirst();
+}
+
+QString ScriptedDialogService::openFile(QWidget *, const QString &caption, const QString &folder, const QString &)
+{
+    m_entries << Entry {Kind::OpenFile, caption, {}, Icon::None, {folder}};
+    return m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogService::saveFile(QWidget *, const QString &caption, const QString &path, const QString &)
+{
+    m_entries << Entry {Kind::SaveFile, caption, {}, Icon::None, {path}};
+    return m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogService::folder(QWidget *, const QString &caption, const QString &folder)
+{
+    m_entries << Entry {Kind::Folder, caption, {}, Icon::None, {folder}};
+    return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
+}
+
+bool ScriptedDialogService::openUrl(const QUrl &url)
+{
+    m_entries << Entry {Kind::OpenUrl, url.toString(), {}, Icon::None, {}};
+    return m_desktopOk;
+}
+
+bool ScriptedDialogService::startProgram(const QString &program, const QStringList &arguments)
+{
+    m_entries << Entry {Kind::StartProgram, program, {}, Icon::None, arguments};
+    return m_desktopOk;
+}

@@ -1,0 +1,275 @@
+#include "ui/helpers.h"
+
+#include "app/appstate.h"
+#include "db/cursor.h"
+#include "db/dberror.h"
+#include "ui/captionedfield.h"
+#include "ui/dialogs.h"
+#include "ui/style.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+// The text of a control that has one; std::nullopt for controls without text.
+std::optional<QString> textOf(QWidget *control)
+{
+    if (auto *field = qobject_cast<CaptionedField *>(control))
+        return field->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentText();
+    if (auto *text = qobject_cast<QTextEdit *>(control))
+        return text->toPlainText();
+    if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+        return text->toPlainText();
+    return std::nullopt;
+}
+
+void paint(QWidget *control, const QColor &color)
+{
+    if (auto *field = qobject_cast<CaptionedField *>(control)) {
+        field->setBackground(color);
+        return;
+    }
+    if (color.isValid())
+        control->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+    else
+        control->setStyleSheet(QString());
+    control->setAutoFillBackground(color.isValid());
+}
+
+QAbstractButton *navButton(QWidget *window, int index)
+{
+    return window->findChild<QAbstractButton *>(QStringLiteral("cmdNav(%1)").arg(index));
+}
+
+void enableNav(QWidget *window, bool backwards, bool forwards)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (QAbstractButton *button = navButton(window, i))
+            button->setEnabled(i < 2 ? backwards : forwards);
+    }
+}
+
+QIcon arrowIcon(int index)
+{
+    // 0 "<<", 1 "<", 2 ">", 3 ">>": one or two triangles with a bar at the outer end.
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Style::accentDark);
+    const bool left = index < 2;
+    const bool doubled = index == 0 || index == 3;
+    const auto triangle = [&](qreal x) {
+        QPainterPath path;
+        if (left) {
+            path.moveTo(x, 12);
+            path.lineTo(x + 8, 5);
+            path.lineTo(x + 8, 19);
+        } else {
+            path.moveTo(x + 8, 12);
+            path.lineTo(x, 5);
+            path.lineTo(x, 19);
+        }
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    if (doubled) {
+        triangle(left ? 6 : 4);
+        triangle(left ? 13 : 11);
+        p.drawRect(left ? QRectF(3, 5, 2, 14) : QRectF(19, 5, 2, 14));
+    } else {
+        triangle(8);
+    }
+    return QIcon(pixmap);
+}
+} // namespace
+
+bool PflichtfelderPruefen(const QList<QWidget *> &controls)
+{
+    int count = 0;
+    QWidget *firstEmpty = nullptr;
+    for (QWidget *control : controls) {
+        if (!control || qobject_cast<QLabel *>(control))
+            continue;
+        const std::optional<QString> text = textOf(control);
+        if (!text)
+            continue;
+        if (text->isEmpty()) {
+            paint(control, Style::requiredField);
+            ++count;
+            if (!firstEmpty) {
+                firstEmpty = control;
+                control->setFocus();
+            }
+        } else {
+            paint(control, QColor());
+        }
+    }
+    for (QWidget *control : controls) {
+        auto *label = qobject_cast<QLabel *>(control);
+        if (!label)
+            continue;
+        if (label->text().isEmpty()) {
+            paint(label, Style::requiredField);
+            ++count;
+        } else {
+            paint(label, QColor());
+        }
+    }
+    if (count == 0)
+        return false;
+    const QString text = AppState::instance().LanguageCode == QLatin1String("DE")
+        ? QStringLiteral("Sie haben %1 Feld(er) nicht mit Daten gefüllt.\nBitte tragen Sie dort Wert(e) ein, damit "
+                         "die Verarbeitung fortgeführt werden kann.")
+              .arg(count)
+        : QStringLiteral("You have %1 Field (s) not filled with data.\nPlease enter a value there, so that processing "
+                         "can continue.")
+              .arg(count);
+    Dialogs::message(controls.value(0), text, DialogService::Icon::Critical);
+    if (firstEmpty) {
+        firstEmpty->setFocus();
+        if (auto *field = qobject_cast<CaptionedField *>(firstEmpty))
+            field->click();
+    }
+    return true;
+}
+
+void FelderLeeren(const QList<QWidget *> &controls)
+{
+    for (QWidget *control : controls) {
+        if (auto *field = qobject_cast<CaptionedField *>(control))
+            field->setText(QString());
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->clear();
+        else if (auto *label = qobject_cast<QLabel *>(control))
+            label->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            combo->isEditable() ? combo->clearEditText() : combo->setCurrentIndex(-1);
+        else if (auto *text = qobject_cast<QTextEdit *>(control))
+            text->clear();
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+            text->clear();
+    }
+}
+
+void FelderSperren(QWidget *, bool locked, const QList<QWidget *> &controls)
+{
+    for (QWidget *control : controls) {
+        if (control)
+            control->setEnabled(!locked);
+    }
+}
+
+void Navigieren(QWidget *window, int button, Cursor &cursor)
+{
+    try {
+        switch (button) {
+        case 0:
+            cursor.moveFirst();
+            enableNav(window, false, true);
+            break;
+        case 1:
+            cursor.movePrevious();
+            enableNav(window, true, true);
+            if (cursor.bof()) {
+                cursor.moveFirst();
+                enableNav(window, false, true);
+            }
+            break;
+        case 2:
+            cursor.moveNext();
+            enableNav(window, true, true);
+            if (cursor.eof()) {
+                cursor.moveLast();
+                enableNav(window, true, false);
+            }
+            break;
+        case 3:
+            cursor.moveLast();
+            enableNav(window, true, false);
+            break;
+        default:
+            break;
+        }
+    } catch (const DbError &) {
+        // an empty cursor or no current row: nothing to move
+    }
+}
+
+void NavigationsSymbole(QWidget *window, bool visible)
+{
+    for (int i = 0; i < 4; ++i) {
+        QAbstractButton *button = navButton(window, i);
+        if (!button)
+            continue;
+        button->setVisible(visible);
+        button->setText(QString());
+        button->setIcon(arrowIcon(i));
+        button->setIconSize(QSize(20, 20));
+    }
+}
+
+void SpalteSortieren(QAbstractItemView *list, int column)
+{
+    if (!list || !list->model())
+        return;
+    // The first click sorts ascending, each further one flips the direction.
+    const char *key = "zxSortAscending";
+    const QVariant last = list->property(key);
+    const Qt::SortOrder wanted = last.isValid() && last.toBool() ? Qt::DescendingOrder : Qt::AscendingOrder;
+    list->setProperty(key, wanted == Qt::AscendingOrder);
+    list->model()->sort(column, wanted);
+    if (auto *tree = qobject_cast<QTreeView *>(list))
+        tree->header()->setSortIndicator(column, wanted);
+    else if (auto *table = qobject_cast<QTableView *>(list))
+        table->horizontalHeader()->setSortIndicator(column, wanted);
+}
+
+void AdresseOeffnen(const QString &text)
+{
+    switch (addressActionFor(text)) {
+    case AddressAction::Nothing:
+        return;
+    case AddressAction::Browser: {
+        const QUrl url = QUrl::fromUserInput(text);
+        Dialogs::service().openUrl(url);
+        return;
+    }
+    case AddressAction::CommandLine: {
+        // Split like a command line, but start the program directly: no shell sees the text.
+        QStringList parts = QProcess::splitCommand(text);
+        if (parts.isEmpty())
+            return;
+        const QString program = parts.takeFirst();
+        Dialogs::service().startProgram(program, parts);
+        return;
+    }
+    }
+}
+
+void DokumentOeffnen(const QString &path)
+{
+    if (!Dialogs::service().openUrl(QUrl::fromLocalFile(path))) {
+        Dialogs::message(nullptr,
+                         QStringLiteral("Das Benutzerhandbuch konnte nicht geladen werden!\nEs konnte kein Programm "
+                                        "zum Anzeigen von PDF-Dateien ermittelt werden!"),
+                         DialogService::Icon::Warning);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/commonhelpers.h"
+
+#include <QList>
+#include <QString>
+
+class Cursor;
+class QAbstractItemView;
+class QWidget;
+
+// Paints every empty field of the list light yellow (the others in the window colour), tells
+// how many are empty and puts the focus on the first; true when at least one is empty.
+bool PflichtfelderPruefen(const QList<QWidget *> &controls);
+void FelderLeeren(const QList<QWidget *> &controls);
+// true disables, false enables.
+void FelderSperren(QWidget *window, bool locked, const QList<QWidget *> &controls);
+
+// Moves the cursor with the button cmdNav(button) of the window (0 first, 1 previous, 2 next,
+// 3 last) and enables the four buttons as the new position allows.
+void Navigieren(QWidget *window, int button, Cursor &cursor);
+// The four navigation buttons as picture buttons, shown or hidden.
+void NavigationsSymbole(QWidget *window, bool visible);
+// Sorts the list by the column as text; each call flips the direction.
+void SpalteSortieren(QAbstractItemView *list, int column);
+
+// A web address to the browser, any other text run as a program with its arguments (no shell).
+void AdresseOeffnen(const QString &text);
+// A document opened with the program the desktop associates with its type.
+void DokumentOeffnen(const QString &path);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemView;
+class QWidget;
+
+// Window texts from Language.db: the window's objectName is its form name, each control's
+// objectName its field name ("txt(3)" for an element of a control array). Missing rows leave
+// the German design texts in place; nothing here shows a message.
+
+// Replaces captions, tool-bar texts, drop-down menu entries, tab captions and list headers of
+// one window by those of the language ("DE" or "GB").
+void SpracheAnwenden(QWidget *window, const QString &languageCode);
+// The window's caption in the current language; "No Entry in Database" when it has no row.
+QString FormularTitel(QWidget *window);
+// Header texts and stored widths of a list's columns; SpaltenSpeichern stores the widths back
+// (and the German headers when the list has no rows yet).
+void SpaltenLaden(QWidget *window, QAbstractItemView *list);
+void SpaltenSpeichern(QWidget *window, QAbstractItemView *list);
+
+// The language column to read: "GB" for English, else "DE" (never a text from outside).
+QString languageColumn(const QString &languageCode);
+
+// One text of a window in the current language: the LabelUebersetzung row of the form and
+// field, or the German text given when there is none.
+QString UebersetzterText(const QString &formName, const QString &fieldName, const QString &germanText);

@@ -1,0 +1,172 @@
+#include "ui/style.h"
+
+#include "app/appstate.h"
+#include "ui/captionedfield.h"
+#include "ui/language.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleFactory>
+#include <QToolButton>
+
+namespace {
+const char *kToolTipText = "zxToolTipText";
+
+QMdiSubWindow *subWindowOf(QWidget *window)
+{
+    return window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
+}
+
+bool german()
+{
+    return AppState::instance().LanguageCode == QLatin1String("DE");
+}
+} // namespace
+
+QString Style::fontFamily()
+{
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char *wanted : {"Century Gothic", "URW Gothic"}) {
+            if (families.contains(QString::fromLatin1(wanted), Qt::CaseInsensitive))
+                return QString::fromLatin1(wanted);
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
+QFont Style::schemeFont(double pointSize)
+{
+    QFont font(fontFamily());
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+int Style::twipsToPixels(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+int Style::pixelsToTwips(int pixels)
+{
+    return pixels * 15;
+}
+
+void Style::setHintToolTip(QWidget *widget, const QString &text, const QString &title)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kToolTipText, text);
+    if (text.isEmpty()) {
+        widget->setToolTip(QString());
+        return;
+    }
+    widget->setToolTip(QStringLiteral("<p style='white-space:pre'><b>%1</b><br>%2</p>")
+                           .arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+}
+
+QString Style::hintToolTipText(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    const QVariant stored = widget->property(kToolTipText);
+    return stored.isValid() ? stored.toString() : widget->toolTip();
+}
+
+void Style::applyApplicationStyle(QApplication &app)
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+    app.setFont(schemeFont(10));
+    // Buttons: black border and text on the light accent; darker while pressed or under the mouse.
+    app.setStyleSheet(QStringLiteral(
+        "QPushButton, QToolButton#cmdButton { color: black; border: 1px solid black; border-radius: 3px;"
+        " padding: 4px 12px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6FA1FF, stop:1 #6FA1FF); }"
+        "QPushButton:hover { border-color: #3A7BD5; }"
+        "QPushButton:focus { border-color: #6FA1FF; border-width: 2px; }"
+        "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6FA1FF, stop:1 #3A7BD5); }"
+        "QPushButton:disabled { background: rgb(224,224,224); color: gray; }"
+        "QPushButton::menu-indicator { subcontrol-position: right center; right: 4px; }"
+        "QMenu { background: white; border: 1px solid red; }"
+        "QMenu::item:selected { background: #6FA1FF; color: black; }"
+        "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { background: rgb(224,224,224); }"
+        "QGroupBox { border: 1px solid black; margin-top: 10px; padding-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
+        "QToolTip { background: #FFFFE1; color: black; border: 1px solid black; }"));
+}
+
+void FensterEinrichten(QWidget *window)
+{
+    if (!window)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (QMdiSubWindow *sub = subWindowOf(window); sub && sub->mdiArea()) {
+        // Centred a little above and left of the middle, never clamped: a window larger than
+        // the client area starts outside it.
+        const QSize area = sub->mdiArea()->viewport()->size();
+        const int top = area.height() / 2 - sub->height() / 2 - Style::twipsToPixels(300);
+        const int left = area.width() / 2 - sub->width() / 2 - Style::twipsToPixels(200);
+        sub->move(left, top);
+    }
+    SteuerelementeGestalten(window);
+    const AppState &state = AppState::instance();
+    if (state.LanguageCode != QLatin1String("DE") && state.LanguageDatabaseAvailable) {
+        SpracheAnwenden(window, state.LanguageCode);
+        window->setWindowTitle(FormularTitel(window));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void SteuerelementeGestalten(QWidget *window)
+{
+    if (!window)
+        return;
+    const bool de = german();
+    const QFont font = Style::schemeFont(10);
+    const QList<QWidget *> controls = window->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (auto *field = qobject_cast<CaptionedField *>(control)) {
+            field->applyScheme(de, AppState::instance().CurrencyFormat);
+            Style::setHintToolTip(field, Style::hintToolTipText(field));
+        } else if (auto *frame = qobject_cast<QGroupBox *>(control)) {
+            frame->setFont(font);
+        } else if (qobject_cast<QCheckBox *>(control) || qobject_cast<QRadioButton *>(control)) {
+            control->setFont(font);
+            QPalette palette = control->palette();
+            palette.setColor(QPalette::Text, Style::checkMark); // the check mark
+            control->setPalette(palette);
+        } else if (qobject_cast<QPushButton *>(control)) {
+            control->setFont(font);
+            Style::setHintToolTip(control, Style::hintToolTipText(control));
+        } else if (qobject_cast<QLabel *>(control)) {
+            if (control->font().pointSizeF() <= 10.0)
+                control->setFont(font);
+        }
+    }
+}
+
+void BerichtsfensterEinrichten(QWidget *preview, const std::function<void()> &adjustLanguage)
+{
+    if (!preview)
+        return;
+    QWidget *frame = subWindowOf(preview) ? static_cast<QWidget *>(subWindowOf(preview)) : preview;
+    QSize area = frame->parentWidget() ? frame->parentWidget()->size() : QSize();
+    if (QMdiSubWindow *sub = subWindowOf(preview); sub && sub->mdiArea())
+        area = sub->mdiArea()->viewport()->size();
+    const int width = Style::twipsToPixels(13000);
+    const int left = area.width() / 2 - width / 2 - Style::twipsToPixels(200);
+    const int height = area.height() - Style::twipsToPixels(400);
+    frame->setGeometry(left, Style::twipsToPixels(100), width, height);
+    const AppState &state = AppState::instance();
+    if (state.LanguageCode != QLatin1String("DE") && state.LanguageDatabaseAvailable && adjustLanguage)
+        adjustLanguage();
+}

@@ -1,0 +1,500 @@
+#include "support/testsupport.h"
+#include "uitest.h"
+
+#include "app/appstate.h"
+#include "db/cursor.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "ui/captionedfield.h"
+#include "ui/childwindow.h"
+#include "ui/dialogs.h"
+#include "ui/helpers.h"
+#include "ui/language.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using Kind = ScriptedDialogService::Kind;
+
+namespace {
+// A window with the four navigation buttons.
+struct NavWindow : QWidget
+{
+    QPushButton *nav[4];
+    NavWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        for (int i = 0; i < 4; ++i) {
+            nav[i] = new QPushButton(QStringLiteral("b%1").arg(i), this);
+            nav[i]->setObjectName(QStringLiteral("cmdNav(%1)").arg(i));
+            layout->addWidget(nav[i]);
+        }
+    }
+    QString enabled() const
+    {
+        QString s;
+        for (QPushButton *b : nav)
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+};
+
+class BigWindow : public ChildWindow
+{
+    Q_OBJECT
+
+public:
+    BigWindow()
+        : ChildWindow(QStringLiteral("frmBig"), QStringLiteral("Groß"))
+    {
+        setMinimumSize(900, 700);
+        setFixedSizeWindow(true);
+    }
+};
+
+class FieldWindow : public ChildWindow
+{
+    Q_OBJECT
+
+public:
+    CaptionedField *date;
+    CaptionedField *amount;
+    CaptionedField *bank;
+    CaptionedField *file;
+    CaptionedField *folder;
+    FieldWindow()
+        : ChildWindow(QStringLiteral("frmBLZ"), QStringLiteral("Bankleitzahlen"))
+    {
+        auto *layout = new QVBoxLayout(this);
+        date = new CaptionedField(QStringLiteral("txt(5)"), QStringLiteral("Datum"), CaptionedField::Date, this);
+        amount = new CaptionedField(QStringLiteral("txt(6)"), QStringLiteral("Betrag"), CaptionedField::Amount, this);
+        bank = new CaptionedField(QStringLiteral("txt(0)"), QStringLiteral("BLZ"), CaptionedField::BankCode, this);
+        file = new CaptionedField(QStringLiteral("txt(7)"), QStringLiteral("Datei"), CaptionedField::File, this);
+        folder = new CaptionedField(QStringLiteral("txt(8)"), QStringLiteral("Ordner"), CaptionedField::Folder, this);
+        for (QWidget *w : {date, amount, bank, file, folder})
+            layout->addWidget(w);
+    }
+};
+} // namespace
+
+class TestUiServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareUiTest(); }
+
+    void requiredFieldsMarkedCountedAndFocused();
+    void requiredFieldsEnglishAndLabels();
+    void navigation_data();
+    void navigation();
+    void nextWorkingDay_data();
+    void nextWorkingDay();
+    void openAddress_data();
+    void openAddress();
+    void documentWithoutProgram();
+    void nzText();
+    void clearAndLockFields();
+    void sortByColumnFlips();
+    void stylingFollowsLanguage_data();
+    void stylingFollowsLanguage();
+    void englishWithoutLanguageDatabaseKeepsGermanTexts();
+    void largeWindowPlacedWithNegativeEdges();
+    void amountFieldUsesCurrencyFormat();
+    void fileFieldAsksDialogService();
+    void columnsStoredAndLoaded();
+    void dropDownHoldsCodeShowsName();
+};
+
+void TestUiServices::requiredFieldsMarkedCountedAndFocused()
+{
+    TestHome home;
+    ScriptedDialogService dialogs;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    CaptionedField *fields[3];
+    for (int i = 0; i < 3; ++i) {
+        fields[i] = new CaptionedField(QStringLiteral("txt(%1)").arg(i), QStringLiteral("F%1").arg(i),
+                                       CaptionedField::Plain, &window);
+        layout->addWidget(fields[i]);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    fields[0]->setText(QStringLiteral("da"));
+
+    const QList<QWidget *> list {fields[0], fields[1], fields[2]};
+    QVERIFY(PflichtfelderPruefen(list));
+    QCOMPARE(dialogs.count(Kind::Message), 1);
+    const auto message = dialogs.entries(Kind::Message).first();
+    QCOMPARE(message.text,
+             QStringLiteral("Sie haben 2 Feld(er) nicht mit Daten gefüllt.\nBitte tragen Sie dort "
+                            "Wert(e) ein, damit die Verarbeitung fortgeführt werden kann."));
+    QCOMPARE(message.title, QStringLiteral("Korvelt"));
+    QCOMPARE(message.icon, DialogService::Icon::Critical);
+    QCOMPARE(fields[1]->background(), QColor(255, 255, 132));
+    QCOMPARE(fields[2]->background(), QColor(255, 255, 132));
+    const QColor windowColour = fields[0]->lineEdit()->palette().color(QPalette::Base);
+    QCOMPARE(fields[0]->background(), windowColour);
+    QVERIFY(fields[1]->lineEdit()->hasFocus());
+    saveScreenshot(&window, QStringLiteral("required_fields"));
+
+    fields[1]->setText(QStringLiteral("x"));
+    fields[2]->setText(QStringLiteral("y"));
+    dialogs.clear();
+    QVERIFY(!PflichtfelderPruefen(list));
+    QCOMPARE(dialogs.count(Kind::Message), 0);
+    QCOMPARE(fields[1]->background(), windowColour);
+    QCOMPARE(fields[2]->background(), windowColour);
+}
+
+void TestUiServices::requiredFieldsEnglishAndLabels()
+{
+    TestHome home;
+    ScriptedDialogService dialogs;
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    edit->setText(QStringLiteral("x"));
+    auto *label = new QLabel(&window);
+    auto *button = new QPushButton(QStringLiteral("no text property"), &window);
+    QVERIFY(PflichtfelderPruefen(QList<QWidget *> {edit, label, button}));
+    QCOMPARE(dialogs.texts(Kind::Message),
+             QStringList {QStringLiteral("You have 1 Field (s) not filled with data.\nPlease enter a value there, so "
+                                         "that processing can continue.")});
+}
+
+void TestUiServices::navigation_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("enabled"); // <<, <, >, >>
+
+    QTest::newRow("first") << 3 << 0 << 0 << "0011";
+    QTest::newRow("previous in the middle") << 3 << 1 << 2 << "1111";
+    QTest::newRow("previous on the first row") << 0 << 1 << 0 << "0011";
+    QTest::newRow("next in the middle") << 2 << 2 << 3 << "1111";
+    QTest::newRow("next on the last row") << 5 << 2 << 5 << "1100";
+    QTest::newRow("last") << 1 << 3 << 5 << "1100";
+}
+
+void TestUiServices::navigation()
+{
+    QFETCH(int, start);
+    QFETCH(int, button);
+    QFETCH(int, position);
+    QFETCH(QString, enabled);
+    TestHome home;
+    QVERIFY(home.open());
+    Cursor cursor = MainDatabase().openTable(QStringLiteral("BLZ"), {}, {}, QStringLiteral("BLZ"));
+    QCOMPARE(cursor.recordCount(), 6);
+    cursor.moveTo(start);
+    NavWindow window;
+    Navigieren(&window, button, cursor);
+    QCOMPARE(cursor.position(), position);
+    QCOMPARE(window.enabled(), enabled);
+
+    // An empty cursor is passed over.
+    Cursor empty = MainDatabase().openTable(QStringLiteral("BLZ"), QStringLiteral("Land = 'XX'"));
+    Navigieren(&window, button, empty);
+    QVERIFY(empty.eof());
+}
+
+void TestUiServices::nextWorkingDay_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("Friday stays") << QDate(2026, 12, 11) << QDate(2026, 12, 11);
+    QTest::newRow("Saturday to Monday") << QDate(2026, 12, 12) << QDate(2026, 12, 14);
+    QTest::newRow("Sunday to Monday") << QDate(2026, 12, 13) << QDate(2026, 12, 14);
+    QTest::newRow("Monday stays") << QDate(2026, 12, 14) << QDate(2026, 12, 14);
+    QTest::newRow("Saturday across the year") << QDate(2022, 12, 31) << QDate(2023, 1, 2);
+}
+
+void TestUiServices::nextWorkingDay()
+{
+    QFETCH(QDate, date);
+    QFETCH(QDate, expected);
+    QCOMPARE(NaechsterWerktag(date), expected);
+}
+
+void TestUiServices::openAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind"); // -1 nothing
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("empty") << QString() << -1 << QString() << QStringList();
+    QTest::newRow("http") << "http://www.korvelt.de" << int(Kind::OpenUrl) << "http://www.korvelt.de" << QStringList();
+    QTest::newRow("https") << "https://bank.example/login" << int(Kind::OpenUrl) << "https://bank.example/login"
+                           << QStringList();
+    QTest::newRow("upper-case WWW.") << "WWW.korvelt.de" << int(Kind::OpenUrl) << "http://WWW.korvelt.de"
+                                     << QStringList();
+    QTest::newRow("upper-case HTTP is a command")
+        << "HTTP://korvelt.de" << int(Kind::StartProgram) << "HTTP://korvelt.de" << QStringList();
+    QTest::newRow("command with arguments") << "xdg-open \"/tmp/a b.pdf\"" << int(Kind::StartProgram) << "xdg-open"
+                                            << QStringList {QStringLiteral("/tmp/a b.pdf")};
+    QTest::newRow("no shell sees the text")
+        << "echo x; rm -rf /" << int(Kind::StartProgram) << "echo"
+        << QStringList {QStringLiteral("x;"), QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("/")};
+}
+
+void TestUiServices::openAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QString, target);
+    QFETCH(QStringList, arguments);
+    ScriptedDialogService dialogs;
+    AdresseOeffnen(text);
+    if (kind < 0) {
+        QVERIFY(dialogs.entries().isEmpty());
+        return;
+    }
+    QCOMPARE(dialogs.entries().size(), 1);
+    const auto entry = dialogs.entries().first();
+    QCOMPARE(int(entry.kind), kind);
+    QCOMPARE(entry.text.toLower(), target.toLower());
+    QCOMPARE(entry.arguments, arguments);
+}
+
+void TestUiServices::documentWithoutProgram()
+{
+    ScriptedDialogService dialogs;
+    DokumentOeffnen(QStringLiteral("/tmp/handbuch.pdf"));
+    QCOMPARE(dialogs.count(Kind::OpenUrl), 1);
+    QCOMPARE(dialogs.entries(Kind::OpenUrl).first().text, QStringLiteral("file:///tmp/handbuch.pdf"));
+    QCOMPARE(dialogs.count(Kind::Message), 0);
+
+    dialogs.setDesktopSucceeds(false);
+    DokumentOeffnen(QStringLiteral("/tmp/liste.csv"));
+    const auto messages = dialogs.entries(Kind::Message);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, DialogService::Icon::Warning);
+    QCOMPARE(messages.first().text,
+             QStringLiteral("Das Benutzerhandbuch konnte nicht geladen werden!\nEs konnte kein "
+                            "Programm zum Anzeigen von PDF-Dateien ermittelt werden!"));
+}
+
+void TestUiServices::nzText()
+{
+    QCOMPARE(NzText(QVariant(), QStringLiteral("x")), QStringLiteral("x"));
+    QCOMPARE(NzText(QVariant(QMetaType::fromType<QString>()), QStringLiteral("x")), QStringLiteral("x"));
+    QCOMPARE(NzText(QString(), QStringLiteral("0")), QStringLiteral("0"));
+    QCOMPARE(NzText(42, QStringLiteral("x")), QStringLiteral("42"));
+    QCOMPARE(NzText(QStringLiteral("Text")), QStringLiteral("Text"));
+}
+
+void TestUiServices::clearAndLockFields()
+{
+    QWidget window;
+    auto *field = new CaptionedField(QStringLiteral("txt(0)"), QStringLiteral("A"), CaptionedField::Plain, &window);
+    auto *label = new QLabel(QStringLiteral("L"), &window);
+    auto *button = new QPushButton(QStringLiteral("B"), &window);
+    field->setText(QStringLiteral("voll"));
+    FelderLeeren({field, label, button});
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(label->text(), QString());
+    QCOMPARE(button->text(), QStringLiteral("B"));
+    FelderSperren(&window, true, {field, button});
+    QVERIFY(!field->isEnabled());
+    QVERIFY(!button->isEnabled());
+    FelderSperren(&window, false, {field, button});
+    QVERIFY(field->isEnabled());
+    QVERIFY(button->isEnabled());
+}
+
+void TestUiServices::sortByColumnFlips()
+{
+    QTreeWidget list;
+    list.setColumnCount(2);
+    for (const char *name : {"Meier", "Albers", "Zander"})
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList {QString::fromLatin1(name), QStringLiteral("x")}));
+    SpalteSortieren(&list, 0);
+    QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("Albers"));
+    QCOMPARE(list.topLevelItem(2)->text(0), QStringLiteral("Zander"));
+    SpalteSortieren(&list, 0);
+    QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("Zander"));
+    SpalteSortieren(&list, 0);
+    QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("Albers"));
+}
+
+void TestUiServices::stylingFollowsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dateMask");
+    QTest::addColumn<QString>("dateTip");
+    QTest::addColumn<QString>("amountTip");
+    QTest::addColumn<QString>("calculator");
+    QTest::addColumn<QString>("fileTip");
+    QTest::addColumn<QString>("folderTip");
+    QTest::newRow("DE") << "DE"
+                        << "99.99.9999"
+                        << "Kalender öffnen"
+                        << "Währung inkl. Taschenrechner"
+                        << "Rechner"
+                        << "Datei auswählen"
+                        << "Ordner auswählen";
+    QTest::newRow("GB") << "GB"
+                        << "9999-99-99"
+                        << "Open Calendar"
+                        << "Currency incl. Calculator"
+                        << "Calculator"
+                        << "Choose file"
+                        << "Choose folder";
+}
+
+void TestUiServices::stylingFollowsLanguage()
+{
+    QFETCH(QString, language);
+    TestHome home;
+    AppState::instance().LanguageCode = language;
+    FieldWindow window;
+    SteuerelementeGestalten(&window);
+    QTEST(window.date->inputMask(), "dateMask");
+    QTEST(window.date->buttonToolTip(), "dateTip");
+    QTEST(window.amount->buttonToolTip(), "amountTip");
+    QTEST(window.amount->calculatorCaption(), "calculator");
+    QTEST(window.file->buttonToolTip(), "fileTip");
+    QTEST(window.folder->buttonToolTip(), "folderTip");
+    // A bank code gets the common settings but no button.
+    QCOMPARE(window.bank->button(), nullptr);
+    QCOMPARE(window.bank->buttonToolTip(), QString());
+    QCOMPARE(window.bank->font().family(), Style::fontFamily());
+    QVERIFY(window.date->button()->toolTip().contains(QStringLiteral("Hinweis")));
+}
+
+void TestUiServices::englishWithoutLanguageDatabaseKeepsGermanTexts()
+{
+    TestHome home;
+    QVERIFY(!home.open(TestHome::Banks::None)); // no banks: no language database
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    QVERIFY(!AppState::instance().LanguageDatabaseAvailable);
+    auto *window = new FieldWindow;
+    ChildWindows::place(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Bankleitzahlen"));
+    QCOMPARE(window->bank->caption(), QStringLiteral("BLZ"));
+    QCOMPARE(window->date->buttonToolTip(), QStringLiteral("Open Calendar"));
+    QCOMPARE(window->date->inputMask(), QStringLiteral("9999-99-99"));
+    delete window;
+}
+
+void TestUiServices::largeWindowPlacedWithNegativeEdges()
+{
+    TestHome home;
+    QMdiArea area;
+    area.resize(600, 400);
+    area.show();
+    ChildWindows::setArea(&area);
+    auto *window = new BigWindow;
+    ChildWindows::place(window);
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(sub->x() < 0);
+    QVERIFY(sub->y() < 0);
+    QCOMPARE(sub->x(), area.viewport()->width() / 2 - sub->width() / 2 - Style::twipsToPixels(200));
+    QCOMPARE(sub->y(), area.viewport()->height() / 2 - sub->height() / 2 - Style::twipsToPixels(300));
+    // One instance per kind: opening again brings the same window to the front.
+    QCOMPARE(openChild<BigWindow>(), window);
+    QCOMPARE(area.subWindowList().size(), 1);
+    ChildWindows::setArea(nullptr);
+}
+
+void TestUiServices::amountFieldUsesCurrencyFormat()
+{
+    CaptionedField field(QStringLiteral("txt(1)"), QStringLiteral("Betrag"), CaptionedField::Amount);
+    field.applyScheme(true, QStringLiteral("#,##0.00 €"));
+    field.setAmount(1234.5);
+    QCOMPARE(field.text(), QStringLiteral("1.234,50 €"));
+    bool ok = false;
+    QCOMPARE(field.amount(&ok), 1234.5);
+    QVERIFY(ok);
+    field.applyScheme(true, QStringLiteral("#,##0.000 €"));
+    field.setAmount(2);
+    QCOMPARE(field.text(), QStringLiteral("2,000 €"));
+    field.setText(QStringLiteral("abc"));
+    field.amount(&ok);
+    QVERIFY(!ok);
+}
+
+void TestUiServices::fileFieldAsksDialogService()
+{
+    ScriptedDialogService dialogs;
+    dialogs.answerFile(QStringLiteral("/tmp/banken.csv"));
+    dialogs.answerFolder(QStringLiteral("/tmp/ausgabe"));
+    FieldWindow window;
+    window.file->click();
+    window.folder->click();
+    QCOMPARE(window.file->text(), QStringLiteral("/tmp/banken.csv"));
+    QCOMPARE(window.folder->text(), QStringLiteral("/tmp/ausgabe"));
+    QCOMPARE(dialogs.count(Kind::OpenFile), 1);
+    QCOMPARE(dialogs.count(Kind::Folder), 1);
+}
+
+void TestUiServices::columnsStoredAndLoaded()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto *list = new QTreeWidget(&window);
+    list->setObjectName(QStringLiteral("lvTest"));
+    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Betrag")});
+    list->header()->resizeSection(0, 150);
+    list->header()->resizeSection(1, 90);
+
+    // The first closing stores one row per column with the German header.
+    SpaltenSpeichern(&window, list);
+    QSqlQuery q = LanguageDatabase().exec(QStringLiteral("SELECT Index1, DE, Width FROM LabelUebersetzungListView "
+                                                         "WHERE FormularName = 'frmTest' ORDER BY Index1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("Name"));
+    QCOMPARE(q.value(2).toString(), QString::number(Style::pixelsToTwips(150)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("Betrag"));
+    QVERIFY(!q.next());
+
+    // Later closings store the widths; the next opening uses them.
+    list->header()->resizeSection(0, 210);
+    SpaltenSpeichern(&window, list);
+    QCOMPARE(LanguageDatabase()
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM LabelUebersetzungListView WHERE "
+                                        "FormularName = 'frmTest'"))
+                 .toInt(),
+             2);
+    QTreeWidget reopened(&window);
+    reopened.setObjectName(QStringLiteral("lvTest"));
+    reopened.setHeaderLabels({QStringLiteral("?"), QStringLiteral("?")});
+    SpaltenLaden(&window, &reopened);
+    QCOMPARE(reopened.header()->sectionSize(0), 210);
+    QCOMPARE(reopened.headerItem()->text(1), QStringLiteral("Betrag"));
+}
+
+void TestUiServices::dropDownHoldsCodeShowsName()
+{
+    CaptionedField field(QStringLiteral("txt(9)"), QStringLiteral("Land"), CaptionedField::MultiColumn);
+    field.setListColumns({{QStringLiteral("Land"), 0}, {QStringLiteral("Bezeichnung"), 3000}});
+    field.addListRow({QStringLiteral("AT"), QStringLiteral("Österreich")});
+    field.addListRow({QStringLiteral("DE"), QStringLiteral("Deutschland")});
+    field.setValueColumn(1);
+    field.setShownColumn(2);
+    QCOMPARE(field.text(), QString());
+    QVERIFY(field.setValue(QStringLiteral("DE")));
+    QCOMPARE(field.text(), QStringLiteral("Deutschland"));
+    QCOMPARE(field.value(), QStringLiteral("DE"));
+    QVERIFY(!field.setValue(QStringLiteral("XX")));
+    QCOMPARE(field.value(), QStringLiteral("DE"));
+}
+
+QTEST_MAIN(TestUiServices)
+#include "tst_uiservices.moc"
