@@ -12,6 +12,7 @@ QList<CliCommand> cliCommands()
     addArchiveCommands(commands);
     addBankCommands(commands);
     addSepaCommands(commands);
+    addImportCommands(commands);
     return commands;
 }
 

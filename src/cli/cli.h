@@ -23,6 +23,7 @@ QList<CliCommand> cliCommands();
 void addArchiveCommands(QList<CliCommand> &commands);
 void addBankCommands(QList<CliCommand> &commands);
 void addSepaCommands(QList<CliCommand> &commands);
+void addImportCommands(QList<CliCommand> &commands);
 
 // Runs the command line with the arguments after the program name.
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -1,0 +1,129 @@
+#include "cli/cli.h"
+
+#include "db/database.h"
+#include "db/databases.h"
+#include "import/convertfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kUsage
+    = QStringLiteral("INPUT --format dtaus|text|csv --client NAME --out DIR [--headers] [--separator ';'|'|'|tab] "
+                     "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|COR1|B2B] "
+                     "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive]");
+
+int usage(QTextStream &err, const QString &why)
+{
+    err << why << "\nUsage: convert " << kUsage << '\n';
+    return CliUsage;
+}
+
+int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList args = arguments;
+    bool ok = true;
+    QString format, client, folder, separator, kind, dateText, localInstrument, sequence, reference;
+    const bool hasFormat = takeOption(args, QStringLiteral("--format"), &format, &ok);
+    const bool hasClient = takeOption(args, QStringLiteral("--client"), &client, &ok);
+    const bool hasOut = takeOption(args, QStringLiteral("--out"), &folder, &ok);
+    const bool hasSeparator = takeOption(args, QStringLiteral("--separator"), &separator, &ok);
+    const bool hasKind = takeOption(args, QStringLiteral("--kind"), &kind, &ok);
+    const bool hasDate = takeOption(args, QStringLiteral("--date"), &dateText, &ok);
+    const bool hasInstrument = takeOption(args, QStringLiteral("--local-instrument"), &localInstrument, &ok);
+    const bool hasSequence = takeOption(args, QStringLiteral("--sequence"), &sequence, &ok);
+    takeOption(args, QStringLiteral("--reference"), &reference, &ok);
+    ConvertJob job;
+    job.settings.FirstRowHeaders = takeFlag(args, QStringLiteral("--headers"));
+    job.settings.SkipIbanCheck = takeFlag(args, QStringLiteral("--skip-iban-check"));
+    job.archivieren = !takeFlag(args, QStringLiteral("--no-archive"));
+    if (!ok)
+        return usage(err, QStringLiteral("An option lacks its value."));
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return usage(err, QStringLiteral("convert needs exactly one input file."));
+    if (!hasFormat || !hasOut)
+        return usage(err, QStringLiteral("convert needs --format and --out."));
+
+    job.input = args.first();
+    if (format == QLatin1String("dtaus"))
+        job.format = InputFormat::Dtaus;
+    else if (format == QLatin1String("text"))
+        job.format = InputFormat::Text;
+    else if (format == QLatin1String("csv"))
+        job.format = InputFormat::Csv;
+    else
+        return usage(err, QStringLiteral("--format must be dtaus, text or csv: %1").arg(format));
+    if (!hasClient && job.format != InputFormat::Dtaus)
+        return usage(err, QStringLiteral("--client is needed for text and CSV files."));
+
+    if (hasSeparator) {
+        if (separator == QLatin1String(";") || separator == QLatin1String("|"))
+            job.settings.FieldSeparator = separator;
+        else if (separator.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
+            job.settings.FieldSeparator = QStringLiteral("Tab");
+        else
+            return usage(err, QStringLiteral("--separator must be ';', '|' or tab: %1").arg(separator));
+    }
+    if (hasKind) {
+        const SepaArtInfo *info = sepaArtVonCode(kind);
+        if (!info)
+            return usage(err, QStringLiteral("--kind must be DD or TRF: %1").arg(kind));
+        job.art = info->art;
+    }
+    if (hasDate) {
+        job.ausfuehrungsdatum = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+        if (!job.ausfuehrungsdatum.isValid())
+            return usage(err, QStringLiteral("--date must be a date YYYY-MM-DD: %1").arg(dateText));
+    }
+    if (hasInstrument) {
+        if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(localInstrument) < 0)
+            return usage(err, QStringLiteral("--local-instrument must be CORE, COR1 or B2B: %1").arg(localInstrument));
+        job.lastCode = localInstrument;
+    }
+    if (hasSequence) {
+        if (SequenzTypenFuellen(QStringLiteral("DE")).indexOfCode(sequence) < 0)
+            return usage(err, QStringLiteral("--sequence must be FRST, RCUR, OOFF or FNAL: %1").arg(sequence));
+        job.lastType = sequence;
+    }
+    job.referenz = reference;
+    job.ordner = folder;
+
+    Database &db = MainDatabase();
+    try {
+        if (hasClient) {
+            job.mandant = MandantSuchen(db, client);
+            if (!job.mandant) {
+                err << "There is no client named \"" << client << "\" (see client list).\n";
+                return CliFailed;
+            }
+        }
+        const ConvertResult result = convertFile(job, db);
+        if (!result.written()) {
+            err << result.message << '\n';
+            if (!result.unknownBankRows.isEmpty()) {
+                err << "Rows whose bank is unknown (position, mandate, name, bank code):\n";
+                for (const QString &row : result.unknownBankRows)
+                    err << row << '\n';
+            }
+            return CliFailed;
+        }
+        out << QDir::toNativeSeparators(QFileInfo(result.sepa.path).absoluteFilePath()) << '\n';
+    } catch (const DbError &e) {
+        err << "The database cannot be read: " << e.description() << '\n';
+        return CliFailed;
+    }
+    return CliOk;
+}
+
+} // namespace
+
+void addImportCommands(QList<CliCommand> &commands)
+{
+    commands << CliCommand {{QStringLiteral("convert")},
+                            kUsage,
+                            QStringLiteral("reads a DTAUS, text or CSV file, completes every row with IBAN, BIC and "
+                                           "bank name, and writes (and archives) the SEPA file into DIR; prints its "
+                                           "path. Rows whose bank is unknown stop it before anything is written"),
+                            convertCommand};
+}

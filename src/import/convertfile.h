@@ -1,0 +1,80 @@
+#pragma once
+
+#include "import/conversion.h"
+#include "import/sourcerow.h"
+#include "sepa/sepacodes.h"
+#include "sepa/sepawriter.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+
+// The conversion road without a window: read a DTAUS, text or CSV file, take every row,
+// complete it as the workspace's transfer does, refuse when a bank is unknown, and write
+// (and archive) the SEPA file through the file writer.
+
+enum class InputFormat { Dtaus, Text, Csv };
+
+// An ordering party of table Anweisender.
+struct Mandant
+{
+    QString Kontoinhaber;
+    QString Land;
+    QString BLZ;
+    QString Konto;
+    QString IBAN;
+    QString BICFI;
+    QString Bankname;
+    QString SEPAID;
+    QString Strasse;
+    QString HausNr;
+    QString PLZ;
+    QString Ort;
+};
+
+// The first client of that name; nothing when there is none.
+std::optional<Mandant> MandantSuchen(Database &db, const QString &kontoinhaber);
+
+struct ConvertJob
+{
+    QString input;
+    InputFormat format = InputFormat::Csv;
+    ImportSettings settings;
+    // The ordering party; for a DTAUS file without one the A record gives it.
+    std::optional<Mandant> mandant;
+    // The kind; without one, the DTAUS A record's ("LK" direct debit, "AK"/"GK" transfer),
+    // direct debit for text and CSV files.
+    std::optional<SepaArt> art;
+    QDate ausfuehrungsdatum; // invalid: the workspace's rule after loading
+    QString lastCode = QStringLiteral("CORE");
+    QString lastType = QStringLiteral("FRST");
+    QString referenz; // empty: NOTPROVIDED
+    bool archivieren = true;
+    QString ordner;
+};
+
+struct ConvertResult
+{
+    enum class Status {
+        Written, // the file was written (and archived)
+        ReadFailed, // the input could not be read completely
+        TransferFailed, // a row could not be completed
+        UnknownBanks, // rows with an unknown bank; nothing written
+        NoKind, // the file names no kind and none was given
+        NoRows, // the file holds no payment
+        WriteFailed, // the writer refused or failed; see `sepa`
+    };
+    Status status = Status::ReadFailed;
+    QString message; // what went wrong, one or more lines; empty after success
+    QStringList unknownBankRows; // "position<TAB>mandate<TAB>name<TAB>bank code" per row
+    int rows = 0;
+    SepaResult sepa;
+
+    bool written() const { return status == Status::Written; }
+};
+
+ConvertResult convertFile(const ConvertJob &job, Database &db);

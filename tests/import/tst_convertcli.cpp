@@ -1,0 +1,303 @@
+#include "db/database.h"
+#include "support/testconfig.h"
+#include "support/testsupport.h"
+
+#include "dtausfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+using DtausFixture::Payment;
+
+// `zahlorix-cli convert` as a user runs it: DTAUS and CSV files become SEPA files that both
+// schema sets accept, carrying the right values per transaction.
+class TestConvertCli : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    std::unique_ptr<TestHome> m_home;
+
+    Run run(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZAHLORIX_HOME"), m_home->root());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString write(const QString &name, const QByteArray &data)
+    {
+        const QString path = m_home->path(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(data);
+        return path;
+    }
+
+    QString outFolder()
+    {
+        const QString folder = m_home->path(QStringLiteral("out"));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    int archivedFiles() { return m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(); }
+
+    // Per transaction: "parent/element" → text of its leaf elements; plus the header's under
+    // index -1 of the returned list's first entry (payment-information level).
+    static QList<QMap<QString, QString>> transactions(const QString &path, QMap<QString, QString> *header)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QXmlStreamReader xml(&file);
+        QList<QMap<QString, QString>> result;
+        QStringList stack;
+        bool inTx = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                const QString name = xml.name().toString();
+                if (name == QLatin1String("DrctDbtTxInf") || name == QLatin1String("CdtTrfTxInf")) {
+                    inTx = true;
+                    result << QMap<QString, QString>();
+                }
+                stack << name;
+            } else if (xml.isEndElement()) {
+                const QString name = stack.takeLast();
+                if (name == QLatin1String("DrctDbtTxInf") || name == QLatin1String("CdtTrfTxInf"))
+                    inTx = false;
+            } else if (xml.isCharacters() && !xml.isWhitespace() && stack.size() >= 2) {
+                const QString key = stack.at(stack.size() - 2) + QLatin1Char('/') + stack.last();
+                if (inTx)
+                    result.last()[key] = xml.text().toString();
+                else if (header)
+                    (*header)[key] = xml.text().toString();
+            }
+        }
+        return result;
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, Name, SEPAID, Land, BLZ, Konto, Bankname, IBAN, "
+                           "BICFI) VALUES (:n, :n, 'DE98ZZZ09999999999', 'DE', '37040044', '0532013000', "
+                           "'Commerzbank', 'DE89370400440532013000', 'COBADEFFXXX')"),
+            {{QStringLiteral("n"), QStringLiteral("Sportverein Grün-Weiß Köln e.V.")}});
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void dtausDirectDebit()
+    {
+        // No client named: the A record gives the creditor, whose identifier comes from the
+        // client with the same IBAN.
+        const QByteArray data
+            = DtausFixture::file({Payment {QStringLiteral("37040044"),
+                                           QStringLiteral("1000000000"),
+                                           250,
+                                           QStringLiteral("MUELLER, JUERGEN"),
+                                           QStringLiteral("BEITRAG 2026"),
+                                           {{QStringLiteral("02"), QStringLiteral("MITGLIED 4711")},
+                                            {QStringLiteral("01"), QStringLiteral("UND FRAU")},
+                                            {QStringLiteral("02"), QStringLiteral("ABTEILUNG FUSSBALL")},
+                                            {QStringLiteral("02"), QStringLiteral("SAISON 2026.27")}}},
+                                  Payment {QStringLiteral("50010517"),
+                                           QStringLiteral("1000000001"),
+                                           123456,
+                                           QStringLiteral("SCHAEFER"),
+                                           QStringLiteral("BEITRAG 2026"),
+                                           {}}});
+        const QString input = write(QStringLiteral("lastschrift.dta"), data);
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
+                           QStringLiteral("--out"), outFolder()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = r.out.trimmed();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("SEPA-LST.XML"));
+        const QStringList problems = sepaSchemaErrors(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(archivedFiles(), 1);
+
+        QMap<QString, QString> header;
+        const QList<QMap<QString, QString>> tx = transactions(path, &header);
+        QCOMPARE(header.value(QStringLiteral("GrpHdr/CtrlSum")), QStringLiteral("1237.06"));
+        QCOMPARE(header.value(QStringLiteral("Othr/Id")), QStringLiteral("DE98ZZZ09999999999"));
+        QCOMPARE(header.value(QStringLiteral("PmtInf/PmtInfId")), QStringLiteral("NOTPROVIDED"));
+        QCOMPARE(tx.size(), 2);
+        QCOMPARE(tx[0].value(QStringLiteral("DrctDbtTxInf/InstdAmt")), QStringLiteral("2.50"));
+        QCOMPARE(tx[0].value(QStringLiteral("MndtRltdInf/MndtId")), QStringLiteral("0001"));
+        QCOMPARE(tx[0].value(QStringLiteral("Dbtr/Nm")), QStringLiteral("MUELLER, JUERGEN UND FRAU"));
+        QCOMPARE(tx[0].value(QStringLiteral("Id/IBAN")), QStringLiteral("DE23370400441000000000"));
+        QCOMPARE(tx[0].value(QStringLiteral("FinInstnId/BICFI")), QStringLiteral("COBADEFFXXX"));
+        QCOMPARE(tx[0].value(QStringLiteral("RmtInf/Ustrd")),
+                 QStringLiteral("BEITRAG 2026 MITGLIED 4711 ABTEILUNG FUSSBALL SAISON 2026.27"));
+        QCOMPARE(tx[1].value(QStringLiteral("DrctDbtTxInf/InstdAmt")), QStringLiteral("1234.56"));
+        QCOMPARE(tx[1].value(QStringLiteral("FinInstnId/BICFI")), QStringLiteral("INGDDEFFXXX"));
+        QCOMPARE(tx[1].value(QStringLiteral("MndtRltdInf/MndtId")), QStringLiteral("0002"));
+        QCOMPARE(tx[1].value(QStringLiteral("RmtInf/Ustrd")), QStringLiteral("BEITRAG 2026"));
+    }
+
+    void dtausTransferWithoutArchive()
+    {
+        const QByteArray data = DtausFixture::file({Payment {QStringLiteral("10070000"),
+                                                             QStringLiteral("1000000002"),
+                                                             9900,
+                                                             QStringLiteral("LIEFERANT GMBH"),
+                                                             QStringLiteral("RECHNUNG 17"),
+                                                             {}}},
+                                                   DtausFixture::aRecord(QStringLiteral("GK")));
+        const QString input = write(QStringLiteral("gutschrift.dat"), data);
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
+                           QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
+                           QStringLiteral("--out"), outFolder(), QStringLiteral("--no-archive"),
+                           QStringLiteral("--date"), QStringLiteral("2026-03-02")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = r.out.trimmed();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("SEPA-UEB.XML"));
+        const QStringList problems = sepaSchemaErrors(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(archivedFiles(), 0);
+        QMap<QString, QString> header;
+        const QList<QMap<QString, QString>> tx = transactions(path, &header);
+        QCOMPARE(header.value(QStringLiteral("ReqdExctnDt/Dt")), QStringLiteral("2026-03-02"));
+        QCOMPARE(tx.size(), 1);
+        QCOMPARE(tx[0].value(QStringLiteral("Amt/InstdAmt")), QStringLiteral("99.00"));
+        QCOMPARE(tx[0].value(QStringLiteral("Cdtr/Nm")), QStringLiteral("LIEFERANT GMBH"));
+    }
+
+    void dtausUnknownKindNeedsKind()
+    {
+        const QString input = write(QStringLiteral("x.dta"),
+                                    DtausFixture::file({Payment {QStringLiteral("37040044"),
+                                                                 QStringLiteral("1"),
+                                                                 100,
+                                                                 QStringLiteral("A"),
+                                                                 QStringLiteral("B"),
+                                                                 {}}},
+                                                       DtausFixture::aRecord(QStringLiteral("GB"))));
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
+                           QStringLiteral("--out"), outFolder()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QLatin1String("--kind")));
+    }
+
+    void csvDirectDebit()
+    {
+        const QByteArray csv = "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                               "MNDT-00000001;\"M\xC3\xBCller; J\xC3\xBCrgen\";Beitrag 2026 Gr\xC3\xBCn-Wei\xC3\x9F;"
+                               "1.234,50 \xE2\x82\xAC;37040044;1000000000;DE;\r\n"
+                               "MNDT-00000002;B\xC3\xA4rbel Sch\xC3\xA4"
+                               "fer;Beitrag & Spende;12,34;;;;"
+                               "DE38430609671000000003\r\n";
+        const QString input = write(QStringLiteral("liste.csv"), csv);
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
+                           QStringLiteral("--out"), outFolder(), QStringLiteral("--headers"),
+                           QStringLiteral("--reference"), QStringLiteral("REF-2026-03"), QStringLiteral("--date"),
+                           QStringLiteral("2026-03-02"), QStringLiteral("--sequence"), QStringLiteral("RCUR")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = r.out.trimmed();
+        const QStringList problems = sepaSchemaErrors(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(archivedFiles(), 1);
+
+        QMap<QString, QString> header;
+        const QList<QMap<QString, QString>> tx = transactions(path, &header);
+        QCOMPARE(header.value(QStringLiteral("PmtInf/PmtInfId")), QStringLiteral("REF-2026-03"));
+        QCOMPARE(header.value(QStringLiteral("PmtInf/ReqdColltnDt")), QStringLiteral("2026-03-02"));
+        QCOMPARE(header.value(QStringLiteral("PmtTpInf/SeqTp")), QStringLiteral("RCUR"));
+        QCOMPARE(header.value(QStringLiteral("GrpHdr/CtrlSum")), QStringLiteral("1246.84"));
+        QCOMPARE(tx.size(), 2);
+        QCOMPARE(tx[0].value(QStringLiteral("MndtRltdInf/MndtId")), QStringLiteral("MNDT-00000001"));
+        QCOMPARE(tx[0].value(QStringLiteral("Dbtr/Nm")), QString::fromUtf8("Müller; Jürgen"));
+        QCOMPARE(tx[0].value(QStringLiteral("Id/IBAN")), QStringLiteral("DE23370400441000000000"));
+        QCOMPARE(tx[0].value(QStringLiteral("DrctDbtTxInf/InstdAmt")), QStringLiteral("1234.50"));
+        QVERIFY(tx[0].value(QStringLiteral("RmtInf/Ustrd")).startsWith(QLatin1String("Beitrag 2026 Gr")));
+        QCOMPARE(tx[1].value(QStringLiteral("Id/IBAN")), QStringLiteral("DE38430609671000000003"));
+        QCOMPARE(tx[1].value(QStringLiteral("FinInstnId/BICFI")), QStringLiteral("GENODEM1GLS"));
+        QCOMPARE(tx[1].value(QStringLiteral("RmtInf/Ustrd")), QStringLiteral("Beitrag & Spende"));
+    }
+
+    void unknownBankStopsBeforeWriting()
+    {
+        const QByteArray csv = "M1;Anna;B;1,00;37040044;1000000000;DE;\r\n"
+                               "M2;Bert;B;2,00;99999999;1000000001;DE;\r\n"
+                               "M3;Carl;B;3,00;88888888;1000000002;DE;\r\n";
+        const QString input = write(QStringLiteral("unbekannt.csv"), csv);
+        const QString folder = outFolder();
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
+                           QStringLiteral("--out"), folder});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("2\tM2\tBert\t99999999")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("3\tM3\tCarl\t88888888")));
+        QVERIFY(!r.err.contains(QLatin1String("\tM1\t")));
+        QVERIFY(QDir(folder).isEmpty());
+        QCOMPARE(archivedFiles(), 0);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString client = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
+        QTest::newRow("no format") << QStringList {"convert", "x.csv", "--out", "."} << 2 << "--format";
+        QTest::newRow("bad format") << QStringList {"convert", "x.csv", "--format", "xls", "--out", "."} << 2 << "xls";
+        QTest::newRow("csv without client")
+            << QStringList {"convert", "x.csv", "--format", "csv", "--out", "."} << 2 << "--client";
+        QTest::newRow("bad kind") << QStringList {"convert", "x.csv", "--format", "csv",    "--client",
+                                                  client,    "--out", ".",        "--kind", "XX"}
+                                  << 2 << "--kind";
+        QTest::newRow("bad date") << QStringList {"convert", "x.csv", "--format", "csv",    "--client",
+                                                  client,    "--out", ".",        "--date", "2.3.2026"}
+                                  << 2 << "--date";
+        QTest::newRow("unknown client") << QStringList {"convert",  "x.csv",   "--format", "csv",
+                                                        "--client", "Niemand", "--out",    "."}
+                                        << 1 << "Niemand";
+        QTest::newRow("missing file") << QStringList {"convert",  "fehlt.csv", "--format", "csv",
+                                                      "--client", client,      "--out",    "."}
+                                      << 1 << "";
+        QTest::newRow("amount not a number")
+            << QStringList {"convert", "@bad", "--format", "csv", "--client", client, "--out", "."} << 1
+            << "keine gültige Zahl";
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString bad = write(QStringLiteral("bad.csv"), "M1;A;B;eins;37040044;1;DE;\r\n");
+        args.replaceInStrings(QStringLiteral("@bad"), bad);
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(archivedFiles(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvertCli)
+#include "tst_convertcli.moc"
