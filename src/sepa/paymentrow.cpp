@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
 
 const QStringList &PaymentRow::columnNames()
@@ -46,6 +47,48 @@ double PaymentRow::amountValue(bool *ok, const QLocale &locale) const
     return parseAmountText(Betrag, ok, locale);
 }
 
+namespace {
+// The common form of an amount, digits with at most one decimal separator and no group
+// separators, read without the locale's general parser (lists hold thousands of them).
+// Anything else is left to QLocale, which reads such texts the same way.
+bool plainDecimal(const QString &text, const QLocale &locale, double *value)
+{
+    const QString point = locale.decimalPoint();
+    if (point.size() != 1)
+        return false;
+    const QChar decimal = point.at(0);
+    qsizetype i = 0;
+    const bool negative = text.at(0) == QLatin1Char('-');
+    if (negative)
+        i = 1;
+    char digits[40];
+    int used = 0;
+    bool inFraction = false;
+    bool any = false;
+    if (negative)
+        digits[used++] = '-';
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (used >= 38)
+            return false;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits[used++] = char(c.unicode());
+            any = true;
+        } else if (c == decimal && !inFraction) {
+            inFraction = true;
+            digits[used++] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (!any)
+        return false;
+    // from_chars reads exactly as the locale's parser does, without depending on the C locale.
+    const auto result = std::from_chars(digits, digits + used, *value);
+    return result.ec == std::errc() && result.ptr == digits + used;
+}
+} // namespace
+
 double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
 {
     QString plain;
@@ -57,7 +100,11 @@ double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
         plain += c;
     }
     bool valid = false;
-    double value = plain.isEmpty() ? 0.0 : locale.toDouble(plain, &valid);
+    double value = 0.0;
+    if (!plain.isEmpty() && !plainDecimal(plain, locale, &value))
+        value = locale.toDouble(plain, &valid);
+    else
+        valid = !plain.isEmpty();
     if (valid && !std::isfinite(value))
         valid = false;
     if (ok)

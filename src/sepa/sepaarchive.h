@@ -8,6 +8,7 @@
 
 class Database;
 struct SepaAuftrag;
+struct sqlite3_stmt;
 
 // One archived transaction: the values of a SEPADetaildaten row.
 struct SepaArchivPosten
@@ -57,7 +58,10 @@ private:
     QString m_moment; // one time stamp for the whole file
     QString m_user;
     QString m_computer;
-    std::unique_ptr<QSqlQuery> m_insert;
+    void finishInsert();
+
+    std::unique_ptr<QSqlQuery> m_insert; // other engines
+    sqlite3_stmt *m_stmt = nullptr; // SQLite: the engine's own statement, without Qt's per-value cost
 };
 
 // Removes an archived file and its rows and gives its key back to the number range when it

@@ -15,11 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringBuilder>
+#include <QStringEncoder>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -141,7 +142,11 @@ QString germanAmount(qint64 cents)
 
 QString isoDate(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return {};
+    char text[11];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(text, 10);
 }
 
 QString transactionNumber(int position)
@@ -382,6 +387,57 @@ QString invalidMessage(const QStringList &headerErrors, const QList<SepaRowError
     return text;
 }
 
+// The document, kept as UTF-8 from the start: a file of 32,767 transactions is never held
+// twice. Text is appended through one reused buffer and encoded straight into the bytes.
+class Utf8Text
+{
+public:
+    explicit Utf8Text(qsizetype reserve)
+    {
+        m_bytes.reserve(reserve);
+        m_bytes.append("\xEF\xBB\xBF", 3); // byte-order mark
+    }
+
+    Utf8Text &operator+=(const QString &text)
+    {
+        append(text);
+        return *this;
+    }
+
+    // Literals of this file are ASCII tags and white space.
+    Utf8Text &operator+=(QLatin1String ascii)
+    {
+        m_bytes.append(ascii.data(), ascii.size());
+        return *this;
+    }
+
+    template<typename A, typename B> Utf8Text &operator+=(const QStringBuilder<A, B> &text)
+    {
+        m_buffer.truncate(0); // keeps its memory for the next fragment
+        m_buffer += text;
+        append(m_buffer);
+        return *this;
+    }
+
+    QByteArray take() { return std::move(m_bytes); }
+
+private:
+    void append(QStringView text)
+    {
+        const qsizetype size = m_bytes.size();
+        const qsizetype needed = m_encoder.requiredSpace(text.size());
+        if (m_bytes.capacity() - size < needed)
+            m_bytes.reserve(qMax(m_bytes.capacity() + m_bytes.capacity() / 2, size + needed));
+        m_bytes.resize(size + needed);
+        char *end = m_encoder.appendToBuffer(m_bytes.data() + size, text);
+        m_bytes.resize(end - m_bytes.constData());
+    }
+
+    QByteArray m_bytes;
+    QString m_buffer;
+    QStringEncoder m_encoder {QStringEncoder::Utf8};
+};
+
 // Assembles the document. `neu` selects the layout of a new file, else that of a file
 // written again from the archive (no postal addresses, no dated comments).
 class DocumentBuilder
@@ -396,7 +452,7 @@ public:
         m_xc = QStringLiteral("</") + kopf.art->transactionElement + QLatin1Char('>');
     }
 
-    void begin(QString &d, const QString &msgId, const QDateTime &now, int anzahl, qint64 summe)
+    void begin(Utf8Text &d, const QString &msgId, const QDateTime &now, int anzahl, qint64 summe)
     {
         const AppState &state = AppState::instance();
         const QString version = state.VersionText.isEmpty() ? AppState::versionText() : state.VersionText;
@@ -476,7 +532,7 @@ public:
         }
     }
 
-    void transaction(QString &d, const Posten &p)
+    void transaction(Utf8Text &d, const Posten &p)
     {
         m_s.setPmtId(p.endToEnd);
         m_s.setInstdAmt(QStringLiteral("Ccy=\"EUR\">") + amountText(p.cents));
@@ -531,7 +587,7 @@ public:
             % NL % T1;
     }
 
-    void end(QString &d)
+    void end(Utf8Text &d)
     {
         d += QLatin1String("</PmtInf>") % NL % QLatin1String("</") % m_kopf.art->rootElement % QLatin1Char('>') % NL
             % QLatin1String("</Document>");
@@ -547,16 +603,6 @@ private:
     QString m_xo;
     QString m_xc;
 };
-
-QByteArray utf8WithBom(QString &document)
-{
-    QByteArray bytes;
-    bytes.reserve(document.size() + document.size() / 8 + 3);
-    bytes.append("\xEF\xBB\xBF", 3);
-    bytes.append(document.toUtf8());
-    document = QString(); // the text is not needed any more; give its memory back at once
-    return bytes;
-}
 
 SepaResult failed(SepaResult r, const QString &message)
 {
@@ -669,17 +715,40 @@ QString sepaMandatFormat(const QString &mandat)
 
 QDate sepaDatum(const QString &text)
 {
-    QString t = text.trimmed();
-    const qsizetype cut = t.indexOf(QRegularExpression(QStringLiteral("[ T]")));
-    if (cut > 0)
-        t = t.left(cut);
-    for (const QString &format :
-         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy")}) {
-        const QDate date = QDate::fromString(t, format);
-        if (date.isValid())
-            return date;
+    // Read by hand: this runs twice for every row of a list.
+    const QString t = text.trimmed();
+    auto number = [&t](qsizetype from, qsizetype to, bool *ok) {
+        int value = 0;
+        if (from >= to)
+            *ok = false;
+        for (qsizetype i = from; i < to && *ok; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                *ok = false;
+            else
+                value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    qsizetype end = 0;
+    while (end < t.size() && t.at(end) != QLatin1Char(' ') && t.at(end) != QLatin1Char('T'))
+        ++end;
+    bool ok = true;
+    if (end == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const int y = number(0, 4, &ok);
+        const int m = number(5, 7, &ok);
+        const int d = number(8, 10, &ok);
+        return ok ? QDate(y, m, d) : QDate();
     }
-    return {};
+    // d.M.yyyy or dd.MM.yyyy
+    const qsizetype p1 = t.indexOf(QLatin1Char('.'));
+    const qsizetype p2 = p1 < 0 ? -1 : t.indexOf(QLatin1Char('.'), p1 + 1);
+    if (p1 < 1 || p1 > 2 || p2 - p1 < 2 || p2 - p1 > 3 || end - p2 != 5)
+        return {};
+    const int d = number(0, p1, &ok);
+    const int m = number(p1 + 1, p2, &ok);
+    const int y = number(p2 + 1, end, &ok);
+    return ok ? QDate(y, m, d) : QDate();
 }
 
 SepaResult SepaDateiSchreiben(const SepaAuftrag &auftrag)
@@ -694,46 +763,65 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
     const int n = int(a.Zeilen.size());
     r.transactions = n;
 
-    // Every value is checked before anything is written.
     Kopf kopf;
     checkHeader(a, &kopf, &r.headerErrors);
     if (n == 0)
         r.headerErrors << tx("Die Zahlungsliste ist leer", "the payment list is empty");
     if (n > kMaxTransactions)
         r.headerErrors << tx("Mehr als 32.767 Zahlungen in einer Datei", "more than 32,767 payments in one file");
-    const QDate today = Clock::today();
-    const bool dd = kopf.art && kopf.dd;
-    qint64 summe = 0;
-    bool alleBetraege = true;
-    for (int i = 0; i < n && n <= kMaxTransactions; ++i) {
-        Posten p;
-        QStringList reasons;
-        const PostenEingabe in = eingabeAusZeile(a.Zeilen.at(i), i + 1);
-        makePosten(in, dd, today, &p, &reasons);
-        alleBetraege = alleBetraege && in.betragOk;
-        summe += p.cents;
-        if (!reasons.isEmpty())
-            r.rowErrors << SepaRowError {i + 1, a.Zeilen.at(i).Name, reasons};
-    }
     bool summeOk = false;
     const double kontrollsumme = parseAmountText(a.Kontrollsumme, &summeOk);
+    const qint64 kontrollCents = summeOk ? std::llround(kontrollsumme * 100.0) : 0;
     if (!summeOk)
         r.headerErrors << tx("Gesamtbetrag ist keine Zahl", "total is not a number");
-    else if (alleBetraege && std::llround(kontrollsumme * 100.0) != summe)
-        r.headerErrors << tx("Gesamtbetrag %1 stimmt nicht mit der Summe der Zahlungen %2 überein",
-                             "total %1 does not match the sum of the payments %2")
-                              .arg(germanAmount(std::llround(kontrollsumme * 100.0)), germanAmount(summe));
-    if (!r.headerErrors.isEmpty() || !r.rowErrors.isEmpty()) {
+    const QDate today = Clock::today();
+    const bool dd = kopf.art && kopf.dd;
+
+    // Checks one row; its values go to `p`. Every row is checked, also after a bad one.
+    qint64 summe = 0;
+    bool alleBetraege = true;
+    auto check = [&](int i, Posten *p) {
+        QStringList reasons;
+        const PostenEingabe in = eingabeAusZeile(a.Zeilen.at(i), i + 1);
+        makePosten(in, dd, today, p, &reasons);
+        alleBetraege = alleBetraege && in.betragOk;
+        summe += p->cents;
+        if (reasons.isEmpty())
+            return true;
+        r.rowErrors << SepaRowError {i + 1, a.Zeilen.at(i).Name, reasons};
+        return false;
+    };
+    auto refused = [&]() {
+        if (summeOk && alleBetraege && kontrollCents != summe)
+            r.headerErrors << tx("Gesamtbetrag %1 stimmt nicht mit der Summe der Zahlungen %2 überein",
+                                 "total %1 does not match the sum of the payments %2")
+                                  .arg(germanAmount(kontrollCents), germanAmount(summe));
+        if (r.headerErrors.isEmpty() && r.rowErrors.isEmpty())
+            return false;
         r.status = SepaResult::Status::InvalidInput;
         r.message = invalidMessage(r.headerErrors, r.rowErrors);
-        return r;
+        r.sepaIndex = 0;
+        r.msgId.clear();
+        return true;
+    };
+
+    const bool folderOk = !a.Ordner.trimmed().isEmpty() && QFileInfo(a.Ordner).isDir();
+    const bool dbOk = db.isOpen() || (!a.Archivieren && !a.bolSave);
+    if (!r.headerErrors.isEmpty() || !folderOk || !dbOk) {
+        for (int i = 0; i < n && n <= kMaxTransactions; ++i) {
+            Posten p;
+            check(i, &p);
+        }
+        if (refused())
+            return r;
+        if (!folderOk)
+            return failed(r, tx("Der Ordner %1 existiert nicht.", "The folder %1 does not exist.").arg(a.Ordner));
+        return failed(r, tx("Die Datenbank ist nicht geöffnet.", "The database is not open."));
     }
 
-    if (a.Ordner.trimmed().isEmpty() || !QFileInfo(a.Ordner).isDir())
-        return failed(r, tx("Der Ordner %1 existiert nicht.", "The folder %1 does not exist.").arg(a.Ordner));
-    if ((a.Archivieren || a.bolSave) && !db.isOpen())
-        return failed(r, tx("Die Datenbank ist nicht geöffnet.", "The database is not open."));
-
+    // One walk over the list: each row is checked, archived and written. The archive and the
+    // address book change inside one transaction, which a bad row or any failure rolls back,
+    // so nothing is written unless every row is right.
     try {
         const QDateTime now = Clock::now();
         r.msgId = sepaNachrichtenId(db.isOpen() ? &db : nullptr, now);
@@ -742,19 +830,19 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         if (a.Archivieren) {
             archiv.emplace(db);
             r.sepaIndex = archiv->ArchivBeginnen(a, kopf.art->code, kopf.datum, r.path, r.msgId, n,
-                                                 double(summe) / 100.0, kopf.iban, kopf.bic);
+                                                 double(kontrollCents) / 100.0, kopf.iban, kopf.bic);
         } else if (a.bolSave) {
             transaction.emplace(db);
         }
 
-        QString d;
-        d.reserve(qsizetype(n) * 760 + 4096);
+        Utf8Text d(qsizetype(n) * 720 + 8192);
         DocumentBuilder builder(a, kopf, true);
-        builder.begin(d, r.msgId, now, n, summe);
+        builder.begin(d, r.msgId, now, n, kontrollCents);
         for (int i = 0; i < n; ++i) {
-            const PaymentRow &row = a.Zeilen.at(i);
             Posten p;
-            makePosten(eingabeAusZeile(row, i + 1), dd, today, &p, nullptr);
+            if (!check(i, &p) || !r.rowErrors.isEmpty())
+                continue;
+            const PaymentRow &row = a.Zeilen.at(i);
             if (archiv) {
                 archiv->ArchivPosten(SepaArchivPosten {i + 1, p.mandatArchiv, p.signatur, row.Name, p.iban, p.bic,
                                                        double(p.cents) / 100.0, row.Konto, row.BLZ, row.Bankname,
@@ -771,9 +859,11 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
             }
             builder.transaction(d, p);
         }
+        if (refused())
+            return r;
         builder.end(d);
 
-        const QByteArray bytes = utf8WithBom(d);
+        const QByteArray bytes = d.take();
         if (!schemaCheck(bytes, &r))
             return r;
         if (!backupCopy(r.path, &r))
@@ -853,8 +943,7 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
 
         const QDateTime now = Clock::now();
         r.msgId = sepaNachrichtenId(&db, now);
-        QString d;
-        d.reserve(qsizetype(n) * 760 + 4096);
+        Utf8Text d(qsizetype(n) * 720 + 8192);
         DocumentBuilder builder(a, kopf, false);
         builder.begin(d, r.msgId, now, n, summe);
         k = 0;
@@ -865,7 +954,7 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
         }
         builder.end(d);
 
-        const QByteArray bytes = utf8WithBom(d);
+        const QByteArray bytes = d.take();
         if (!schemaCheck(bytes, &r))
             return r;
         // The previous file is replaced in one step when the new one is complete.

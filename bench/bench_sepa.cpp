@@ -1,0 +1,227 @@
+// Writes the benchmark workload (direct debits and credit transfers, 1,000 and 32,767 rows)
+// through SepaDateiSchreiben, without and with the archive, and prints wall time (median of 5
+// runs with min and max), CPU time and peak memory per case, then the time of the schema
+// validation of the written files. Each case runs in its own child process on its own data
+// folder, so that its peak memory is its own.
+
+#include "app/appstate.h"
+#include "app/datafolder.h"
+#include "app/settings.h"
+#include "bank/iban.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "sepa/schemavalidation.h"
+#include "sepa/sepawriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+double cpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The workload: the same rows every time, built as the lists hold them.
+PaymentList workload(int n, const QLocale &locale)
+{
+    static const char *first[] = {"Jürgen", "Bärbel", "Jörg", "Änne", "Ülrike", "Sören", "Käthe", "Björn"};
+    static const char *last[] = {"Müller", "Schäfer", "Weiß", "Groß", "Köhler", "Höfer", "Jäger", "Günther"};
+    static const char *banks[][2] = {{"37040044", "COBADEFFXXX"},
+                                     {"50010517", "INGDDEFFXXX"},
+                                     {"10070000", "DEUTDEBBXXX"},
+                                     {"43060967", "GENODEM1GLS"}};
+    const QString text
+        = QStringLiteral("Beitrag %1 Mitgliedsbeitrag 2026 Sportverein Grün-Weiß Köln, Abteilung Fußball");
+    const QDate signed0(2023, 1, 1);
+    PaymentList rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        PaymentRow r;
+        const QString number = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+        r.Mandat = QStringLiteral("MNDT-") + number;
+        r.Ausstellungsdatum = signed0.addDays(i % 365).toString(QStringLiteral("dd.MM.yyyy"));
+        r.Name = QString::fromUtf8(first[i % 8]) + QLatin1Char(' ') + QString::fromUtf8(last[(i >> 3) % 8]);
+        r.Verwendungszweck = text.arg(number).left(60);
+        r.Betrag = locale.toString(double(1234 + i) / 100.0, 'f', 2) + QStringLiteral(" €");
+        r.BLZ = QString::fromLatin1(banks[i % 4][0]);
+        r.BICFI = QString::fromLatin1(banks[i % 4][1]);
+        r.Konto = QString::number(1000000000LL + i);
+        r.Bankname = QStringLiteral("Bank ") + r.BLZ;
+        r.Land = QStringLiteral("DE");
+        const int check = 98 - Modulo97(r.BLZ + r.Konto + QStringLiteral("131400"));
+        r.IBAN = QStringLiteral("DE%1").arg(check, 2, 10, QLatin1Char('0')) + r.BLZ + r.Konto;
+        rows.append(r);
+    }
+    return rows;
+}
+
+SepaAuftrag order(const QString &art, const QString &folder, const PaymentList &rows, bool archive,
+                  const QLocale &locale)
+{
+    SepaAuftrag a;
+    a.Ordner = folder;
+    a.Art = art;
+    a.Kontoinhaber = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
+    a.Bankname = QStringLiteral("Commerzbank");
+    a.IBAN = QStringLiteral("DE89370400440532013000");
+    a.BICFI = QStringLiteral("COBADEFFXXX");
+    a.ReferenzID = QStringLiteral("NOTPROVIDED");
+    a.Ausfuehrungsdatum = QStringLiteral("2026-03-02");
+    a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
+    a.LastCode = QStringLiteral("CORE");
+    a.LastType = QStringLiteral("FRST");
+    a.Archivieren = archive;
+    a.Zeilen = rows;
+    a.AnzahlDatensaetze = QString::number(rows.size());
+    bool ok = false;
+    a.Kontrollsumme = locale.toString(double(paymentListCents(rows, &ok, locale)) / 100.0, 'f', 2);
+    return a;
+}
+
+// One case in this process: prints one line of figures.
+int runCase(const QString &art, int n, bool archive, const QString &schemaFolders)
+{
+    QTemporaryDir home;
+    DataFolder::setRoot(home.path());
+    Settings::save(QStringLiteral("BundesbankFile"), QString());
+    const QLocale locale(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(locale);
+    AppState::instance().initialise(locale);
+    OpenDatabases();
+    if (archive && !MainDatabase().isOpen()) {
+        std::fprintf(stderr, "Daten.db cannot be opened\n");
+        return 1;
+    }
+    const QString out = home.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+
+    const PaymentList rows = workload(n, locale);
+    const SepaAuftrag a = order(art, out, rows, archive, locale);
+    QList<double> walls;
+    double cpu = 0;
+    qint64 bytes = 0;
+    QString path;
+    for (int run = 0; run < kRuns; ++run) {
+        // Each run writes a new file: no dated copy of the previous run's file.
+        for (const QString &name : QDir(out).entryList(QDir::Files))
+            QFile::remove(QDir(out).filePath(name));
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        const SepaResult r = SepaDateiSchreiben(a);
+        walls << double(timer.nsecsElapsed()) / 1e9;
+        cpu += cpuSeconds() - cpu0;
+        if (!r.written()) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            return 1;
+        }
+        bytes = QFileInfo(r.path).size();
+        path = r.path;
+    }
+    std::sort(walls.begin(), walls.end());
+    QTextStream stdOut(stdout);
+    stdOut << QStringLiteral("%1 %2 %3  wall %4 s (%5-%6)  cpu %7 s  peak %8 MB  %9 bytes")
+                  .arg(art, -3)
+                  .arg(n, 6)
+                  .arg(archive ? QStringLiteral("archived    ") : QStringLiteral("not archived"))
+                  .arg(walls.at(kRuns / 2), 0, 'f', 3)
+                  .arg(walls.first(), 0, 'f', 3)
+                  .arg(walls.last(), 0, 'f', 3)
+                  .arg(cpu / kRuns, 0, 'f', 3)
+                  .arg(peakMegabytes(), 0, 'f', 1)
+                  .arg(bytes)
+           << '\n';
+
+    // The schema validation of the last file, apart from the writing: the first run loads
+    // the schema, the median of the following runs validates only.
+    if (!schemaFolders.isEmpty()) {
+        for (const QString &folder : schemaFolders.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            QList<double> times;
+            SchemaValidation v;
+            for (int run = 0; run <= kRuns; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                v = validateSepaFile(path, folder);
+                times << double(timer.nsecsElapsed()) / 1e9;
+            }
+            const double first = times.takeFirst();
+            std::sort(times.begin(), times.end());
+            stdOut << QStringLiteral("    schema %1: %2, first %3 s, then %4 s (%5-%6)")
+                          .arg(folder,
+                               v.valid() ? QStringLiteral("valid")
+                                         : (v.status == SchemaValidation::Status::NoSchema ? QStringLiteral("no schema")
+                                                                                           : QStringLiteral("INVALID")))
+                          .arg(first, 0, 'f', 3)
+                          .arg(times.at(times.size() / 2), 0, 'f', 3)
+                          .arg(times.first(), 0, 'f', 3)
+                          .arg(times.last(), 0, 'f', 3)
+                   << '\n';
+        }
+    }
+    stdOut.flush();
+    CloseDatabases();
+    MainDatabase().close();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString schemas = QStringLiteral(ZAHLORIX_SHARED_DIR "/xsd:" ZAHLORIX_SHARED_DIR "/xsd/gbic5");
+    if (const int i = int(args.indexOf(QStringLiteral("--schemas"))); i >= 0 && i + 1 < args.size()) {
+        schemas = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    if (args.size() == 4 && args.first() == QLatin1String("--case"))
+        return runCase(args.at(1), args.at(2).toInt(), args.at(3) == QLatin1String("1"), schemas);
+    if (!args.isEmpty()) {
+        std::fprintf(stderr, "Usage: bench_sepa [--schemas DIR:DIR]\n");
+        return 2;
+    }
+
+    std::printf("SEPA writer, %d runs per case (median, min-max); the schema validation apart\n", kRuns);
+    std::fflush(stdout);
+    for (const QString &art : {QStringLiteral("DD"), QStringLiteral("TRF")}) {
+        for (const int n : {1, 1000, 32767}) {
+            for (const bool archive : {false, true}) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                // The validation is timed once per kind and size, after the archived case.
+                child.start(app.applicationFilePath(),
+                            {QStringLiteral("--schemas"), archive ? schemas : QString(), QStringLiteral("--case"), art,
+                             QString::number(n), archive ? QStringLiteral("1") : QStringLiteral("0")});
+                child.waitForFinished(-1);
+                if (child.exitCode() != 0)
+                    return 1;
+            }
+        }
+    }
+    return 0;
+}
