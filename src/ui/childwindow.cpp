@@ -2,6 +2,7 @@
 
 #include "ui/style.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 namespace {
@@ -19,6 +20,13 @@ ChildWindow::ChildWindow(const QString &formName, const QString &caption, QWidge
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
+}
+
+void ChildWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        m_closed = true;
 }
 
 void ChildWindow::opened()
@@ -40,7 +48,7 @@ QList<ChildWindow *> ChildWindows::all()
 {
     QList<ChildWindow *> result;
     for (const QPointer<ChildWindow> &window : std::as_const(g_windows)) {
-        if (window)
+        if (window && !window->isClosed())
             result << window.data();
     }
     return result;

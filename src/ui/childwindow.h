@@ -19,11 +19,16 @@ public:
     // A fixed size window keeps the size its layout asks for.
     bool isFixedSize() const { return m_fixedSize; }
 
+    // True once the window accepted its closing (it is deleted a moment later).
+    bool isClosed() const { return m_closed; }
+
 protected:
     void setFixedSizeWindow(bool fixed) { m_fixedSize = fixed; }
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_fixedSize = false;
+    bool m_closed = false;
 };
 
 namespace ChildWindows {

@@ -33,6 +33,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("sevLabel2"));
     m_version->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    m_version->setText(QStringLiteral("Version: ") + AppState::instance().VersionText);
     layout->addWidget(m_version, 1, 1, Qt::AlignRight | Qt::AlignBottom);
 }
 

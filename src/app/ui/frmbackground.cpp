@@ -12,7 +12,9 @@ FrmBackground::FrmBackground(FrmMDI *mainWindow, QWidget *parent)
     , m_main(mainWindow)
 {
     setObjectName(QStringLiteral("frmBackground"));
-    setEnabled(false);
+    // Not enabled for the user: clicks and keys pass it by, while the picture keeps its colours.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -27,9 +29,6 @@ FrmBackground::FrmBackground(FrmMDI *mainWindow, QWidget *parent)
     m_label->setObjectName(QStringLiteral("lbl"));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_label->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette text = m_label->palette();
-    text.setColor(QPalette::Disabled, QPalette::WindowText, QColor(40, 40, 40));
-    m_label->setPalette(text);
 }
 
 void FrmBackground::BackgroundOption()

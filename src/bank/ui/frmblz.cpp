@@ -113,8 +113,9 @@ void FrmBLZ::opened()
 void FrmBLZ::loadCountry()
 {
     try {
+        // In bank-code order, so that the navigation steps through the directory as printed.
         m_cursor = MainDatabase().openTable(QStringLiteral("BLZ"), QStringLiteral("Land = :land"),
-                                            {{QStringLiteral("land"), m_country->value()}});
+                                            {{QStringLiteral("land"), m_country->value()}}, QStringLiteral("BLZ"));
         if (m_cursor.recordCount() == 0) {
             FelderLeeren(bankFields());
             FelderLeeren({m_date, m_user});

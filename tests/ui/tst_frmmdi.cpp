@@ -1,0 +1,534 @@
+#include "support/localhttpserver.h"
+#include "support/testsupport.h"
+#include "uitest.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "app/ui/frmabout.h"
+#include "app/ui/frmbackground.h"
+#include "app/ui/frmeinstellung.h"
+#include "app/ui/frmmdi.h"
+#include "bank/ui/frmblz.h"
+#include "bank/ui/frmibanrechner.h"
+#include "bank/ui/frmupdate.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "ui/captionedfield.h"
+#include "ui/childwindow.h"
+#include "ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using Kind = ScriptedDialogService::Kind;
+
+namespace {
+QStringList toolbarKeys(const FrmMDI &window)
+{
+    QStringList keys;
+    for (QAction *action : window.toolBar()->actions())
+        keys << action->objectName();
+    return keys;
+}
+
+QStringList menuKeys(const FrmMDI &window, const QString &button)
+{
+    QStringList keys;
+    for (QAction *action : window.toolBar()->actions()) {
+        if (action->objectName() != button || !action->menu())
+            continue;
+        for (QAction *entry : action->menu()->actions())
+            keys << (entry->isSeparator() ? QStringLiteral("-") : entry->objectName());
+    }
+    return keys;
+}
+
+QAction *toolbarAction(const FrmMDI &window, const QString &key)
+{
+    for (QAction *action : window.toolBar()->actions()) {
+        if (action->objectName() == key)
+            return action;
+        if (action->menu()) {
+            for (QAction *entry : action->menu()->actions()) {
+                if (entry->objectName() == key)
+                    return entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QByteArray bankFile()
+{
+    return QByteArrayLiteral("Land;BLZ;Name;PLZ;Ort;BIC\r\n"
+                             "DE;37040044;Commerzbank;50447;Koeln;COBADEFFXXX\r\n"
+                             "DE;10070000;Deutsche Bank;10883;Berlin;DEUTDEBBXXX\r\n"
+                             "AT;12000;UniCredit Bank Austria;1010;Wien;BKAUATWWXXX\r\n");
+}
+} // namespace
+
+class TestFrmMDI : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareUiTest(); }
+    void cleanup() { Clock::setFixed({}); }
+
+    void freshStart();
+    void toolbarShowsOnlyWorkingCommands();
+    void hiddenMenusFromTheToolbar();
+    void emptyBankDirectoryStartsDownload();
+    void updateReminder_data();
+    void updateReminder();
+    void languageSwitchedTwiceReturnsToGerman();
+    void languageForTheNextStart();
+    void shutDownSavesSettings();
+    void handbook_data();
+    void handbook();
+    void aboutBox();
+    void importSettingsDialog_data();
+    void importSettingsDialog();
+    void importSettingsNeedSeparator();
+};
+
+void TestFrmMDI::freshStart()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+
+    const AppState &state = AppState::instance();
+    QCOMPARE(window.pos(), QPoint(0, 0));
+    QCOMPARE(window.size(), QSize(Style::twipsToPixels(25000), Style::twipsToPixels(15000)));
+    QCOMPARE(window.windowTitle(),
+             QStringLiteral("Zahlorix | Anwender: ") + state.UserName + QStringLiteral(" | Datenbank = lokal"));
+    QCOMPARE(state.LanguageCode, QStringLiteral("DE"));
+    QCOMPARE(state.LastBankUpdate, Clock::today().toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(state.BankCount, 6);
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!"));
+    QCOMPARE(window.statusPanelText(2), QStringLiteral("User: ") + state.UserName);
+    QCOMPARE(window.statusPanelText(3), QStringLiteral("PC: ") + state.ComputerName);
+    QCOMPARE(window.background()->labelText(), QStringLiteral("Zahlorix V4.0.0"));
+    // Nothing asked or reported on a fresh start with banks.
+    QVERIFY(dialogs.entries().isEmpty());
+    QVERIFY(ChildWindows::all().isEmpty());
+    // The background leaves 200 twips on the right.
+    QCOMPARE(window.background()->width(), window.mdiArea()->viewport()->width() - Style::twipsToPixels(200));
+    window.resize(1100, 700);
+    saveScreenshot(&window, QStringLiteral("frmMDI"));
+}
+
+void TestFrmMDI::toolbarShowsOnlyWorkingCommands()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.startUp();
+    // Every key shown has a command; the buttons of windows not built yet are left out.
+    for (const QString &key : toolbarKeys(window)) {
+        QAction *action = toolbarAction(window, key);
+        QVERIFY2(action->menu() || FrmMDI::commands().contains(key), qPrintable(key));
+        QVERIFY(action->toolTip().contains(QStringLiteral("Hinweis")));
+        QCOMPARE(window.toolBar()->iconSize(), QSize(48, 48));
+    }
+    for (const QString &button : toolbarKeys(window)) {
+        for (const QString &entry : menuKeys(window, button))
+            QVERIFY2(entry == QLatin1String("-") || FrmMDI::commands().contains(entry), qPrintable(entry));
+    }
+    QVERIFY(toolbarKeys(window).contains(QStringLiteral("btnStammdaten")));
+    QVERIFY(toolbarKeys(window).contains(QStringLiteral("btnSprache")));
+    QVERIFY(toolbarKeys(window).contains(QStringLiteral("btnHilfe")));
+    QVERIFY(menuKeys(window, QStringLiteral("btnStammdaten")).contains(QStringLiteral("btnBank")));
+    QVERIFY(menuKeys(window, QStringLiteral("btnSepa")).contains(QStringLiteral("btnIban")));
+    QVERIFY(menuKeys(window, QStringLiteral("btnExtras")).contains(QStringLiteral("btnInfo")));
+    QVERIFY(menuKeys(window, QStringLiteral("btnExtras")).contains(QStringLiteral("btnUpdate")));
+    // No menu starts, ends or doubles a separator line.
+    for (const QString &button : toolbarKeys(window)) {
+        const QString joined = menuKeys(window, button).join(QLatin1Char(','));
+        QVERIFY(!joined.startsWith(QLatin1Char('-')) && !joined.endsWith(QLatin1Char('-')));
+        QVERIFY(!joined.contains(QStringLiteral("-,-")));
+    }
+
+    // A button with a menu only opens the menu.
+    toolbarAction(window, QStringLiteral("btnStammdaten"))->trigger();
+    QVERIFY(ChildWindows::all().isEmpty());
+
+    // The commands open their windows, one instance each.
+    toolbarAction(window, QStringLiteral("btnBank"))->trigger();
+    toolbarAction(window, QStringLiteral("btnIban"))->trigger();
+    toolbarAction(window, QStringLiteral("btnInfo"))->trigger();
+    toolbarAction(window, QStringLiteral("btnUpdate"))->trigger();
+    toolbarAction(window, QStringLiteral("btnBank"))->trigger();
+    QCOMPARE(window.mdiArea()->subWindowList().size(), 4);
+    QVERIFY(ChildWindows::find(QStringLiteral("frmBLZ")));
+    QVERIFY(ChildWindows::find(QStringLiteral("frmIBANRechner")));
+    QVERIFY(ChildWindows::find(QStringLiteral("frmAbout")));
+    QVERIFY(!qobject_cast<FrmUpdate *>(ChildWindows::find(QStringLiteral("frmUpdate")))->downloadRunning());
+    QVERIFY(dialogs.entries().isEmpty());
+
+    toolbarAction(window, QStringLiteral("btnBeenden"))->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(ChildWindows::all().isEmpty());
+}
+
+void TestFrmMDI::hiddenMenusFromTheToolbar()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    FrmMDI window;
+    window.startUp();
+    std::unique_ptr<QMenu> popup(window.createPopupMenu());
+    QStringList menus;
+    for (QAction *action : popup->actions())
+        menus << (action->menu() ? action->menu()->objectName() : action->objectName());
+    // "DB" appears once the backup or the database manager exists.
+    QCOMPARE(menus, (QStringList {QStringLiteral("mnuAnsicht"), QStringLiteral("mnuSprache")}));
+    QMenu *view = popup->findChild<QMenu *>(QStringLiteral("mnuAnsicht"));
+    QCOMPARE(view->actions().size(), 4);
+    for (QAction *colour : view->actions())
+        QVERIFY(!colour->isEnabled());
+    QMenu *language = popup->findChild<QMenu *>(QStringLiteral("mnuSprache"));
+    QCOMPARE(language->actions().at(0)->text(), QStringLiteral("Deutsch"));
+    QCOMPARE(language->actions().at(1)->text(), QStringLiteral("Englisch"));
+}
+
+void TestFrmMDI::emptyBankDirectoryStartsDownload()
+{
+    TestHome home;
+    QVERIFY(!home.open(TestHome::Banks::None));
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.body = bankFile();
+    Settings::save(QStringLiteral("BankDirectoryUrl"), server.url());
+    ScriptedDialogService dialogs;
+
+    FrmMDI window;
+    window.show();
+    window.startUp();
+
+    QCOMPARE(AppState::instance().BankCount, 0);
+    QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("DE"));
+    const auto messages = dialogs.entries(Kind::Message);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().text,
+             QStringLiteral("Es konnten keine Bankdaten ermittelt werden!\nBitte führen Sie "
+                            "das Update durch!\nDie Daten müssen geladen werden!"));
+    QCOMPARE(messages.first().icon, DialogService::Icon::Critical);
+    QCOMPARE(messages.first().title, QStringLiteral("Korvelt"));
+    auto *update = qobject_cast<FrmUpdate *>(ChildWindows::find(QStringLiteral("frmUpdate")));
+    QVERIFY(update);
+    // The download starts at once, without asking.
+    QVERIFY(update->downloadRunning());
+    QVERIFY(update->waitBar()->isVisible());
+    QVERIFY(!update->progressBar()->isVisible());
+    QCOMPARE(dialogs.count(Kind::Question), 0);
+    saveScreenshot(&window, QStringLiteral("frmMDI_download"));
+
+    QSignalSpy finished(update, &FrmUpdate::downloadFinished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().value<BankDirectoryDownload::Outcome>(),
+             BankDirectoryDownload::Outcome::Imported);
+    QCOMPARE(server.requests, 1);
+    QCOMPARE(dialogs.texts(Kind::Message).last(), QStringLiteral("Update erfolgreich durchgeführt!"));
+    QCOMPARE(dialogs.entries(Kind::Message).last().icon, DialogService::Icon::Information);
+    QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt(), 3);
+    QTRY_VERIFY(!ChildWindows::find(QStringLiteral("frmUpdate")));
+}
+
+void TestFrmMDI::updateReminder_data()
+{
+    QTest::addColumn<QString>("lastUpdate");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("31 March to 1 July") << "31.03.2026" << QDate(2026, 7, 1) << true;
+    QTest::newRow("1 April to 30 June") << "01.04.2026" << QDate(2026, 6, 30) << false;
+    QTest::newRow("one quarter boundary") << "15.12.2025" << QDate(2026, 3, 31) << false;
+    QTest::newRow("a year back") << "13.12.2025" << QDate(2026, 12, 13) << true;
+}
+
+void TestFrmMDI::updateReminder()
+{
+    QFETCH(QString, lastUpdate);
+    QFETCH(QDate, today);
+    QFETCH(bool, asked);
+    TestHome home;
+    QVERIFY(home.open());
+    Clock::setFixed(QDateTime(today, QTime(9, 0)));
+    Settings::save(QStringLiteral("LastUpdate"), lastUpdate);
+    ScriptedDialogService dialogs;
+    dialogs.answerQuestion(true);
+    FrmMDI window;
+    window.startUp();
+    if (!asked) {
+        QVERIFY(dialogs.entries().isEmpty());
+        QVERIFY(!ChildWindows::find(QStringLiteral("frmUpdate")));
+        return;
+    }
+    QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(74)});
+    QCOMPARE(dialogs.entries(Kind::Question).first().icon, DialogService::Icon::Question);
+    auto *update = qobject_cast<FrmUpdate *>(ChildWindows::find(QStringLiteral("frmUpdate")));
+    QVERIFY(update);
+    QVERIFY(!update->downloadRunning());
+    QCOMPARE(update->windowTitle(), QStringLiteral("Letzte Aktualisierung: ") + lastUpdate);
+}
+
+void TestFrmMDI::languageSwitchedTwiceReturnsToGerman()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    window.runCommand(QStringLiteral("btnBank"));
+    window.runCommand(QStringLiteral("btnIban"));
+    window.runCommand(QStringLiteral("btnInfo"));
+    auto *blz = qobject_cast<FrmBLZ *>(ChildWindows::find(QStringLiteral("frmBLZ")));
+    auto *iban = qobject_cast<FrmIBANRechner *>(ChildWindows::find(QStringLiteral("frmIBANRechner")));
+    QVERIFY(blz && iban);
+
+    toolbarAction(window, QStringLiteral("btnSprache"))->trigger();
+    QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("GB"));
+    QCOMPARE(blz->windowTitle(), QStringLiteral("Bank codes"));
+    QCOMPARE(blz->field(0)->caption(), QStringLiteral("Bank code"));
+    QCOMPARE(blz->saveButton()->text(), QStringLiteral("&Save"));
+    QCOMPARE(iban->windowTitle(), QStringLiteral("IBAN calculator"));
+    QCOMPARE(iban->choiceMenu()->actions().at(1)->text(), QStringLiteral("Compute IBAN"));
+    QCOMPARE(ChildWindows::find(QStringLiteral("frmAbout"))->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(toolbarAction(window, QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Master data"));
+    QCOMPARE(toolbarAction(window, QStringLiteral("btnBank"))->text(), QStringLiteral("Banks"));
+    QVERIFY(toolbarAction(window, QStringLiteral("btnSprache"))->toolTip().contains(QStringLiteral("Switch language")));
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Program loaded database available and open!"));
+    window.resize(1100, 700);
+    saveScreenshot(&window, QStringLiteral("frmMDI_english"));
+
+    toolbarAction(window, QStringLiteral("btnSprache"))->trigger();
+    QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("DE"));
+    QCOMPARE(blz->windowTitle(), QStringLiteral("Bankleitzahlen"));
+    QCOMPARE(blz->field(0)->caption(), QStringLiteral("BLZ"));
+    QCOMPARE(blz->saveButton()->text(), QStringLiteral("&Speichern"));
+    QCOMPARE(iban->windowTitle(), QStringLiteral("IBAN Rechner"));
+    QCOMPARE(iban->choiceMenu()->actions().at(1)->text(), QStringLiteral("IBAN berechnen"));
+    QCOMPARE(ChildWindows::find(QStringLiteral("frmAbout"))->windowTitle(), QStringLiteral("Info über"));
+    QCOMPARE(toolbarAction(window, QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Stammdaten"));
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!"));
+    QVERIFY(dialogs.entries().isEmpty());
+    // Nothing is saved while the program runs.
+    QVERIFY(!Settings::contains(QStringLiteral("Language")));
+}
+
+void TestFrmMDI::languageForTheNextStart()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    {
+        FrmMDI window;
+        window.show();
+        window.startUp();
+        // The language in force already: nothing happens.
+        window.chooseNextLanguage(QStringLiteral("DE"));
+        QVERIFY(dialogs.entries().isEmpty());
+        QVERIFY(window.isVisible());
+
+        window.chooseNextLanguage(QStringLiteral("GB"));
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {QStringLiteral("Program must be restarted!")});
+        QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(Settings::read(QStringLiteral("Language")), QStringLiteral("GB"));
+    }
+    // The next start.
+    AppState::instance() = AppState();
+    QVERIFY(home.open());
+    FrmMDI window;
+    window.startUp();
+    QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("GB"));
+    QCOMPARE(toolbarAction(window, QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Master data"));
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Program loaded database available and open!"));
+    window.runCommand(QStringLiteral("btnBank"));
+    QCOMPARE(ChildWindows::find(QStringLiteral("frmBLZ"))->windowTitle(), QStringLiteral("Bank codes"));
+}
+
+void TestFrmMDI::shutDownSavesSettings()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    Settings::save(QStringLiteral("MainWidth"), QStringLiteral("-10"));
+    Settings::save(QStringLiteral("MainLeft"), QStringLiteral("-300"));
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    // Sizes of 0 or less become 5000 twips, positions 0.
+    QCOMPARE(window.width(), Style::twipsToPixels(5000));
+    QCOMPARE(window.x(), 0);
+
+    window.move(30, 45);
+    window.resize(900, 600);
+    window.runCommand(QStringLiteral("btnBank"));
+    window.close();
+    QCOMPARE(Settings::read(QStringLiteral("MainLeft")), QString::number(Style::pixelsToTwips(window.x())));
+    QCOMPARE(Settings::read(QStringLiteral("MainTop")), QString::number(Style::pixelsToTwips(window.y())));
+    QCOMPARE(Settings::read(QStringLiteral("MainWidth")), QStringLiteral("13500"));
+    QCOMPARE(Settings::read(QStringLiteral("MainHeight")), QStringLiteral("9000"));
+    QVERIFY(Settings::contains(QStringLiteral("Mainleft")));
+    QCOMPARE(Settings::read(QStringLiteral("Language")), QStringLiteral("DE"));
+    QCOMPARE(Settings::read(QStringLiteral("LastUpdate")), Clock::today().toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(Settings::read(QStringLiteral("DB")), home.path(QStringLiteral("DB/Daten.db")));
+    QVERIFY(!MainDatabase().isOpen());
+    QVERIFY(!AppState::instance().DatabaseOpen);
+    QVERIFY(ChildWindows::all().isEmpty());
+}
+
+void TestFrmMDI::handbook_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("opened"); // what the desktop gets: "file" or "web"
+
+    QTest::newRow("English without file") << "GB" << false << 0 << "Handbook isn't in Folder .\\Hilfe!"
+                                          << "";
+    QTest::newRow("English with file") << "GB" << true << 0 << ""
+                                       << "file";
+    QTest::newRow("German, site answers") << "DE" << false << 200 << ""
+                                          << "web";
+    QTest::newRow("German, site does not answer") << "DE" << false << 404 << "Das Handbuch wird online abgefragt!"
+                                                  << "";
+}
+
+void TestFrmMDI::handbook()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, fileThere);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QString, opened);
+    TestHome home;
+    QVERIFY(home.open());
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.status = status;
+    server.body = "%PDF-1.4";
+    Settings::save(QStringLiteral("HandbookUrl"), server.url(QStringLiteral("/handbuch.pdf")));
+    Settings::save(QStringLiteral("Language"), language);
+    if (fileThere) {
+        QDir().mkpath(home.path(QStringLiteral("Hilfe")));
+        QFile file(home.path(QStringLiteral("Hilfe/Handbook.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+    }
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.startUp();
+    window.runCommand(QStringLiteral("btnHilfe"));
+    QCOMPARE(dialogs.texts(Kind::Message), message.isEmpty() ? QStringList() : QStringList {message});
+    if (!message.isEmpty())
+        QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
+    const QStringList urls = dialogs.texts(Kind::OpenUrl);
+    if (opened.isEmpty())
+        QVERIFY(urls.isEmpty());
+    else if (opened == QLatin1String("file"))
+        QCOMPARE(urls, QStringList {QUrl::fromLocalFile(home.path(QStringLiteral("Hilfe/Handbook.pdf"))).toString()});
+    else
+        QCOMPARE(urls, QStringList {server.url(QStringLiteral("/handbuch.pdf"))});
+    QCOMPARE(server.requests, language == QLatin1String("DE") ? 1 : 0);
+}
+
+void TestFrmMDI::aboutBox()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    window.runCommand(QStringLiteral("btnInfo"));
+    auto *about = qobject_cast<FrmAbout *>(ChildWindows::find(QStringLiteral("frmAbout")));
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), QStringLiteral("Info über"));
+    QCOMPARE(about->versionLabel()->text(), QStringLiteral("Version: V4.0.0"));
+    QVERIFY(about->linkLabel()->font().underline());
+    QTest::mouseClick(about->linkLabel(), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(Kind::OpenUrl), QStringList {AppState::productWebAddress()});
+    saveScreenshot(about->parentWidget(), QStringLiteral("frmAbout"));
+}
+
+void TestFrmMDI::importSettingsDialog_data()
+{
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<QStringList>("separators");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("text file") << true << QStringList {";", "|", "Tab"} << "Tab";
+    QTest::newRow("csv file") << false << QStringList {";", "|"} << ";";
+}
+
+void TestFrmMDI::importSettingsDialog()
+{
+    QFETCH(bool, textMode);
+    QFETCH(QStringList, separators);
+    QFETCH(QString, selected);
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    AppState::instance().FirstRowHeaders = false;
+    QStringList shown;
+    bool headersChecked = false;
+    bool skipEnabled = true;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<FrmEinstellung *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (int i = 0; i < dialog->separatorField()->listRowCount(); ++i)
+            shown << dialog->separatorField()->listCell(i, 1);
+        headersChecked = dialog->headersBox()->isChecked();
+        skipEnabled = dialog->skipCheckBox()->isEnabled();
+        saveScreenshot(dialog, QStringLiteral("frmEinstellung"));
+        dialog->takeOverButton()->click();
+    });
+    FrmEinstellung::Aufruf(textMode);
+    QCOMPARE(shown, separators);
+    QVERIFY(headersChecked);
+    QVERIFY(!skipEnabled);
+    QCOMPARE(AppState::instance().FieldSeparator, selected);
+    QVERIFY(AppState::instance().FirstRowHeaders);
+    QVERIFY(!AppState::instance().SkipIbanCheck);
+    QVERIFY(dialogs.entries().isEmpty());
+}
+
+void TestFrmMDI::importSettingsNeedSeparator()
+{
+    TestHome home;
+    ScriptedDialogService dialogs;
+    FrmEinstellung dialog(false);
+    dialog.show();
+    dialog.headersBox()->setChecked(false);
+    dialog.separatorField()->selectListRow(-1);
+    dialog.takeOverButton()->click();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialogs.count(Kind::Message), 1);
+    QVERIFY(!AppState::instance().FirstRowHeaders);
+    dialog.separatorField()->selectListRow(1);
+    dialog.takeOverButton()->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(AppState::instance().FieldSeparator, QStringLiteral("|"));
+}
+
+QTEST_MAIN(TestFrmMDI)
+#include "tst_frmmdi.moc"
