@@ -90,6 +90,8 @@ private slots:
     void toolbarShowsOnlyWorkingCommands();
     void hiddenMenusFromTheToolbar();
     void emptyBankDirectoryStartsDownload();
+    void upgradeAsksForTheCountry_data();
+    void upgradeAsksForTheCountry();
     void updateReminder_data();
     void updateReminder();
     void languageSwitchedTwiceReturnsToGerman();
@@ -249,6 +251,48 @@ void TestFrmMDI::emptyBankDirectoryStartsDownload()
     QCOMPARE(dialogs.entries(Kind::Message).last().icon, DialogService::Icon::Information);
     QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt(), 3);
     QTRY_VERIFY(!ChildWindows::find(QStringLiteral("frmUpdate")));
+}
+
+void TestFrmMDI::upgradeAsksForTheCountry_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("land");
+    QTest::newRow("Yes and AT") << true << "AT" << QVariant(QStringLiteral("AT"));
+    QTest::newRow("Yes and lower-case at") << true << "at" << QVariant(QStringLiteral("DE"));
+    QTest::newRow("No") << false << "" << QVariant();
+}
+
+void TestFrmMDI::upgradeAsksForTheCountry()
+{
+    QFETCH(bool, yes);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, land);
+    TestHome home;
+    QVERIFY(home.open());
+    // An address book of a version before the country column.
+    MainDatabase().execute(QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN) VALUES ('M-1', 'Muster', "
+                                          "'DE89370400440532013000')"));
+    MainDatabase().execute(QStringLiteral("ALTER TABLE Adressbuch DROP COLUMN Land"));
+    QVERIFY(!MainDatabase().hasColumn(QStringLiteral("Adressbuch"), QStringLiteral("Land")));
+    ScriptedDialogService dialogs;
+    dialogs.answerQuestion(yes);
+    dialogs.answerInput(typed);
+    FrmMDI window;
+    window.startUp();
+
+    QCOMPARE(dialogs.count(Kind::Question), 1);
+    QVERIFY(dialogs.texts(Kind::Question).first().startsWith(QStringLiteral("Spalte Land im Adressbuch hinzugefügt!")));
+    QCOMPARE(dialogs.entries(Kind::Question).first().title, QStringLiteral("Korvelt"));
+    QCOMPARE(dialogs.count(Kind::Input), yes ? 1 : 0);
+    if (yes) {
+        QVERIFY(dialogs.texts(Kind::Input).first().startsWith(QStringLiteral("Bitte Default-Landeskennung")));
+        QCOMPARE(dialogs.entries(Kind::Input).first().arguments, QStringList {QStringLiteral("DE")});
+    }
+    QVERIFY(MainDatabase().hasColumn(QStringLiteral("Adressbuch"), QStringLiteral("Land")));
+    const QVariant stored = MainDatabase().scalar(QStringLiteral("SELECT Land FROM Adressbuch WHERE Mandat = 'M-1'"));
+    QCOMPARE(stored.isNull(), land.isNull());
+    QCOMPARE(stored.toString(), land.toString());
 }
 
 void TestFrmMDI::updateReminder_data()

@@ -111,6 +111,15 @@ bool addressAnswers(const QUrl &url)
 }
 } // namespace
 
+namespace {
+FrmMDI *g_current = nullptr;
+}
+
+FrmMDI *FrmMDI::current()
+{
+    return g_current;
+}
+
 QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
 {
     static QHash<QString, std::function<void(FrmMDI &)>> table = [] {
@@ -131,6 +140,7 @@ FrmMDI::FrmMDI(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMDI"));
+    g_current = this;
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(Qt::white);
@@ -165,6 +175,8 @@ FrmMDI::~FrmMDI()
 {
     if (ChildWindows::area() == m_area)
         ChildWindows::setArea(nullptr);
+    if (g_current == this)
+        g_current = nullptr;
 }
 
 void FrmMDI::buildToolBar()

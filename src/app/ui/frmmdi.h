@@ -21,6 +21,10 @@ public:
     explicit FrmMDI(QWidget *parent = nullptr);
     ~FrmMDI() override;
 
+    // The main window of the run, for windows that show their state in the status bar or
+    // change the caption; nullptr while there is none.
+    static FrmMDI *current();
+
     // The load sequence: place, language, caption, upgrade, status, bank-data check and the
     // update reminder. Runs once after the window is shown.
     void startUp();
@@ -41,6 +45,8 @@ public:
     FrmBackground *background() const { return m_background; }
     QString statusPanelText(int panel) const; // 1 to 3
     void setStatusPanelText(int panel, const QString &text);
+    // "Zahlorix | Anwender: … | Datenbank = lokal" (or "SQL" for a server database).
+    void setCaption();
     // The context menu of the toolbar with the menus "Ansicht", "Sprache" and "DB".
     QMenu *createPopupMenu() override;
 
@@ -51,7 +57,6 @@ protected:
 
 private:
     void buildToolBar();
-    void setCaption();
     void setProgramStatus();
     void bankDataCheck();
     void saveAndClose();
