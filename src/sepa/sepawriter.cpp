@@ -154,6 +154,30 @@ QString transactionNumber(int position)
     return QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0'));
 }
 
+// Characters an XML document cannot carry at all (control characters other than tab and
+// line breaks, unpaired surrogates, U+FFFE and U+FFFF).
+bool hasIllegalXmlChars(const QString &text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Text inside an XML comment may not hold "--".
 QString commentText(QString text)
 {
@@ -217,6 +241,10 @@ void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors)
                            .arg(kopf->painVersion, kopf->art->painVersion));
     if (a.Kontoinhaber.trimmed().isEmpty())
         errors->append(tx("Zahlungsanweisender fehlt", "ordering party missing"));
+    if (hasIllegalXmlChars(a.Kontoinhaber) || hasIllegalXmlChars(a.Strasse) || hasIllegalXmlChars(a.HausNr)
+        || hasIllegalXmlChars(a.PLZ) || hasIllegalXmlChars(a.Ort))
+        errors->append(tx("Angaben des Zahlungsanweisenden enthalten Steuerzeichen",
+                          "the ordering party's data hold control characters"));
     kopf->iban = normalisedIban(a.IBAN);
     if (const QString fehler = ibanFehler(a.IBAN, kopf->iban); !fehler.isEmpty())
         errors->append(tx("Zahlungsanweisender: ", "ordering party: ") + fehler);
@@ -315,6 +343,9 @@ void makePosten(const PostenEingabe &in, bool dd, const QDate &today, Posten *p,
         reasons->append(fehler);
     if (in.name.trimmed().isEmpty())
         reasons->append(tx("Name fehlt", "name missing"));
+    if (hasIllegalXmlChars(in.name) || hasIllegalXmlChars(in.zweck) || hasIllegalXmlChars(in.mandat)
+        || hasIllegalXmlChars(p->adresse))
+        reasons->append(tx("Text enthält Steuerzeichen", "text holds control characters"));
     if (!in.betragOk)
         reasons->append(tx("Betrag ist keine Zahl", "amount is not a number"));
     else if (p->cents < 1 || p->cents > kMaxCents)

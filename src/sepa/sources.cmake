@@ -12,3 +12,5 @@ find_path(ZX_SQLITE3_INCLUDE_DIR sqlite3.h REQUIRED)
 find_library(ZX_SQLITE3_LIBRARY sqlite3 REQUIRED)
 target_include_directories(zahlorix_core PRIVATE ${ZX_SQLITE3_INCLUDE_DIR})
 target_link_libraries(zahlorix_core PRIVATE ${ZX_SQLITE3_LIBRARY})
+# The creation dialog.
+list(APPEND ZX_UI_SOURCES sepa/ui/frmsepa.cpp sepa/ui/frmsepa.h)

@@ -321,11 +321,13 @@ private slots:
                         QString(), QStringLiteral("DE89370400440532013000"), QString())
                  << row(QStringLiteral("X5_<5>"), QString(), QStringLiteral("Mandat"), QString(),
                         QStringLiteral("zehn"), QString(), QStringLiteral("DE89370400440532013000"),
-                        QStringLiteral("COBA"));
+                        QStringLiteral("COBA"))
+                 << row(QStringLiteral("X6"), QString(), QStringLiteral("Steuer\x01zeichen"), QString(),
+                        QStringLiteral("1,00"), QString(), QStringLiteral("DE89370400440532013000"), QString());
         const int before = sepaIndexWert();
         const SepaResult r = SepaDateiSchreiben(a);
         QCOMPARE(r.status, SepaResult::Status::InvalidInput);
-        QCOMPARE(r.rowErrors.size(), 5);
+        QCOMPARE(r.rowErrors.size(), 6);
         QCOMPARE(r.rowErrors.at(0).position, 4);
         QCOMPARE(r.rowErrors.at(0).reasons, QStringList {QStringLiteral("IBAN fehlt")});
         QCOMPARE(r.rowErrors.at(1).reasons, QStringList {QStringLiteral("IBAN ungültig")});
@@ -334,6 +336,7 @@ private slots:
                  QStringList {QStringLiteral("Betrag nicht zwischen 0,01 und 999.999.999,99")});
         QCOMPARE(r.rowErrors.at(4).position, 8);
         QCOMPARE(r.rowErrors.at(4).reasons.size(), 3); // amount, BIC and mandate
+        QCOMPARE(r.rowErrors.at(5).reasons, QStringList {QStringLiteral("Text enthält Steuerzeichen")});
         QVERIFY(r.message.contains(QStringLiteral("Zeile 4 (Ohne IBAN): IBAN fehlt")));
         QVERIFY(r.message.contains(QStringLiteral("Zeile 7 (Null Euro): Betrag nicht zwischen")));
         QVERIFY(r.message.contains(
@@ -366,6 +369,18 @@ private slots:
         QCOMPARE(none.status, SepaResult::Status::InvalidInput);
         QCOMPARE(none.headerErrors, QStringList {QStringLiteral("Die Zahlungsliste ist leer")});
         QVERIFY(!QFile::exists(none.path));
+
+        // The German banks take CORE and B2B only.
+        SepaAuftrag express = auftrag(QStringLiteral("DD"));
+        express.LastCode = QStringLiteral("COR1");
+        const SepaResult cor1 = SepaDateiSchreiben(express);
+        QCOMPARE(cor1.status, SepaResult::Status::InvalidInput);
+        QCOMPARE(cor1.headerErrors.size(), 1);
+        QVERIFY(cor1.headerErrors.first().contains(QStringLiteral("COR1")));
+        express.LastCode = QStringLiteral("B2B");
+        const SepaResult b2b = SepaDateiSchreiben(express);
+        QVERIFY2(b2b.written(), qPrintable(b2b.message));
+        verifySchemas(b2b.path);
     }
 
     void archiveErrorRollsBack()

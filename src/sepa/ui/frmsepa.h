@@ -1,0 +1,96 @@
+#pragma once
+
+#include "sepa/paymentrow.h"
+
+#include <QDialog>
+#include <QString>
+
+class CaptionedField;
+class QCheckBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+struct SepaCodeList;
+
+// "SEPA-Datei erstellen": the modal dialog through which every SEPA file is written. The
+// caller hands over the client's header and its payment list; the user checks the header,
+// picks folder, kind, execution date, local instrument and sequence type, and the create
+// button runs the file writer (or, for an archived file, the re-creation writer).
+class FrmSEPA : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Loads the dialog: code lists, client list, the folder of setting "LW"; clears
+    // AppState::SepaDateiErstellt.
+    explicit FrmSEPA(QWidget *parent = nullptr);
+
+    // Shows the dialog modally and returns when it is closed; afterwards
+    // AppState::instance().SepaDateiErstellt tells whether a run wrote a file.
+    // lngSEPAIndex 0 writes a new file from lvSepa; any other value writes that archived file
+    // again (lvSepa is then not used: pass an empty list). Art "DD"/"TRF" wins over the kind
+    // flag sArt (0 direct debit, 1 transfer). bolSave stores the counterparties in the address
+    // book. Empfaenger is accepted and not used. The list must outlive the call.
+    static void Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
+                       double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
+                       const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
+                       const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt,
+                       bool bolSave, QWidget *parent = nullptr);
+
+    // The steps of Aufruf before the dialog is shown; Aufruf runs them and then exec().
+    void einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
+                    double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
+                    const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
+                    const PaymentList &lvSepa, const QString &url, int sArt, bool bolSave);
+
+    // The create button's run: required fields, writer, messages. True when a file was written.
+    bool SepaDateiErstellen();
+
+    CaptionedField *txtLW() const { return m_lw; }
+    CaptionedField *txtSepa(int index) const; // 0 to 8
+    QRadioButton *optDTA(int index) const; // 0 direct debit, 1 transfer
+    QCheckBox *chkSave() const { return m_save; }
+    CaptionedField *cmbLcCode() const { return m_lcCode; }
+    CaptionedField *cmbPain() const { return m_pain; }
+    CaptionedField *cmbSeqType() const { return m_seqType; }
+    QPushButton *cmdCreateDTA() const { return m_create; }
+    // The writer's complete explanation of the last refused run; hidden while there is none.
+    QPlainTextEdit *txtFehler() const { return m_errors; }
+    // 0, the archive key given for re-creation, or the key of the last archived new file.
+    qint32 sepaIndex() const { return m_sepaIndex; }
+
+public slots:
+    void done(int result) override;
+
+private:
+    void artGewaehlt(int art);
+    void lastschriftArtGeaendert();
+    void mandantGewaehlt();
+    void archivPruefen();
+    void fehlerZeigen(const QString &text);
+    static void codeListeFuellen(CaptionedField *field, const SepaCodeList &list);
+
+    CaptionedField *m_lw = nullptr;
+    CaptionedField *m_sepa[9] = {};
+    QRadioButton *m_opt[2] = {};
+    QCheckBox *m_save = nullptr;
+    QGroupBox *m_frame = nullptr;
+    CaptionedField *m_lcCode = nullptr;
+    CaptionedField *m_pain = nullptr;
+    CaptionedField *m_seqType = nullptr;
+    QPushButton *m_create = nullptr;
+    QPlainTextEdit *m_errors = nullptr;
+
+    bool m_bolSave = false;
+    qint32 m_sepaIndex = 0;
+    bool m_neuErstellen = false; // re-creation of an archived file
+    const PaymentList *m_lvSepa = nullptr;
+    QString m_url;
+    // The chosen client's address: the creditor's postal address of a direct debit.
+    QString m_strasse;
+    QString m_hausNr;
+    QString m_plz;
+    QString m_ort;
+    QString m_land;
+};

@@ -1,0 +1,444 @@
+#include "support/testsupport.h"
+#include "ui/uitest.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "db/cursor.h"
+#include "db/database.h"
+#include "sepa/sepawriter.h"
+#include "sepa/ui/frmsepa.h"
+#include "ui/captionedfield.h"
+#include "ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using Kind = ScriptedDialogService::Kind;
+
+// The creation dialog driven like a user: the header it shows, the date proposals, the
+// archive check, and the files its create button writes, each validated against both
+// reference schema sets.
+class TestFrmSEPA : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_out;
+
+    static QString client() { return QStringLiteral("Sportverein Grün-Weiß Köln e.V."); }
+    static QString clientIban() { return QStringLiteral("DE89370400440532013000"); }
+    static QString creditorId() { return QStringLiteral("DE98ZZZ09999999999"); }
+
+    static PaymentRow row(const QString &mandat, const QString &name, const QString &betrag, const QString &iban,
+                          const QString &bic)
+    {
+        PaymentRow r;
+        r.Mandat = mandat;
+        r.Ausstellungsdatum = QStringLiteral("15.01.2024");
+        r.Name = name;
+        r.Verwendungszweck = QStringLiteral("Mitgliedsbeitrag 2027");
+        r.Betrag = betrag;
+        r.Bankname = QStringLiteral("Bank");
+        r.Land = QStringLiteral("DE");
+        r.IBAN = iban;
+        r.BICFI = bic;
+        return r;
+    }
+
+    static PaymentList payments()
+    {
+        return {row(QStringLiteral("M-0001"), QStringLiteral("Änne Köhler"), QStringLiteral("1.234,50 €"),
+                    QStringLiteral("DE43500105170012345678"), QString()),
+                row(QStringLiteral("M-0002"), QStringLiteral("Jörg Weiß"), QStringLiteral("12,00 €"),
+                    QStringLiteral("DE67100700000009876543"), QStringLiteral("DEUTDEBBXXX"))};
+    }
+
+    // Runs the body while the dialog opened by Aufruf is shown, then closes it.
+    void whileShown(const std::function<void(FrmSEPA *)> &body)
+    {
+        QTimer::singleShot(0, this, [body] {
+            auto *dialog = qobject_cast<FrmSEPA *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            body(dialog);
+            dialog->reject();
+        });
+    }
+
+    void aufruf(const QString &name, const PaymentList &list, const QString &art = QStringLiteral("DD"),
+                const QString &url = {}, qint32 sepaIndex = 0, const QString &lastCode = QStringLiteral("CORE"))
+    {
+        FrmSEPA::Aufruf(name, clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
+                        int(list.size()), sepaIndex, QString(), creditorId(), lastCode, QStringLiteral("FRST"), art,
+                        list, url, QString(), 0, false);
+    }
+
+private slots:
+    void initTestCase() { prepareUiTest(); }
+
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+        m_out = std::make_unique<QTemporaryDir>();
+        Settings::save(QStringLiteral("LW"), m_out->path());
+        Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(10, 15), QTimeZone(3600)));
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI, "
+                           "URL, Strasse, HausNr, PLZ, Ort) VALUES (:name, :id, 'DE', '37040044', '532013000', "
+                           "'Commerzbank', :iban, 'COBADEFFXXX', 'https://bank.example/upload', 'Aachener Straße', "
+                           "'12', '50674', 'Köln')"),
+            {{QStringLiteral("name"), client()},
+             {QStringLiteral("id"), creditorId()},
+             {QStringLiteral("iban"), clientIban()}});
+    }
+
+    void cleanup()
+    {
+        m_out.reset();
+        m_home.reset();
+    }
+
+    void headerFromAufruf()
+    {
+        ScriptedDialogService dialogs;
+        const PaymentList list = payments();
+        bool checked = false;
+        whileShown([&](FrmSEPA *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("SEPA-Datei erstellen"));
+            QCOMPARE(dialog->txtLW()->text(), m_out->path());
+            QCOMPARE(dialog->txtSepa(0)->text(), client());
+            QCOMPARE(dialog->txtSepa(1)->text(), QStringLiteral("Commerzbank"));
+            QCOMPARE(dialog->txtSepa(2)->text(), clientIban());
+            QCOMPARE(dialog->txtSepa(4)->text(), QStringLiteral("NOTPROVIDED"));
+            QCOMPARE(dialog->txtSepa(6)->text(), creditorId());
+            QCOMPARE(dialog->txtSepa(7)->text(), QStringLiteral("1.246,50 €"));
+            QCOMPARE(dialog->txtSepa(8)->text(), QStringLiteral("2"));
+            QCOMPARE(dialog->cmbLcCode()->value(), QStringLiteral("CORE"));
+            QCOMPARE(dialog->cmbSeqType()->value(), QStringLiteral("FRST"));
+            QCOMPARE(dialog->cmbPain()->text(), QStringLiteral("pain.008.001.08"));
+            QVERIFY(dialog->optDTA(0)->isChecked());
+            // The header is the caller's; folder, date, kind, lists and archive box stay open.
+            for (int i : {0, 1, 2, 3, 4, 6, 7, 8})
+                QVERIFY2(!dialog->txtSepa(i)->isEnabled(), qPrintable(QString::number(i)));
+            for (QWidget *open : QList<QWidget *> {dialog->txtLW(), dialog->txtSepa(5), dialog->optDTA(0),
+                                                   dialog->optDTA(1), dialog->cmbLcCode(), dialog->cmbSeqType()})
+                QVERIFY2(open->isEnabled(), qPrintable(open->objectName()));
+            checked = dialog->chkSave()->isChecked() && dialog->chkSave()->isEnabled();
+            QVERIFY(dialog->txtFehler()->isHidden());
+            saveScreenshot(dialog, QStringLiteral("frmSEPA"));
+        });
+        aufruf(client(), list);
+        QVERIFY(checked);
+        QVERIFY(!AppState::instance().SepaDateiErstellt);
+        QVERIFY(dialogs.entries().isEmpty());
+    }
+
+    void dateProposals_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("lastCode");
+        QTest::addColumn<QDate>("proposed");
+        // 2026-12-11 is a Friday, 2026-12-14 a Monday.
+        QTest::newRow("CORE on a Friday: Thursday") << QDate(2026, 12, 11) << "DD" << "CORE" << QDate(2026, 12, 17);
+        QTest::newRow("CORE on a Monday: Sunday moves to Monday")
+            << QDate(2026, 12, 14) << "DD" << "CORE" << QDate(2026, 12, 21);
+        QTest::newRow("COR1 on a Thursday: Saturday moves to Monday")
+            << QDate(2026, 12, 10) << "DD" << "COR1" << QDate(2026, 12, 14);
+        QTest::newRow("B2B on a Tuesday") << QDate(2026, 12, 15) << "DD" << "B2B" << QDate(2026, 12, 16);
+        QTest::newRow("transfer on a Friday: Monday") << QDate(2026, 12, 11) << "TRF" << "" << QDate(2026, 12, 14);
+        QTest::newRow("transfer on a Monday: Tuesday") << QDate(2026, 12, 14) << "TRF" << "" << QDate(2026, 12, 15);
+    }
+
+    void dateProposals()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, art);
+        QFETCH(QString, lastCode);
+        QFETCH(QDate, proposed);
+        Clock::setFixed(QDateTime(today, QTime(9, 0)));
+        ScriptedDialogService dialogs;
+        QDate shown;
+        bool listsEnabled = true;
+        QString pain;
+        whileShown([&](FrmSEPA *dialog) {
+            shown = dialog->txtSepa(5)->date();
+            listsEnabled = dialog->cmbLcCode()->isEnabled() && dialog->cmbSeqType()->isEnabled();
+            pain = dialog->cmbPain()->text();
+        });
+        aufruf(client(), payments(), art, {}, 0, lastCode);
+        QCOMPARE(shown, proposed);
+        QCOMPARE(listsEnabled, art == QLatin1String("DD"));
+        QCOMPARE(pain, art == QLatin1String("DD") ? QStringLiteral("pain.008.001.08") : QStringLiteral("pain.001.001.09"));
+    }
+
+    void switchingKindAndInstrument()
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0))); // a Monday
+        ScriptedDialogService dialogs;
+        FrmSEPA dialog;
+        const PaymentList list = payments();
+        dialog.einrichten(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
+                          2, 0, QStringLiteral("REF-1"), creditorId(), QStringLiteral("CORE"), QString(), QString(),
+                          list, QString(), 0, false);
+        dialog.show();
+        QCOMPARE(dialog.txtSepa(4)->text(), QStringLiteral("REF-1"));
+        QCOMPARE(dialog.cmbSeqType()->value(), QStringLiteral("FRST")); // empty code: the first row
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 21));
+
+        dialog.optDTA(1)->click();
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 15));
+        QVERIFY(!dialog.cmbLcCode()->isEnabled());
+        QVERIFY(!dialog.cmbSeqType()->isEnabled());
+        QVERIFY(!dialog.txtSepa(6)->isEnabled());
+        QCOMPARE(dialog.cmbPain()->text(), QStringLiteral("pain.001.001.09"));
+        saveScreenshot(&dialog, QStringLiteral("frmSEPA_transfer"));
+
+        dialog.optDTA(0)->click();
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 21));
+        QVERIFY(dialog.cmbLcCode()->isEnabled());
+        QVERIFY(dialog.txtSepa(6)->isEnabled());
+        QCOMPARE(dialog.cmbPain()->text(), QStringLiteral("pain.008.001.08"));
+
+        dialog.cmbLcCode()->setValue(QStringLiteral("COR1"));
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 16));
+        dialog.cmbLcCode()->setValue(QStringLiteral("B2B"));
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 15));
+        QVERIFY(dialogs.entries().isEmpty());
+    }
+
+    void archiveCheck_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("iban");
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("known client") << client() << clientIban() << true;
+        QTest::newRow("unknown name") << "Fremde GmbH" << clientIban() << false;
+        QTest::newRow("known name, other IBAN") << client() << "DE02120300000000202051" << false;
+    }
+
+    void archiveCheck()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, iban);
+        QFETCH(bool, archived);
+        ScriptedDialogService dialogs;
+        FrmSEPA dialog;
+        const PaymentList list = payments();
+        dialog.einrichten(name, iban, QString(), QStringLiteral("Bank"), 1246.5, 2, 0, QString(), creditorId(),
+                          QString(), QString(), QStringLiteral("DD"), list, QString(), 0, false);
+        QCOMPARE(dialog.txtSepa(0)->text(), name);
+        QCOMPARE(dialog.chkSave()->isChecked(), archived);
+        QCOMPARE(dialog.chkSave()->isEnabled(), archived);
+    }
+
+    void writesValidArchivedFile_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("direct debit") << "DD" << "SEPA-LST.XML";
+        QTest::newRow("transfer") << "TRF" << "SEPA-UEB.XML";
+    }
+
+    void writesValidArchivedFile()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, file);
+        ScriptedDialogService dialogs;
+        dialogs.answerQuestion(true); // open the client's web address
+        const PaymentList list = payments();
+        qint32 key = 0;
+        bool stillOpen = false;
+        whileShown([&](FrmSEPA *dialog) {
+            QVERIFY(dialog->SepaDateiErstellen());
+            key = dialog->sepaIndex();
+            stillOpen = dialog->isVisible();
+        });
+        aufruf(client(), list, art, QStringLiteral("https://bank.example/upload"));
+
+        const QString path = m_out->path() + QLatin1Char('/') + file;
+        QVERIFY(QFile::exists(path));
+        const QStringList problems = sepaSchemaErrors(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY(AppState::instance().SepaDateiErstellt);
+        QVERIFY(stillOpen);
+        QVERIFY(key > 0);
+        const Cursor head = m_home->db().snapshot(
+            QStringLiteral("SELECT * FROM SEPAKoepfe WHERE SEPAIndex = :key"), {{QStringLiteral("key"), key}});
+        QVERIFY(!head.eof());
+        QCOMPARE(head.text(QStringLiteral("Art")), art);
+        QCOMPARE(m_home->db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM SEPADetaildaten WHERE SEPAIndex = :key"),
+                             {{QStringLiteral("key"), key}})
+                     .toInt(),
+                 2);
+
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51)});
+        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(53)});
+        QCOMPARE(dialogs.texts(Kind::OpenUrl), QStringList {QStringLiteral("https://bank.example/upload")});
+        QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
+    }
+
+    void noWebAddressNoQuestion()
+    {
+        ScriptedDialogService dialogs;
+        const PaymentList list = payments();
+        whileShown([&](FrmSEPA *dialog) { QVERIFY(dialog->SepaDateiErstellen()); });
+        aufruf(client(), list);
+        QCOMPARE(dialogs.count(Kind::Question), 0);
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51)});
+    }
+
+    void unknownClientWritesWithoutArchive()
+    {
+        ScriptedDialogService dialogs;
+        const PaymentList list = payments();
+        whileShown([&](FrmSEPA *dialog) {
+            QVERIFY(!dialog->chkSave()->isChecked());
+            QVERIFY(dialog->SepaDateiErstellen());
+            QCOMPARE(dialog->sepaIndex(), 0);
+        });
+        aufruf(QStringLiteral("Fremde GmbH"), list);
+        QVERIFY(QFile::exists(m_out->path() + QStringLiteral("/SEPA-LST.XML")));
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 0);
+    }
+
+    void badRowsShownInFull()
+    {
+        ScriptedDialogService dialogs;
+        PaymentList list;
+        for (int i = 1; i <= 45; ++i)
+            list << row(QStringLiteral("M-%1").arg(i), QStringLiteral("Zahler %1").arg(i), QStringLiteral("10,00 €"),
+                        QStringLiteral("DE00123456780000000000"), QString());
+        QString shown;
+        bool stillOpen = false;
+        whileShown([&](FrmSEPA *dialog) {
+            QVERIFY(!dialog->SepaDateiErstellen());
+            stillOpen = dialog->isVisible();
+            QVERIFY(!dialog->txtFehler()->isHidden());
+            shown = dialog->txtFehler()->toPlainText();
+            saveScreenshot(dialog, QStringLiteral("frmSEPA_refused"));
+        });
+        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 450.0,
+                        45, 0, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("FRST"),
+                        QStringLiteral("DD"), list, QString(), QString(), 0, false);
+        QVERIFY(stillOpen);
+        QVERIFY(!AppState::instance().SepaDateiErstellt);
+        QVERIFY(!QFile::exists(m_out->path() + QStringLiteral("/SEPA-LST.XML")));
+        for (int i = 1; i <= 45; ++i)
+            QVERIFY2(shown.contains(QStringLiteral("Zeile %1 (Zahler %1)").arg(i)), qPrintable(QString::number(i)));
+        const QList<ScriptedDialogService::Entry> messages = dialogs.entries(Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().text.startsWith(MessageText(19)));
+        QCOMPARE(messages.first().icon, DialogService::Icon::Information);
+        QVERIFY(messages.first().text.contains(QStringLiteral("Zeile 1 (Zahler 1)")));
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 0);
+    }
+
+    void requiredFieldsStopTheRun()
+    {
+        ScriptedDialogService dialogs;
+        const PaymentList list = payments();
+        FrmSEPA dialog;
+        dialog.einrichten(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
+                          2, 0, QString(), QString(), QStringLiteral("CORE"), QStringLiteral("FRST"),
+                          QStringLiteral("DD"), list, QString(), 0, false);
+        dialog.show();
+        dialog.txtLW()->setText(QString());
+        dialog.cmdCreateDTA()->click();
+        QCOMPARE(dialogs.count(Kind::Message), 1);
+        QVERIFY(dialogs.texts(Kind::Message).first().contains(QStringLiteral("2 Feld(er)"))); // folder, creditor id
+        QVERIFY(!AppState::instance().SepaDateiErstellt);
+        QVERIFY(!QFile::exists(m_out->path() + QStringLiteral("/SEPA-LST.XML")));
+    }
+
+    void recreatesArchivedFile()
+    {
+        // First a new archived file, then the same file written again from the archive.
+        SepaAuftrag auftrag;
+        auftrag.Ordner = m_out->path();
+        auftrag.Art = QStringLiteral("DD");
+        auftrag.Kontoinhaber = client();
+        auftrag.Bankname = QStringLiteral("Commerzbank");
+        auftrag.IBAN = clientIban();
+        auftrag.BICFI = QStringLiteral("COBADEFFXXX");
+        auftrag.ReferenzID = QStringLiteral("NOTPROVIDED");
+        auftrag.Ausfuehrungsdatum = QStringLiteral("17.12.2026");
+        auftrag.SEPAID = creditorId();
+        auftrag.Kontrollsumme = QStringLiteral("1.246,50 €");
+        auftrag.AnzahlDatensaetze = QStringLiteral("2");
+        auftrag.LastCode = QStringLiteral("CORE");
+        auftrag.LastType = QStringLiteral("RCUR");
+        auftrag.Archivieren = true;
+        auftrag.Zeilen = payments();
+        const SepaResult first = SepaDateiSchreiben(auftrag);
+        QVERIFY2(first.written(), qPrintable(first.message));
+        QVERIFY(first.sepaIndex > 0);
+        QFile::remove(first.path);
+
+        ScriptedDialogService dialogs;
+        bool fixed = false;
+        QString seqType;
+        whileShown([&](FrmSEPA *dialog) {
+            fixed = !dialog->optDTA(0)->isEnabled() && !dialog->optDTA(1)->isEnabled()
+                && !dialog->cmbLcCode()->isEnabled() && !dialog->cmbSeqType()->isEnabled();
+            seqType = dialog->cmbSeqType()->value();
+            QVERIFY(dialog->SepaDateiErstellen());
+            QCOMPARE(dialog->sepaIndex(), first.sepaIndex);
+        });
+        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
+                        2, first.sepaIndex, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("RCUR"),
+                        QStringLiteral("DD"), PaymentList(), QString(), QString(), 0, false);
+        QVERIFY(fixed);
+        QCOMPARE(seqType, QStringLiteral("RCUR"));
+        const QString path = m_out->path() + QStringLiteral("/SEPA-LST.XML");
+        QVERIFY(QFile::exists(path));
+        const QStringList problems = sepaSchemaErrors(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY(AppState::instance().SepaDateiErstellt);
+        // Written again, not archived again.
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 1);
+    }
+
+    void closingKeepsFolder()
+    {
+        ScriptedDialogService dialogs;
+        const PaymentList list = payments();
+        QTemporaryDir other;
+        whileShown([&](FrmSEPA *dialog) { dialog->txtLW()->setText(other.path()); });
+        aufruf(client(), list);
+        QCOMPARE(Settings::read(QStringLiteral("LW")), other.path());
+    }
+
+    void englishTexts()
+    {
+        AppState::instance().LanguageCode = QStringLiteral("GB");
+        ScriptedDialogService dialogs;
+        FrmSEPA dialog;
+        const PaymentList list = payments();
+        dialog.einrichten(client(), clientIban(), QString(), QStringLiteral("Commerzbank"), 1246.5, 2, 0, QString(),
+                          creditorId(), QString(), QString(), QStringLiteral("DD"), list, QString(), 0, false);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Create SEPA file"));
+        QCOMPARE(dialog.txtSepa(5)->caption(), QStringLiteral("Execution date"));
+        QCOMPARE(dialog.cmdCreateDTA()->text(), QStringLiteral("Create SEPA file"));
+        // The code lists keep their German labels in both languages.
+        QCOMPARE(dialog.cmbLcCode()->text(), QStringLiteral("Basis-Lastschrift"));
+        dialog.show();
+        saveScreenshot(&dialog, QStringLiteral("frmSEPA_english"));
+    }
+};
+
+QTEST_MAIN(TestFrmSEPA)
+#include "tst_frmsepa.moc"
