@@ -4,6 +4,11 @@
 #include "bank/iban.h"
 #include "db/database.h"
 #include "db/records.h"
+#include "import/ibanlayoutcache.h"
+
+#include <optional>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <QHash>
 #include <QLocale>
@@ -18,6 +23,19 @@ const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
 QString festeBreite(const QString &text)
 {
     return sepaCut(sepaTransliterate(text), 27).leftJustified(27, QLatin1Char(' '));
+}
+
+// The address-book keys (IBAN and mandate, compared without case as the lookup does), so that
+// the lookup runs only for rows that can have an entry.
+QSet<QString> adressbuchSchluessel(Database &db)
+{
+    QSet<QString> keys;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT IBAN, Mandat FROM Adressbuch"));
+    while (query.next()) {
+        if (!query.value(0).isNull() && !query.value(1).isNull())
+            keys.insert(query.value(0).toString().toUpper() + QLatin1Char('\t') + query.value(1).toString().toUpper());
+    }
+    return keys;
 }
 
 } // namespace
@@ -42,6 +60,14 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
     QHash<QString, BankDaten> banken;
     double summe = 0;
     try {
+        std::optional<IbanLayoutCache> ibans;
+        QSet<QString> adressbuch;
+        ergebnis.zeilen.reserve(quelle.size());
+        ergebnis.rot.reserve(quelle.size());
+        if (db) {
+            ibans.emplace(*db);
+            adressbuch = adressbuchSchluessel(*db);
+        }
         for (const SourceRow &s : quelle) {
             if (!s.checked)
                 continue;
@@ -55,7 +81,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             p.Konto = s.Konto.trimmed();
             p.Land = s.Land.trimmed();
             if (!p.Land.isEmpty() && !s.Konto.isEmpty() && !optionen.SkipIbanCheck && db)
-                p.IBAN = IbanBerechnen(*db, p.Land, s.BLZ, s.Konto);
+                p.IBAN = ibans->compute(p.Land, s.BLZ, s.Konto);
             else
                 p.IBAN = s.IBAN.trimmed();
 
@@ -68,9 +94,13 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                 p.Bankname = bank->name;
                 p.BICFI = bank->bic;
                 rot = bank->bic == kNichtErmittelbar;
-                if (const std::optional<MandatDaten> mandat = MandatSuchen(*db, p.IBAN, p.Mandat)) {
-                    p.Ausstellungsdatum = mandat->ausstellungsdatum;
-                    p.Email = mandat->email;
+                const bool vielleicht = !p.IBAN.isNull() && !p.Mandat.isNull()
+                    && adressbuch.contains(p.IBAN.toUpper() + QLatin1Char('\t') + p.Mandat.toUpper());
+                if (vielleicht) {
+                    if (const std::optional<MandatDaten> mandat = MandatSuchen(*db, p.IBAN, p.Mandat)) {
+                        p.Ausstellungsdatum = mandat->ausstellungsdatum;
+                        p.Email = mandat->email;
+                    }
                 }
             }
 

@@ -4,5 +4,10 @@ target_sources(zahlorix_core PRIVATE
   import/conversion.cpp import/conversion.h
   import/convertfile.cpp import/convertfile.h
   import/dtausreader.cpp import/dtausreader.h
+  import/ibanlayoutcache.cpp import/ibanlayoutcache.h
   import/sourcerow.cpp import/sourcerow.h
   import/textreader.cpp import/textreader.h)
+list(APPEND ZX_UI_SOURCES
+  import/ui/frmdta.cpp import/ui/frmdta.h
+  import/ui/paymentlistmodel.cpp import/ui/paymentlistmodel.h
+  import/ui/sourcelistmodel.cpp import/ui/sourcelistmodel.h)

@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "bank/iban.h"
 #include "db/database.h"
+#include "import/ibanlayoutcache.h"
 #include "sepa/paymentrow.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -109,52 +111,59 @@ QList<QStringList> splitDelimited(const QString &text, const QString &separator)
 {
     QList<QStringList> lines;
     const QString sep = separator.isEmpty() ? QStringLiteral(";") : separator;
+    const QChar sep0 = sep.at(0);
     const qsizetype n = text.size();
     const QChar *s = text.constData();
+    auto isSeparator = [&](qsizetype i) {
+        return s[i] == sep0 && (sep.size() == 1 || QStringView(s + i, n - i).startsWith(sep));
+    };
     qsizetype i = 0;
+    QStringList fields;
     while (i < n) {
-        QStringList fields;
-        QString value;
+        fields.clear();
         bool lineDone = false;
-        bool fieldStart = true;
         while (!lineDone) {
-            if (i >= n) {
-                fields << value;
-                break;
-            }
-            const QChar c = s[i];
-            if (fieldStart && c == QLatin1Char('"')) {
+            QString value;
+            if (i < n && s[i] == QLatin1Char('"')) {
                 // A quoted field up to the quote that is not doubled; what follows it up to the
                 // next separator is taken as it stands.
                 ++i;
                 while (i < n) {
-                    if (s[i] == QLatin1Char('"')) {
-                        if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
-                            value += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
+                    const qsizetype quote = text.indexOf(QLatin1Char('"'), i);
+                    if (quote < 0) {
+                        value += QStringView(s + i, n - i);
+                        i = n;
                         break;
                     }
-                    value += s[i++];
+                    value += QStringView(s + i, quote - i);
+                    i = quote + 1;
+                    if (i < n && s[i] == QLatin1Char('"')) {
+                        value += QLatin1Char('"');
+                        ++i;
+                        continue;
+                    }
+                    break;
                 }
-                fieldStart = false;
-                continue;
             }
-            fieldStart = false;
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                i += (c == QLatin1Char('\r') && i + 1 < n && s[i + 1] == QLatin1Char('\n')) ? 2 : 1;
-                fields << value;
-                lineDone = true;
-            } else if (QStringView(s + i, n - i).startsWith(sep)) {
-                fields << value;
-                value.clear();
-                i += sep.size();
-                fieldStart = true;
-            } else {
-                value += c;
+            const qsizetype start = i;
+            while (i < n && s[i] != QLatin1Char('\r') && s[i] != QLatin1Char('\n') && !isSeparator(i))
                 ++i;
+            if (value.isEmpty())
+                value = text.mid(start, i - start);
+            else
+                value += QStringView(s + start, i - start);
+            fields << value;
+            if (i >= n) {
+                lineDone = true;
+            } else if (s[i] == QLatin1Char('\r') || s[i] == QLatin1Char('\n')) {
+                i += (s[i] == QLatin1Char('\r') && i + 1 < n && s[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+                lineDone = true;
+            } else {
+                i += sep.size();
+                if (i >= n) {
+                    fields << QString(); // a separator at the very end ends in one more empty field
+                    lineDone = true;
+                }
             }
         }
         lines << fields;
@@ -171,6 +180,7 @@ SourceReadResult TextLesen(const QByteArray &data, const QString &separatorWord,
 {
     SourceReadResult result;
     const QList<QStringList> lines = splitDelimited(decodeImportText(data), separatorFromWord(separatorWord));
+    result.rows.reserve(lines.size());
     double total = 0;
     for (qsizetype l = settings.FirstRowHeaders ? 1 : 0; l < lines.size(); ++l) {
         const QStringList &f = lines.at(l);
@@ -211,6 +221,10 @@ SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings
     SourceReadResult result;
     const QList<QStringList> lines = splitDelimited(decodeImportText(data), separatorFromWord(settings.FieldSeparator));
     QHash<QString, bool> knownCountries;
+    std::optional<IbanLayoutCache> ibans;
+    if (db)
+        ibans.emplace(*db);
+    result.rows.reserve(lines.size());
     double total = 0;
     try {
         for (qsizetype l = settings.FirstRowHeaders ? 1 : 0; l < lines.size(); ++l) {
@@ -246,7 +260,7 @@ SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings
                 row.Land = country;
                 row.IBAN = iban;
             } else if (db) {
-                row.IBAN = IbanBerechnen(*db, row.Land, f.at(4), f.at(5));
+                row.IBAN = ibans->compute(row.Land, f.at(4), f.at(5));
             }
             bool ok = false;
             const double value = parseAmountText(row.Betrag, &ok);

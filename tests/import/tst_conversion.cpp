@@ -1,5 +1,7 @@
+#include "bank/iban.h"
 #include "db/database.h"
 #include "import/conversion.h"
+#include "import/ibanlayoutcache.h"
 #include "support/testsupport.h"
 
 #include <QLocale>
@@ -230,6 +232,67 @@ private slots:
         QCOMPARE(r.zeilen.at(0).IBAN, QStringLiteral("DE02120300000000202051"));
         QVERIFY(r.zeilen.at(0).BICFI.isEmpty());
         QCOMPARE(r.AnzahlFehler, 0);
+    }
+
+    void ibanLayoutCacheGivesWhatIbanBerechnenGives_data()
+    {
+        QTest::addColumn<QString>("land");
+        QTest::addColumn<QString>("blz");
+        QTest::addColumn<QString>("konto");
+        QTest::newRow("plain") << "DE"
+                               << "37040044"
+                               << "532013000";
+        QTest::newRow("leading zeros") << "DE"
+                                       << "37040044"
+                                       << "0000532013000";
+        QTest::newRow("blanks around") << "DE"
+                                       << " 37040044 "
+                                       << " 532013000 ";
+        QTest::newRow("blank inside") << "DE"
+                                      << "37040044"
+                                      << "5320 13000";
+        QTest::newRow("letter in account") << "DE"
+                                           << "37040044"
+                                           << "53201300A";
+        QTest::newRow("lower-case letter") << "DE"
+                                           << "37040044"
+                                           << "53201300a";
+        QTest::newRow("empty bank code") << "DE"
+                                         << ""
+                                         << "532013000";
+        QTest::newRow("empty account") << "DE"
+                                       << "37040044"
+                                       << "";
+        QTest::newRow("zero account") << "DE"
+                                      << "37040044"
+                                      << "0";
+        QTest::newRow("lower-case country") << "de"
+                                            << "37040044"
+                                            << "532013000";
+        QTest::newRow("unknown country") << "XX"
+                                         << "37040044"
+                                         << "532013000";
+        QTest::newRow("empty country") << ""
+                                       << "37040044"
+                                       << "532013000";
+        QTest::newRow("letters in the bank code") << "NL"
+                                                  << "ABNA"
+                                                  << "417164300";
+        QTest::newRow("Austria") << "AT"
+                                 << "19043"
+                                 << "234573201";
+        QTest::newRow("umlaut") << "DE"
+                                << "37040044" << QString::fromUtf8("5320130ä");
+    }
+
+    void ibanLayoutCacheGivesWhatIbanBerechnenGives()
+    {
+        QFETCH(QString, land);
+        QFETCH(QString, blz);
+        QFETCH(QString, konto);
+        IbanLayoutCache cache(*db());
+        QCOMPARE(cache.compute(land, blz, konto), IbanBerechnen(*db(), land, blz, konto));
+        QCOMPARE(cache.compute(land, blz, konto), IbanBerechnen(*db(), land, blz, konto)); // from the cache
     }
 
     void executionDate_data()

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "import/conversion.h"
+#include "import/sourcerow.h"
+#include "ui/childwindow.h"
+
+class CaptionedField;
+class PaymentListModel;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTreeView;
+class SourceListModel;
+
+// "Konvertieren": a DTAUS, text or CSV file is loaded into the source list, the checked rows
+// become the payment list, completed with IBAN, BIC, bank name, signature date and e-mail,
+// and the payment list goes with the client's header data to the SEPA creation dialog.
+class FrmDTA : public ChildWindow
+{
+    Q_OBJECT
+
+public:
+    explicit FrmDTA(QWidget *parent = nullptr);
+    void opened() override;
+
+    // The CSV reader with the import settings dialog in CSV mode; the external database
+    // source hands its transfer file here as well.
+    void CSVAnzeigen(const QString &path);
+    // Recounts the payment list into "Anzahl Sätze" and "Gesamtbetrag" (record editor).
+    void GesamtSumme();
+    int AnzahlFehler() const { return m_anzahlFehler; }
+    void setAnzahlFehler(int count) { m_anzahlFehler = count; }
+    // The e-mail addresses of the last transfer, each followed by ";".
+    QString emailSammlung() const { return m_emails; }
+
+    // The commands of the window.
+    void DateiOeffnen(); // "&Laden" › "Aus Datei"
+    void Neu(); // "&Neu"
+    void Weiter(); // "&Weiter"
+    void SepaErzeugen(); // "&Sepa erzeugen"
+    void Hinzufuegen(); // payment list: add a row in the record editor
+    void Bearbeiten(); // payment list: change the selected row in the record editor
+    void Loeschen(); // payment list: delete the selected row
+    void AusstellungsdatumFuerAlle(); // payment list: one signature date for all rows
+    void VerwendungszweckFuerAlle(); // payment list: one remittance text for all rows
+    void ZahlungslisteExportieren(bool csv); // payment list, all rows
+    void QuelllisteExportieren(bool csv); // source list, checked rows
+
+    // Controls, named as the language tables know them.
+    CaptionedField *field(int index) const; // txt(0) … txt(11)
+    CaptionedField *sumField(int index) const; // txtE(0), txtE(1), txtE(3), txtE(7)
+    QGroupBox *frame() const { return m_frame; }
+    QCheckBox *frameBox() const { return m_frameBox; }
+    QPushButton *loadButton() const { return m_load; }
+    QAction *fromFileAction() const { return m_fromFile; }
+    QPushButton *newButton() const { return m_new; }
+    QPushButton *nextButton() const { return m_next; }
+    QPushButton *sepaButton() const { return m_sepa; }
+    QCheckBox *selectAllBox() const { return m_selectAll; }
+    QCheckBox *upperCaseBox() const { return m_upperCase; }
+    QCheckBox *savePayersBox() const { return m_savePayers; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QTreeView *sourceList() const { return m_sourceList; }
+    QTreeView *paymentList() const { return m_paymentList; }
+    SourceListModel *sourceModel() const { return m_sourceModel; }
+    PaymentListModel *paymentModel() const { return m_paymentModel; }
+    // The pop-up menus of the two lists (shown on a right click when the list has rows).
+    QMenu *paymentMenu() const { return m_paymentMenu; }
+    QMenu *sourceMenu() const { return m_sourceMenu; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void ArbeitsbereichLeeren();
+    bool DatenUebernehmen();
+    void MandantWaehlen();
+    void ersterMandant();
+    void quelleUebernehmen(const SourceReadResult &result);
+    void meldungenZeigen(const QList<ImportMessage> &messages);
+    void TextAnzeigen(const QString &path);
+    void DTAUSEinlesen(const QString &path);
+    void rahmenUmschalten(bool checked);
+    void alleAuswaehlen(bool checked);
+    void kopfVerlassen(void (*rule)(KopfBankdaten &, Database *));
+    KopfBankdaten kopf() const;
+    void setKopf(const KopfBankdaten &kopf);
+    QString kontoinhaber() const;
+    void setKontoinhaber(const QString &name);
+    int selectedPayment() const;
+    void sepaDialogAufrufen(SepaArt art);
+    QList<QWidget *> textFields() const;
+    QWidget *kontoinhaberEditor() const;
+
+    CaptionedField *m_fields[12];
+    CaptionedField *m_sums[4]; // txtE(0), txtE(1), txtE(3), txtE(7)
+    QGroupBox *m_frame;
+    QCheckBox *m_frameBox;
+    QPushButton *m_load;
+    QAction *m_fromFile;
+    QPushButton *m_new;
+    QTabWidget *m_tabs;
+    QTreeView *m_sourceList;
+    SourceListModel *m_sourceModel;
+    QCheckBox *m_selectAll;
+    QCheckBox *m_upperCase;
+    QPushButton *m_next;
+    QTreeView *m_paymentList;
+    PaymentListModel *m_paymentModel;
+    QCheckBox *m_savePayers;
+    QPushButton *m_sepa;
+    QMenu *m_paymentMenu = nullptr;
+    QMenu *m_sourceMenu = nullptr;
+
+    int m_anzahlFehler = 0;
+    QString m_emails;
+    QString m_folder; // the folder of the last chosen file, stored as "LW" at closing
+    bool m_fresh = true; // no CSV file read since the last reset
+    bool m_fromDatabase = false; // "Aus Datenbank" was chosen
+    bool m_readingCsv = false; // the CSV reader runs
+};

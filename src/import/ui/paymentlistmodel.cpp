@@ -1,0 +1,160 @@
+#include "import/ui/paymentlistmodel.h"
+
+#include <QBrush>
+#include <QFont>
+
+#include <algorithm>
+#include <numeric>
+
+PaymentListModel::PaymentListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_headers(PaymentRow::columnNames())
+{
+}
+
+int PaymentListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PaymentListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : PaymentRow::ColumnCount;
+}
+
+QVariant PaymentListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const bool red = m_red.value(index.row()) && index.column() < RedColumns;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_rows.at(index.row()).cell(index.column());
+    case Qt::ForegroundRole:
+        if (red)
+            return QBrush(Qt::red);
+        return {};
+    case Qt::FontRole:
+        if (red) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PaymentListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool PaymentListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+        || section >= m_headers.size())
+        return false;
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+void PaymentListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= PaymentRow::ColumnCount)
+        return;
+    emit layoutAboutToBeChanged();
+    QList<int> positions(m_rows.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+        const int c = QString::localeAwareCompare(m_rows.at(a).cell(column), m_rows.at(b).cell(column));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    PaymentList rows;
+    QList<bool> red;
+    for (int i : std::as_const(positions)) {
+        rows << m_rows.at(i);
+        red << m_red.value(i);
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex &index : before)
+        after << this->index(int(positions.indexOf(index.row())), index.column());
+    m_rows = rows;
+    m_red = red;
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+int PaymentListModel::redCount() const
+{
+    return int(std::count(m_red.cbegin(), m_red.cend(), true));
+}
+
+void PaymentListModel::setRows(const PaymentList &rows, const QList<bool> &red)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_red.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_red << red.value(i);
+    endResetModel();
+}
+
+void PaymentListModel::updateRows(const PaymentList &rows)
+{
+    if (rows.size() != m_rows.size()) {
+        QList<bool> red = m_red;
+        setRows(rows, red);
+        return;
+    }
+    m_rows = rows;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, PaymentRow::ColumnCount - 1));
+}
+
+void PaymentListModel::clear()
+{
+    setRows({});
+}
+
+int PaymentListModel::appendPayment(const PaymentRow &row, bool red)
+{
+    const int position = int(m_rows.size());
+    beginInsertRows({}, position, position);
+    m_rows << row;
+    m_red << red;
+    endInsertRows();
+    return position;
+}
+
+void PaymentListModel::setPayment(int index, const PaymentRow &row)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_rows[index] = row;
+    emit dataChanged(this->index(index, 0), this->index(index, PaymentRow::ColumnCount - 1));
+}
+
+void PaymentListModel::setRed(int index, bool red)
+{
+    if (index < 0 || index >= m_rows.size() || m_red.at(index) == red)
+        return;
+    m_red[index] = red;
+    emit dataChanged(this->index(index, 0), this->index(index, PaymentRow::ColumnCount - 1));
+}
+
+void PaymentListModel::removePayment(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    beginRemoveRows({}, index, index);
+    m_rows.removeAt(index);
+    m_red.removeAt(index);
+    endRemoveRows();
+}

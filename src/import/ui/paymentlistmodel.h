@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sepa/paymentrow.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+// The payment list lvSepa as a model: the sixteen columns of a payment row, and per row whether
+// its bank is unknown (row text and columns 1 to 10 shown in bold red).
+class PaymentListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RedColumns = 11; // Mandat … BICFI
+
+    explicit PaymentListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+    // By the column's text; equal texts keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    const PaymentList &rows() const { return m_rows; }
+    const PaymentRow &row(int index) const { return m_rows.at(index); }
+    bool isRed(int index) const { return m_red.value(index); }
+    int redCount() const;
+
+    // Replaces the whole list; `red` may be shorter (missing rows are black).
+    void setRows(const PaymentList &rows, const QList<bool> &red = {});
+    // Replaces the cells of every row and keeps the marks (a dialog changed all rows).
+    void updateRows(const PaymentList &rows);
+    void clear();
+    int appendPayment(const PaymentRow &row, bool red = false);
+    void setPayment(int index, const PaymentRow &row);
+    void setRed(int index, bool red);
+    void removePayment(int index);
+
+private:
+    PaymentList m_rows;
+    QList<bool> m_red;
+    QStringList m_headers;
+};
