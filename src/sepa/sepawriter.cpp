@@ -450,9 +450,16 @@ public:
         return *this;
     }
 
+    // Appends its arguments in order: ASCII literals as they are, texts encoded.
+    template<typename... Parts> void add(const Parts &...parts) { (put(parts), ...); }
+
     QByteArray take() { return std::move(m_bytes); }
 
 private:
+    void put(QLatin1String ascii) { m_bytes.append(ascii.data(), ascii.size()); }
+    void put(QLatin1Char ascii) { m_bytes.append(ascii.toLatin1()); }
+    void put(const QString &text) { append(text); }
+
     void append(QStringView text)
     {
         const qsizetype size = m_bytes.size();
@@ -538,28 +545,27 @@ public:
         }
 
         const QString ro = QLatin1Char('<') + m_kopf.art->rootElement + QLatin1Char('>');
-        d += m_s.DokumentSchema() % ro % NL % T1 % QLatin1String("<GrpHdr>") % NL % T2 % m_s.MsgID() % T2
-            % m_s.CreDtTm() % T2 % m_s.NbOfTxs() % T2 % m_s.CtrlSum() % T2 % m_s.InitgPty() % NL % T1
-            % QLatin1String("</GrpHdr>") % NL % T1;
-        d += QLatin1String("<PmtInf>") % NL % T2 % m_s.PmtInfID() % T2 % m_s.PmtMtd() % T2 % m_s.BtchBookg() % T2
-            % m_s.NbOfTxs() % T2 % m_s.CtrlSum() % T2 % QLatin1String("<PmtTpInf>") % NL % T3 % m_s.SvcLvl();
+        d.add(m_s.DokumentSchema(), ro, NL, T1, QLatin1String("<GrpHdr>"), NL, T2, m_s.MsgID(), T2, m_s.CreDtTm(), T2,
+              m_s.NbOfTxs(), T2, m_s.CtrlSum(), T2, m_s.InitgPty(), NL, T1, QLatin1String("</GrpHdr>"), NL, T1);
+        d.add(QLatin1String("<PmtInf>"), NL, T2, m_s.PmtInfID(), T2, m_s.PmtMtd(), T2, m_s.BtchBookg(), T2,
+              m_s.NbOfTxs(), T2, m_s.CtrlSum(), T2, QLatin1String("<PmtTpInf>"), NL, T3, m_s.SvcLvl());
         if (m_kopf.dd) {
-            d += T3 % m_s.LclInstrm() % T3 % m_s.SeqTp() % T2 % QLatin1String("</PmtTpInf>") % NL;
+            d.add(T3, m_s.LclInstrm(), T3, m_s.SeqTp(), T2, QLatin1String("</PmtTpInf>"), NL);
             if (m_neu) {
                 const QString q = m_kopf.adresse.isEmpty() ? QString() : m_kopf.adresse + NL + T1;
-                d += T2 % m_s.ReqdColltnDt() % T1 % m_s.Cdtr() % T1 % q % QLatin1String("</Cdtr>") % NL;
+                d.add(T2, m_s.ReqdColltnDt(), T1, m_s.Cdtr(), T1, q, QLatin1String("</Cdtr>"), NL);
             } else {
-                d += (m_kopf.bic.isEmpty() ? T1 : T2) % m_s.ReqdColltnDt() % T2 % m_s.Cdtr() % T1
-                    % QLatin1String("</Cdtr>") % NL;
+                d.add((m_kopf.bic.isEmpty() ? T1 : T2), m_s.ReqdColltnDt(), T2, m_s.Cdtr(), T1,
+                      QLatin1String("</Cdtr>"), NL);
             }
             // Without a BIC the agent carries NOTPROVIDED where the BIC would stand.
-            d += T2 % m_s.CdtrAcct() % T1 % m_s.CdtrAgt() % NL % T1 % m_s.ChrgBr() % T1 % m_s.CdtSchmeId() % T1;
+            d.add(T2, m_s.CdtrAcct(), T1, m_s.CdtrAgt(), NL, T1, m_s.ChrgBr(), T1, m_s.CdtSchmeId(), T1);
         } else {
-            d += T2 % QLatin1String("</PmtTpInf>") % NL % T1 % m_s.ReqdExctnDt() % T1 % m_s.Dbtr() % T1 % m_s.DbtrAcct()
-                % T1 % m_s.DbtrAgt();
+            d.add(T2, QLatin1String("</PmtTpInf>"), NL, T1, m_s.ReqdExctnDt(), T1, m_s.Dbtr(), T1, m_s.DbtrAcct(), T1,
+                  m_s.DbtrAgt());
             if (m_neu)
                 d += NL;
-            d += T1 % m_s.ChrgBr() % T1;
+            d.add(T1, m_s.ChrgBr(), T1);
         }
     }
 
@@ -576,52 +582,51 @@ public:
             m_s.setAmdmntInd(QStringLiteral("false"));
             m_s.setDbtrAgt(p.bic);
             m_s.setDbtrAcct(p.iban);
-            d += m_xo % NL % T2 % m_s.PmtId() % T3 % m_s.InstdAmt() % T3 % QLatin1String("<DrctDbtTx>") % NL % T4
-                % QLatin1String("<MndtRltdInf>") % NL % T5 % m_s.MndtId() % T5 % m_s.DtOfSgntr() % T5 % m_s.AmdmntInd()
-                % T4 % QLatin1String("</MndtRltdInf>") % NL % T3 % QLatin1String("</DrctDbtTx>") % NL;
+            d.add(m_xo, NL, T2, m_s.PmtId(), T3, m_s.InstdAmt(), T3, QLatin1String("<DrctDbtTx>"), NL, T4,
+                  QLatin1String("<MndtRltdInf>"), NL, T5, m_s.MndtId(), T5, m_s.DtOfSgntr(), T5, m_s.AmdmntInd(), T4,
+                  QLatin1String("</MndtRltdInf>"), NL, T3, QLatin1String("</DrctDbtTx>"), NL);
             if (m_neu) {
                 const QString pa = p.adresse.isEmpty() ? QString() : p.adresse + NL + T1;
                 if (bic)
-                    d += T1 % m_s.DbtrAgt() % NL % T1 % QLatin1String("<Dbtr>") % NL % T2 % m_s.Nm() % T1 % pa
-                        % QLatin1String("</Dbtr>") % NL;
+                    d.add(T1, m_s.DbtrAgt(), NL, T1, QLatin1String("<Dbtr>"), NL, T2, m_s.Nm(), T1, pa,
+                          QLatin1String("</Dbtr>"), NL);
                 else
-                    d += T1 % m_s.DbtrAgt() % NL % T2 % QLatin1String("<Dbtr>") % NL % T1 % m_s.Nm() % T2 % pa
-                        % QLatin1String("</Dbtr>") % NL;
+                    d.add(T1, m_s.DbtrAgt(), NL, T2, QLatin1String("<Dbtr>"), NL, T1, m_s.Nm(), T2, pa,
+                          QLatin1String("</Dbtr>"), NL);
             } else {
-                d += T2 % m_s.DbtrAgt() % NL % (bic ? T3 : T2) % QLatin1String("<Dbtr>") % NL % T3 % m_s.Nm() % T2
-                    % QLatin1String("</Dbtr>") % NL;
+                d.add(T2, m_s.DbtrAgt(), NL, (bic ? T3 : T2), QLatin1String("<Dbtr>"), NL, T3, m_s.Nm(), T2,
+                      QLatin1String("</Dbtr>"), NL);
             }
-            d += (m_neu ? T1 : T2) % m_s.DbtrAcct();
+            d.add((m_neu ? T1 : T2), m_s.DbtrAcct());
         } else {
             m_s.setCdtrAcct(p.iban);
             if (bic)
                 m_s.setCdtrAgt(p.bic);
             if (m_neu) {
                 if (bic)
-                    d += m_xo % NL % T2 % m_s.PmtId() % T2 % QLatin1String("<Amt>") % NL % T3 % m_s.InstdAmt() % T2
-                        % QLatin1String("</Amt>") % NL % T2 % m_s.CdtrAgt() % T2 % QLatin1String("<Cdtr>") % NL % T3
-                        % m_s.Nm() % T2 % p.adresse % QLatin1String("</Cdtr>") % NL;
+                    d.add(m_xo, NL, T2, m_s.PmtId(), T2, QLatin1String("<Amt>"), NL, T3, m_s.InstdAmt(), T2,
+                          QLatin1String("</Amt>"), NL, T2, m_s.CdtrAgt(), T2, QLatin1String("<Cdtr>"), NL, T3, m_s.Nm(),
+                          T2, p.adresse, QLatin1String("</Cdtr>"), NL);
                 else
-                    d += m_xo % NL % T2 % m_s.PmtId() % T3 % QLatin1String("<Amt>") % NL % T3 % m_s.InstdAmt() % T3
-                        % QLatin1String("</Amt>") % NL % T2 % QLatin1String("<Cdtr>") % NL % T3 % m_s.Nm() % T3
-                        % p.adresse % QLatin1String("</Cdtr>") % NL;
+                    d.add(m_xo, NL, T2, m_s.PmtId(), T3, QLatin1String("<Amt>"), NL, T3, m_s.InstdAmt(), T3,
+                          QLatin1String("</Amt>"), NL, T2, QLatin1String("<Cdtr>"), NL, T3, m_s.Nm(), T3, p.adresse,
+                          QLatin1String("</Cdtr>"), NL);
             } else {
-                d += m_xo % NL % T2 % m_s.PmtId() % T3 % QLatin1String("<Amt>") % NL % T3 % m_s.InstdAmt() % T3
-                    % QLatin1String("</Amt>") % NL;
+                d.add(m_xo, NL, T2, m_s.PmtId(), T3, QLatin1String("<Amt>"), NL, T3, m_s.InstdAmt(), T3,
+                      QLatin1String("</Amt>"), NL);
                 if (bic)
-                    d += T2 % m_s.CdtrAgt() % NL;
-                d += T2 % QLatin1String("<Cdtr>") % NL % T3 % m_s.Nm() % T2 % QLatin1String("</Cdtr>") % NL;
+                    d.add(T2, m_s.CdtrAgt(), NL);
+                d.add(T2, QLatin1String("<Cdtr>"), NL, T3, m_s.Nm(), T2, QLatin1String("</Cdtr>"), NL);
             }
-            d += T2 % m_s.CdtrAcct();
+            d.add(T2, m_s.CdtrAcct());
         }
-        d += T2 % QLatin1String("<RmtInf>") % NL % T3 % m_s.Ustrd() % T2 % QLatin1String("</RmtInf>") % NL % T1 % m_xc
-            % NL % T1;
+        d.add(T2, QLatin1String("<RmtInf>"), NL, T3, m_s.Ustrd(), T2, QLatin1String("</RmtInf>"), NL, T1, m_xc, NL, T1);
     }
 
     void end(Utf8Text &d)
     {
-        d += QLatin1String("</PmtInf>") % NL % QLatin1String("</") % m_kopf.art->rootElement % QLatin1Char('>') % NL
-            % QLatin1String("</Document>");
+        d.add(QLatin1String("</PmtInf>"), NL, QLatin1String("</"), m_kopf.art->rootElement, QLatin1Char('>'), NL,
+              QLatin1String("</Document>"));
         if (!m_neu)
             d += NL;
     }
