@@ -129,7 +129,9 @@ void SpracheAnwenden(QWidget *window, const QString &languageCode)
             const QString name = control->objectName();
             if (name.isEmpty())
                 continue;
-            if (!qobject_cast<QToolBar *>(control) && !qobject_cast<QLabel *>(control))
+            // Toolbar buttons keep the toolbar's own size, labels the size their window gave them.
+            if (!qobject_cast<QToolBar *>(control) && !qobject_cast<QToolBar *>(control->parentWidget())
+                && !qobject_cast<QLabel *>(control))
                 control->setFont(font);
 
             if (auto *button = qobject_cast<QPushButton *>(control); button && popups.contains(name)) {
