@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -208,20 +209,36 @@ int main(int argc, char *argv[])
 
     std::printf("SEPA writer, %d runs per case (median, min-max); the schema validation apart\n", kRuns);
     std::fflush(stdout);
+    QString goalLine;
     for (const QString &art : {QStringLiteral("DD"), QStringLiteral("TRF")}) {
         for (const int n : {1, 1000, 32767}) {
             for (const bool archive : {false, true}) {
                 QProcess child;
-                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 // The validation is timed once per kind and size, after the archived case.
                 child.start(app.applicationFilePath(),
                             {QStringLiteral("--schemas"), archive ? schemas : QString(), QStringLiteral("--case"), art,
                              QString::number(n), archive ? QStringLiteral("1") : QStringLiteral("0")});
                 child.waitForFinished(-1);
+                const QByteArray output = child.readAllStandardOutput();
+                std::fwrite(output.constData(), 1, size_t(output.size()), stdout);
+                std::fflush(stdout);
                 if (child.exitCode() != 0)
                     return 1;
+                if (art == QLatin1String("DD") && n == 32767 && archive)
+                    goalLine = QString::fromUtf8(output.left(output.indexOf('\n')));
             }
         }
+    }
+    // The goal: 32,767 direct debits with the archive, without the schema validation.
+    static const QRegularExpression figures(QStringLiteral(R"(wall ([0-9.]+) s.*peak ([0-9.]+) MB)"));
+    const QRegularExpressionMatch match = figures.match(goalLine);
+    if (match.hasMatch()) {
+        const double wall = match.captured(1).toDouble();
+        const double peak = match.captured(2).toDouble();
+        std::printf(
+            "Goal, 32,767 direct debits archived: wall %.3f s (goal < 0.300 s) %s, peak %.1f MB (goal < 100 MB) %s\n",
+            wall, wall < 0.3 ? "met" : "NOT met", peak, peak < 100 ? "met" : "NOT met");
     }
     return 0;
 }

@@ -419,7 +419,7 @@ QString invalidMessage(const QStringList &headerErrors, const QList<SepaRowError
 }
 
 // The document, kept as UTF-8 from the start: a file of 32,767 transactions is never held
-// twice. Text is appended through one reused buffer and encoded straight into the bytes.
+// twice. Texts are encoded straight into the bytes.
 class Utf8Text
 {
 public:
@@ -439,14 +439,6 @@ public:
     Utf8Text &operator+=(QLatin1String ascii)
     {
         m_bytes.append(ascii.data(), ascii.size());
-        return *this;
-    }
-
-    template<typename A, typename B> Utf8Text &operator+=(const QStringBuilder<A, B> &text)
-    {
-        m_buffer.truncate(0); // keeps its memory for the next fragment
-        m_buffer += text;
-        append(m_buffer);
         return *this;
     }
 
@@ -472,7 +464,6 @@ private:
     }
 
     QByteArray m_bytes;
-    QString m_buffer;
     QStringEncoder m_encoder {QStringEncoder::Utf8};
 };
 
