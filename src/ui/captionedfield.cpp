@@ -142,6 +142,7 @@ CaptionedField::CaptionedField(const QString &objectName, const QString &caption
         m_combo->setModel(m_listModel);
         m_combo->setView(m_listView);
         m_combo->setMinimumContentsLength(8);
+        m_combo->setMaxVisibleItems(12);
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         row->addWidget(m_combo);
         connect(m_combo, &QComboBox::activated, this, [this] {
@@ -260,8 +261,10 @@ QColor CaptionedField::background() const
 void CaptionedField::updateEditorStyle()
 {
     // The editor's own sheet wins over the application's; disabled fields keep the scheme grey.
-    QString sheet
-        = QStringLiteral("%1 { border: 1px solid black;").arg(QLatin1String(m_combo ? "QComboBox" : "QLineEdit"));
+    // A drop-down opens as a scrolling list below the field, not over it.
+    QString sheet = QStringLiteral("%1 { border: 1px solid black;%2")
+                        .arg(QLatin1String(m_combo ? "QComboBox" : "QLineEdit"),
+                             QLatin1String(m_combo ? " combobox-popup: 0;" : ""));
     if (m_background.isValid())
         sheet += QStringLiteral(" background: %1;").arg(m_background.name());
     if (m_textColor.isValid())

@@ -19,7 +19,9 @@
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -133,6 +135,21 @@ void TestFrmMDI::freshStart()
     QCOMPARE(window.background()->width(), window.mdiArea()->viewport()->width() - Style::twipsToPixels(200));
     window.resize(1100, 700);
     saveScreenshot(&window, QStringLiteral("frmMDI"));
+
+    // The look of a toolbar menu, a child window in the client area and an open drop-down.
+    QMenu *menu = toolbarAction(window, QStringLiteral("btnStammdaten"))->menu();
+    menu->popup(window.mapToGlobal(QPoint(10, 80)));
+    QTRY_VERIFY(menu->isVisible());
+    saveScreenshot(menu, QStringLiteral("frmMDI_menu"));
+    menu->hide();
+    window.runCommand(QStringLiteral("btnBank"));
+    saveScreenshot(&window, QStringLiteral("frmMDI_frmBLZ"));
+    auto *blz = qobject_cast<FrmBLZ *>(ChildWindows::find(QStringLiteral("frmBLZ")));
+    blz->field(9)->click();
+    QWidget *popup = blz->field(9)->comboBox()->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    saveScreenshot(popup, QStringLiteral("dropdown_countries"));
+    blz->field(9)->comboBox()->hidePopup();
 }
 
 void TestFrmMDI::toolbarShowsOnlyWorkingCommands()
