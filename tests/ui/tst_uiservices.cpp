@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -108,6 +109,7 @@ private slots:
     void stylingFollowsLanguage();
     void englishWithoutLanguageDatabaseKeepsGermanTexts();
     void largeWindowPlacedWithNegativeEdges();
+    void reportPreviewPlacement();
     void amountFieldUsesCurrencyFormat();
     void fileFieldAsksDialogService();
     void columnsStoredAndLoaded();
@@ -407,6 +409,31 @@ void TestUiServices::largeWindowPlacedWithNegativeEdges()
     QCOMPARE(openChild<BigWindow>(), window);
     QCOMPARE(area.subWindowList().size(), 1);
     ChildWindows::setArea(nullptr);
+}
+
+void TestUiServices::reportPreviewPlacement()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    QWidget *preview = new QWidget;
+    QMdiSubWindow *sub = area.addSubWindow(preview);
+    sub->resize(300, 200);
+    sub->show();
+    int adjusted = 0;
+    // Always 13000 twips wide and 400 twips less high than the client area.
+    BerichtsfensterEinrichten(preview, [&] { ++adjusted; });
+    const QSize client = area.viewport()->size();
+    QCOMPARE(sub->width(), Style::twipsToPixels(13000));
+    QCOMPARE(sub->height(), client.height() - Style::twipsToPixels(400));
+    QCOMPARE(sub->y(), Style::twipsToPixels(100));
+    QCOMPARE(sub->x(), client.width() / 2 - Style::twipsToPixels(13000) / 2 - Style::twipsToPixels(200));
+    QCOMPARE(adjusted, 0); // German: the report keeps its own layout
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    BerichtsfensterEinrichten(preview, [&] { ++adjusted; });
+    QCOMPARE(adjusted, 1);
 }
 
 void TestUiServices::amountFieldUsesCurrencyFormat()
