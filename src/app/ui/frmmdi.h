@@ -30,6 +30,8 @@ public:
     void startUp();
 
     // What a toolbar key (or a hidden-menu entry) does; keys without a command are not shown.
+    // A window joins the toolbar by one entry in the table of commands(); the hidden "DB" menu
+    // uses the keys "btnBackup" and "mnuDatenbankManager".
     static QHash<QString, std::function<void(FrmMDI &)>> &commands();
     void runCommand(const QString &key);
 
