@@ -1,2 +1,5 @@
 # Logic goes into zahlorix_core with target_sources; windows are appended to
 # ZX_UI_SOURCES, report rendering to ZX_REPORT_SOURCES (paths relative to src/).
+# The record editor of the payment lists.
+list(APPEND ZX_UI_SOURCES
+  masterdata/ui/frmesatz.cpp masterdata/ui/frmesatz.h)

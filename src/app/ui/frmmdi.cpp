@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
+#include "import/ui/frmdta.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
@@ -130,6 +131,7 @@ QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
         t.insert(QStringLiteral("btnBeenden"), [](FrmMDI &w) { w.close(); });
         t.insert(QStringLiteral("btnBank"), [](FrmMDI &) { openChild<FrmBLZ>(); });
         t.insert(QStringLiteral("btnIban"), [](FrmMDI &) { openChild<FrmIBANRechner>(); });
+        t.insert(QStringLiteral("btnAusDatei"), [](FrmMDI &) { openChild<FrmDTA>(); });
         t.insert(QStringLiteral("btnUpdate"), [](FrmMDI &w) { w.openUpdateWindow(false); });
         return t;
     }();

@@ -130,7 +130,9 @@ FrmDTA::FrmDTA(QWidget *parent)
     frameLayout->setVerticalSpacing(6);
     m_frameBox = new QCheckBox(QStringLiteral("Mandant"), m_frame);
     m_frameBox->setObjectName(QStringLiteral("chkMandant"));
-    m_frameBox->setAutoFillBackground(true);
+    // Sits on the frame's top line, where a caption would be.
+    m_frameBox->setStyleSheet(QStringLiteral("QCheckBox { background: white; padding: 0 3px; }"));
+    m_frameBox->adjustSize();
     m_frameBox->move(8, 0);
 
     struct FieldDef
@@ -179,8 +181,8 @@ FrmDTA::FrmDTA(QWidget *parent)
     const char *sumCaptions[4] = {"Anzahl Sätze", "Gesamtbetrag", "Anzahl Sätze", "Gesamtbetrag"};
     const int sumIndex[4] = {0, 1, 3, 7};
     for (int i = 0; i < 4; ++i) {
-        m_sums[i] = new CaptionedField(QStringLiteral("txtE(%1)").arg(sumIndex[i]),
-                                       QString::fromUtf8(sumCaptions[i]), CaptionedField::Plain, this);
+        m_sums[i] = new CaptionedField(QStringLiteral("txtE(%1)").arg(sumIndex[i]), QString::fromUtf8(sumCaptions[i]),
+                                       CaptionedField::Plain, this);
         m_sums[i]->setReadOnly(true);
         m_sums[i]->setAlignment(i % 2 == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
         m_sums[i]->setMaximumWidth(Style::twipsToPixels(i % 2 == 0 ? 1500 : 2200));
@@ -205,8 +207,9 @@ FrmDTA::FrmDTA(QWidget *parent)
 
     m_load = new QPushButton(QStringLiteral("&Laden"), this);
     m_load->setObjectName(QStringLiteral("cmdLaden"));
-    Style::setHintToolTip(m_load, QStringLiteral("Klicken Sie rechts auf den Pfeil, um eine Datei oder Datenbank zu "
-                                                 "wählen"));
+    Style::setHintToolTip(m_load,
+                          QStringLiteral("Klicken Sie rechts auf den Pfeil, um eine Datei oder Datenbank zu "
+                                         "wählen"));
     auto *loadMenu = new QMenu(m_load);
     m_fromFile = loadMenu->addAction(QStringLiteral("Aus Datei"));
     m_fromFile->setObjectName(QStringLiteral("mnuAusDatei"));
@@ -322,8 +325,8 @@ void FrmDTA::buildMenus()
     for (const Entry &entry : entries) {
         // The shortcut is shown only; the keys are taken by the list itself.
         QAction *action = m_paymentMenu->addAction(
-            UebersetzterText(kForm, QString::fromLatin1(entry.name), QString::fromUtf8(entry.text))
-            + QLatin1Char('\t') + QString::fromLatin1(entry.shortcut));
+            UebersetzterText(kForm, QString::fromLatin1(entry.name), QString::fromUtf8(entry.text)) + QLatin1Char('\t')
+            + QString::fromLatin1(entry.shortcut));
         action->setObjectName(QString::fromLatin1(entry.name));
         connect(action, &QAction::triggered, this, entry.command);
     }
@@ -535,8 +538,9 @@ void FrmDTA::rahmenUmschalten(bool checked)
 void FrmDTA::alleAuswaehlen(bool checked)
 {
     m_sourceModel->setAllChecked(checked);
-    m_selectAll->setText(checked ? UebersetzterText(kForm, QStringLiteral("chkAlleAb"), QStringLiteral("Alle abwählen"))
-                                 : UebersetzterText(kForm, QStringLiteral("chkAlle"), QStringLiteral("Alle auswählen")));
+    m_selectAll->setText(checked
+                             ? UebersetzterText(kForm, QStringLiteral("chkAlleAb"), QStringLiteral("Alle abwählen"))
+                             : UebersetzterText(kForm, QStringLiteral("chkAlle"), QStringLiteral("Alle auswählen")));
 }
 
 void FrmDTA::DateiOeffnen()
@@ -643,7 +647,7 @@ void FrmDTA::meldungenZeigen(const QList<ImportMessage> &messages)
 
 void FrmDTA::Weiter()
 {
-    const QList<QWidget *> required {m_fields[0], m_fields[1], m_fields[2], m_fields[3], m_fields[4],
+    const QList<QWidget *> required {m_fields[0],          m_fields[1], m_fields[2], m_fields[3], m_fields[4],
                                      kontoinhaberEditor(), m_fields[6], m_fields[8], m_fields[9]};
     if (PflichtfelderPruefen(required))
         return;
@@ -694,7 +698,7 @@ void FrmDTA::SepaErzeugen()
         Dialogs::message(this, MessageText(34) + QString::number(m_anzahlFehler), DialogService::Icon::Critical);
         return;
     }
-    const QList<QWidget *> required {m_fields[0], m_fields[1], m_fields[2], m_fields[3], m_fields[4],
+    const QList<QWidget *> required {m_fields[0],          m_fields[1], m_fields[2], m_fields[3], m_fields[4],
                                      kontoinhaberEditor(), m_fields[6], m_fields[7], m_fields[8], m_fields[9]};
     if (PflichtfelderPruefen(required))
         return;

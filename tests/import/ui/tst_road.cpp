@@ -1,0 +1,661 @@
+#include "../dtausfixture.h"
+#include "support/testsupport.h"
+#include "uitest.h"
+
+#include "app/appstate.h"
+#include "app/clock.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "app/ui/frmeinstellung.h"
+#include "app/ui/frmmdi.h"
+#include "db/database.h"
+#include "import/ui/frmdta.h"
+#include "import/ui/paymentlistmodel.h"
+#include "import/ui/sourcelistmodel.h"
+#include "masterdata/ui/frmesatz.h"
+#include "masterdata/ui/frmverwendungszweck.h"
+#include "sepa/ui/frmsepa.h"
+#include "ui/captionedfield.h"
+#include "ui/childwindow.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+using Kind = ScriptedDialogService::Kind;
+
+namespace {
+const QString kClient = QStringLiteral("SPORTVEREIN KOELN");
+const QString kClientIban = QStringLiteral("DE89370400440532013000");
+const QString kCreditorId = QStringLiteral("DE98ZZZ09999999999");
+
+// Acts on the next modal dialog of type T as soon as it is shown; the dialogs of the road are
+// modal and block the call that opened them.
+template<class T> class WhenModal
+{
+public:
+    explicit WhenModal(std::function<void(T *)> action)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, action] {
+            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_timer.stop();
+            m_seen = true;
+            action(dialog);
+        });
+        m_timer.start();
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+void addClient(Database &db, const QString &url = {})
+{
+    db.execute(QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI, "
+                              "URL, Strasse, HausNr, PLZ, Ort) VALUES (:name, :id, 'DE', '37040044', '0532013000', "
+                              "'Commerzbank', :iban, 'COBADEFFXXX', :url, 'Sportplatzweg', '1', '50667', 'Köln')"),
+               {{QStringLiteral("name"), kClient},
+                {QStringLiteral("id"), kCreditorId},
+                {QStringLiteral("iban"), kClientIban},
+                {QStringLiteral("url"), url}});
+}
+
+QAction *toolbarEntry(const FrmMDI &window, const QString &key)
+{
+    for (QAction *action : window.toolBar()->actions()) {
+        if (!action->menu())
+            continue;
+        for (QAction *entry : action->menu()->actions()) {
+            if (entry->objectName() == key)
+                return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Three payments, the third at a bank code the directory does not know.
+QString dtausFile(const QString &folder)
+{
+    using DtausFixture::Payment;
+    const QByteArray data
+        = DtausFixture::file({Payment {QStringLiteral("37040044"),
+                                       QStringLiteral("0532013000"),
+                                       1250,
+                                       QStringLiteral("ERIKA MUSTER"),
+                                       QStringLiteral("BEITRAG 2026"),
+                                       {}},
+                              Payment {QStringLiteral("10070000"),
+                                       QStringLiteral("0001234567"),
+                                       2400,
+                                       QStringLiteral("MAX BEISPIEL"),
+                                       QStringLiteral("BEITRAG 2026"),
+                                       {}},
+                              Payment {QStringLiteral("99999999"),
+                                       QStringLiteral("1234567890"),
+                                       725,
+                                       QStringLiteral("OTTO UNBEKANNT"),
+                                       QStringLiteral("BEITRAG 2026"),
+                                       {}}},
+                             DtausFixture::aRecord(QStringLiteral("LK"), QStringLiteral("37040044"), kClient));
+    const QString path = folder + QStringLiteral("/lastschrift.txt");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+    return path;
+}
+
+// Opens the workspace, loads a file, confirming the import settings when a text file asks for them.
+void loadFile(FrmDTA *dta, ScriptedDialogService &dialogs, const QString &path)
+{
+    dialogs.answerFile(path);
+    WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
+    dta->fromFileAction()->trigger();
+}
+
+bool shownRed(const QAbstractItemModel *model, int row, int column)
+{
+    const QVariant brush = model->index(row, column).data(Qt::ForegroundRole);
+    return brush.isValid() && brush.value<QBrush>().color() == QColor(Qt::red);
+}
+
+QString lastMessage(const ScriptedDialogService &dialogs)
+{
+    const QStringList texts = dialogs.texts(Kind::Message);
+    return texts.isEmpty() ? QString() : texts.last();
+}
+
+void selectPayment(FrmDTA *dta, int row)
+{
+    dta->paymentList()->setCurrentIndex(dta->paymentModel()->index(row, 0));
+}
+} // namespace
+
+class TestRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareUiTest(); }
+    void cleanup()
+    {
+        Clock::setFixed({});
+        for (ChildWindow *window : ChildWindows::all())
+            delete window;
+    }
+
+    void road_data();
+    void road();
+    void nothingChecked();
+    void deletingTheRedRow();
+    void upperCaseRemittance();
+    void recordEditorAdds();
+    void recordEditorUnknownBank();
+    void remittanceForAllRows();
+    void frameCheckBoxWithoutClients();
+    void exportCheckedSourceRows();
+    void sortByColumn();
+    void columnsInEnglish();
+};
+
+void TestRoad::road_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("transfer");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("csv direct debit") << QStringLiteral("csv") << false << QStringLiteral("SEPA-LST.XML");
+    QTest::newRow("dtaus direct debit") << QStringLiteral("dtaus") << false << QStringLiteral("SEPA-LST.XML");
+    QTest::newRow("csv switched to transfer") << QStringLiteral("csv") << true << QStringLiteral("SEPA-UEB.XML");
+}
+
+void TestRoad::road()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, transfer);
+    QFETCH(QString, fileName);
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    FrmMDI main;
+    main.show();
+    main.startUp();
+    main.resize(1400, 900);
+
+    // "Sepa" › "Aus Datei" opens the workspace.
+    QAction *entry = toolbarEntry(main, QStringLiteral("btnAusDatei"));
+    QVERIFY(entry);
+    entry->trigger();
+    auto *dta = qobject_cast<FrmDTA *>(ChildWindows::find(QStringLiteral("frmDTA")));
+    QVERIFY(dta);
+    QCOMPARE(dta->windowTitle(), QStringLiteral("Konvertieren"));
+    QCOMPARE(dta->field(5)->comboBox()->currentText(), kClient);
+    QCOMPARE(dta->field(0)->text(), kClientIban);
+    QCOMPARE(dta->field(7)->text(), kCreditorId);
+    QVERIFY(!dta->field(0)->isEnabled());
+    QVERIFY(!dta->nextButton()->isEnabled());
+    QVERIFY(!dta->tabs()->isTabEnabled(1));
+
+    const QString path
+        = source == QLatin1String("csv") ? testDataPath(QStringLiteral("road/zahlungen.csv")) : dtausFile(home.root());
+    loadFile(dta, dialogs, path);
+    QCOMPARE(dta->sourceModel()->rowCount(), 3);
+    QCOMPARE(dta->sumField(3)->text(), QStringLiteral("3"));
+    QCOMPARE(dta->sumField(7)->text(), QStringLiteral("43,75 €"));
+    QVERIFY(dta->nextButton()->isEnabled());
+    QVERIFY(dta->newButton()->isEnabled());
+    QVERIFY(dta->selectAllBox()->isEnabled());
+    QVERIFY(dta->savePayersBox()->isEnabledTo(dta->tabs()->widget(1))); // on the still disabled tab
+    if (source == QLatin1String("dtaus")) {
+        // The A record fills the header; its unknown bank code is reported and marked at once.
+        QCOMPARE(dta->field(2)->value(), QStringLiteral("LK"));
+        QCOMPARE(dta->field(5)->comboBox()->currentText(), kClient);
+        QCOMPARE(dta->field(7)->text(), kCreditorId);
+        QCOMPARE(lastMessage(dialogs), MessageText(76) + QStringLiteral(" 1"));
+        QVERIFY(shownRed(dta->sourceModel(), 2, 0));
+        QVERIFY(!shownRed(dta->sourceModel(), 1, 0));
+    } else {
+        QCOMPARE(dta->field(2)->value(), QStringLiteral("LK"));
+        QVERIFY(dialogs.texts(Kind::Message).isEmpty());
+    }
+    // The execution date: six days after the creation date, off the weekend.
+    const QDate created = dta->field(6)->date();
+    QVERIFY(created.isValid());
+    QCOMPARE(dta->field(11)->date(), AusfuehrungsdatumNachLaden(created));
+
+    dta->selectAllBox()->click();
+    QCOMPARE(dta->sourceModel()->checkedCount(), 3);
+    QCOMPARE(dta->selectAllBox()->text(), QStringLiteral("Alle abwählen"));
+    if (transfer)
+        QVERIFY(dta->field(2)->setValue(QStringLiteral("GK")));
+    saveScreenshot(dta, QStringLiteral("frmDTA_quelle_") + source);
+
+    dialogs.clear();
+    dta->nextButton()->click();
+    QVERIFY(dialogs.entries().isEmpty());
+    PaymentListModel *payments = dta->paymentModel();
+    QCOMPARE(payments->rowCount(), 3);
+    QCOMPARE(dta->AnzahlFehler(), 1);
+    QVERIFY(shownRed(payments, 2, 0));
+    QVERIFY(shownRed(payments, 2, 10));
+    QVERIFY(!shownRed(payments, 2, 11));
+    QVERIFY(!shownRed(payments, 0, 0));
+    QCOMPARE(payments->row(2).BICFI, QStringLiteral("Nicht ermittelbar"));
+    QCOMPARE(payments->row(0).IBAN, kClientIban);
+    QCOMPARE(payments->row(0).BICFI, QStringLiteral("COBADEFFXXX"));
+    QCOMPARE(dta->sumField(0)->text(), QStringLiteral("3"));
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("43,75 €"));
+    QVERIFY(dta->tabs()->isTabEnabled(1));
+    QCOMPARE(dta->tabs()->currentIndex(), 1);
+    QVERIFY(dta->sepaButton()->isEnabled());
+    QVERIFY(!dta->loadButton()->isEnabled());
+    saveScreenshot(dta, QStringLiteral("frmDTA_zahlungen_") + source);
+
+    // The red row blocks the SEPA file.
+    int sepaShown = 0;
+    {
+        WhenModal<FrmSEPA> unexpected([&](FrmSEPA *dialog) {
+            ++sepaShown;
+            dialog->reject();
+        });
+        dta->sepaButton()->click();
+    }
+    QCOMPARE(sepaShown, 0);
+    QCOMPARE(dialogs.entries(Kind::Message).size(), 1);
+    QCOMPARE(dialogs.entries(Kind::Message).first().text, MessageText(34) + QStringLiteral("1"));
+    QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Critical);
+
+    // Corrected in the record editor (Ctrl+B in the list), the row turns black.
+    selectPayment(dta, 2);
+    bool applyWasDisabled = false;
+    {
+        WhenModal<FrmESatz> editor([&](FrmESatz *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Buchungssatz bearbeiten"));
+            QCOMPARE(dialog->field(0)->text(), payments->row(2).Mandat);
+            QCOMPARE(dialog->field(9)->text(), QStringLiteral("Nicht ermittelbar"));
+            applyWasDisabled = !dialog->applyButton()->isEnabled();
+            saveScreenshot(dialog, QStringLiteral("frmESatz_") + source);
+            dialog->field(7)->setText(QStringLiteral("43060967"));
+            emit dialog->field(7)->editingFinished();
+            QCOMPARE(dialog->field(9)->text(), QStringLiteral("GLS Gemeinschaftsbank"));
+            QCOMPARE(dialog->field(3)->text(), QStringLiteral("GENODEM1GLS"));
+            QVERIFY(dialog->applyButton()->isEnabled());
+            dialog->applyButton()->click();
+        });
+        QTest::keyClick(dta->paymentList(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(editor.seen());
+    }
+    QVERIFY(applyWasDisabled);
+    QCOMPARE(dta->AnzahlFehler(), 0);
+    QVERIFY(!shownRed(payments, 2, 0));
+    QCOMPARE(payments->row(2).BLZ, QStringLiteral("43060967"));
+    QVERIFY(payments->row(2).IBAN.startsWith(QStringLiteral("DE")));
+    QCOMPARE(payments->row(2).IBAN.mid(4, 8), QStringLiteral("43060967"));
+    QCOMPARE(dta->sumField(0)->text(), QStringLiteral("3"));
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("43,75"));
+
+    // Now the SEPA dialog opens with the header and the total, and writes the file.
+    const QString out = home.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    dialogs.clear();
+    AppState::instance().SepaDateiErstellt = false;
+    bool written = false;
+    {
+        WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
+            QCOMPARE(dialog->txtSepa(0)->text(), kClient);
+            QCOMPARE(dialog->txtSepa(2)->text(), kClientIban);
+            QCOMPARE(dialog->txtSepa(3)->text(), QStringLiteral("COBADEFFXXX"));
+            QCOMPARE(dialog->txtSepa(6)->text(), kCreditorId);
+            QCOMPARE(dialog->txtSepa(7)->text(), QStringLiteral("43,75 €"));
+            QCOMPARE(dialog->txtSepa(8)->text(), QStringLiteral("3"));
+            QCOMPARE(dialog->optDTA(1)->isChecked(), transfer);
+            QVERIFY(dialog->chkSave()->isChecked());
+            dialog->txtLW()->setText(out);
+            saveScreenshot(dialog, QStringLiteral("frmSEPA_") + source);
+            written = dialog->SepaDateiErstellen();
+            dialog->accept();
+        });
+        dta->sepaButton()->click();
+        QVERIFY(sepa.seen());
+    }
+    QVERIFY2(written, qPrintable(dialogs.texts(Kind::Message).join(QLatin1Char('\n'))));
+    QVERIFY(AppState::instance().SepaDateiErstellt);
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51)});
+    const QString file = out + QLatin1Char('/') + fileName;
+    QVERIFY(QFile::exists(file));
+    const QStringList errors = sepaSchemaErrors(file);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 1);
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPADetaildaten")).toInt(), 3);
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT Art FROM SEPAKoepfe")).toString(),
+             transfer ? QStringLiteral("TRF") : QStringLiteral("DD"));
+    // The window stays open.
+    QVERIFY(ChildWindows::find(QStringLiteral("frmDTA")));
+
+    // Closing keeps the folder of the loaded file for the next time.
+    dta->close();
+    QCOMPARE(Settings::read(QStringLiteral("LW")), QFileInfo(path).absolutePath());
+}
+
+void TestRoad::nothingChecked()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dialogs.clear();
+    dta->nextButton()->click();
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(35)});
+    QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
+    QVERIFY(!dta->tabs()->isTabEnabled(1));
+    QVERIFY(dta->loadButton()->isEnabled());
+
+    // "&Neu" returns to the empty workspace with the first client chosen.
+    dta->newButton()->click();
+    QCOMPARE(dta->sourceModel()->rowCount(), 0);
+    QVERIFY(!dta->nextButton()->isEnabled());
+    QVERIFY(!dta->selectAllBox()->isEnabled());
+    QCOMPARE(dta->field(0)->text(), kClientIban);
+    QVERIFY(dta->sumField(3)->text().isEmpty());
+}
+
+void TestRoad::deletingTheRedRow()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    QCOMPARE(dta->AnzahlFehler(), 1);
+
+    // The pop-up menu and its keys: Ctrl+Del asks first; No keeps the row.
+    selectPayment(dta, 2);
+    QTest::keyClick(dta->paymentList(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(39)});
+    QCOMPARE(dta->paymentModel()->rowCount(), 3);
+
+    dialogs.answerQuestion(true);
+    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    QCOMPARE(dta->paymentModel()->rowCount(), 2);
+    QCOMPARE(dta->AnzahlFehler(), 0);
+    QCOMPARE(dta->sumField(0)->text(), QStringLiteral("2"));
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("36,50"));
+    QCOMPARE(dta->paymentModel()->redCount(), 0);
+}
+
+void TestRoad::upperCaseRemittance()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    const QString path = home.path(QStringLiteral("umlaut.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                              "M-1;Jörg Müller;Gebühr März;5,00;37040044;532013000;DE;\r\n")
+                   .toUtf8());
+    file.close();
+    loadFile(dta, dialogs, path);
+    dta->selectAllBox()->click();
+    dta->upperCaseBox()->setChecked(true);
+    dta->nextButton()->click();
+    const QString text = dta->paymentModel()->row(0).Verwendungszweck;
+    QCOMPARE(text.size(), 27);
+    QCOMPARE(text, QStringLiteral("Gebuehr Maerz").leftJustified(27, QLatin1Char(' ')));
+}
+
+void TestRoad::recordEditorAdds()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    // A red row selected while adding stays red: adding corrects nothing.
+    selectPayment(dta, 2);
+
+    WhenModal<FrmESatz> editor([&](FrmESatz *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Buchungssatz hinzufügen"));
+        QCOMPARE(dialog->field(0)->text(), QStringLiteral("0004"));
+        QCOMPARE(dialog->field(5)->date(), Clock::today());
+        QCOMPARE(dialog->field(4)->text(), QStringLiteral("0,00 €"));
+        QVERIFY(dialog->addressBookBox()->isEnabled());
+        QVERIFY(!dialog->addressBookBox()->isChecked());
+        dialog->field(1)->setText(QStringLiteral("Neue Zahlerin"));
+        dialog->field(10)->setValue(QStringLiteral("DE"));
+        dialog->field(7)->setText(QStringLiteral("50010517"));
+        dialog->field(8)->setText(QStringLiteral("5413224620"));
+        emit dialog->field(8)->editingFinished();
+        emit dialog->field(7)->editingFinished();
+        dialog->field(4)->setText(QStringLiteral("12,50 €"));
+        dialog->field(13)->setText(QStringLiteral("99999"));
+        emit dialog->field(13)->editingFinished();
+        QCOMPARE(dialog->field(14)->text(), QStringLiteral("Nicht ermittelbar"));
+        dialog->remittanceField()->setPlainText(QString(150, QLatin1Char('x')));
+        QCOMPARE(dialog->remittanceField()->toPlainText().size(), 140);
+        dialog->addressBookBox()->setChecked(true);
+        dialog->applyButton()->click();
+    });
+    QTest::keyClick(dta->paymentList(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(editor.seen());
+
+    PaymentListModel *payments = dta->paymentModel();
+    QCOMPARE(payments->rowCount(), 4);
+    const PaymentRow &added = payments->row(3);
+    QCOMPARE(added.Mandat, QStringLiteral("0004"));
+    QCOMPARE(added.Betrag, QStringLiteral("12,50 "));
+    QCOMPARE(added.Land, QStringLiteral("DE"));
+    QCOMPARE(added.BICFI, QStringLiteral("INGDDEFFXXX"));
+    QCOMPARE(added.Bankname, QStringLiteral("ING-DiBa"));
+    QVERIFY(added.IBAN.startsWith(QStringLiteral("DE")));
+    QCOMPARE(added.IBAN.mid(4, 8), QStringLiteral("50010517"));
+    QVERIFY(added.Email.isEmpty());
+    QVERIFY(!payments->isRed(3));
+    QVERIFY(payments->isRed(2));
+    QCOMPARE(dta->AnzahlFehler(), 1);
+    QCOMPARE(dta->sumField(0)->text(), QStringLiteral("4"));
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("56,25"));
+    // Saved in the address book under its IBAN.
+    QCOMPARE(home.db()
+                 .scalar(QStringLiteral("SELECT Name FROM Adressbuch WHERE IBAN = :iban"),
+                         {{QStringLiteral("iban"), added.IBAN}})
+                 .toString(),
+             QStringLiteral("Neue Zahlerin"));
+
+    // Escape closes the editor and changes nothing.
+    selectPayment(dta, 0);
+    WhenModal<FrmESatz> cancelled([](FrmESatz *dialog) {
+        dialog->field(1)->setText(QStringLiteral("Geändert"));
+        QTest::keyClick(dialog->field(1)->lineEdit(), Qt::Key_Escape);
+    });
+    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuBearbeiten"))->trigger();
+    QVERIFY(cancelled.seen());
+    QCOMPARE(payments->row(0).Name, QStringLiteral("Erika Muster"));
+}
+
+void TestRoad::recordEditorUnknownBank()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    FrmESatz dialog;
+    PaymentListModel model;
+    QTreeView list;
+    list.setModel(&model);
+    PaymentRow row;
+    row.Mandat = QStringLiteral("M-9");
+    row.BLZ = QStringLiteral("99999999");
+    row.Konto = QStringLiteral("1234567890");
+    row.Land = QStringLiteral("DE");
+    model.appendPayment(row, true);
+    list.setCurrentIndex(model.index(0, 0));
+    FrmESatz::Werte werte;
+    werte.Mandat = row.Mandat;
+    werte.BLZ = row.BLZ;
+    werte.Konto = row.Konto;
+    werte.Land = row.Land;
+    werte.Betrag = 1234.5;
+    dialog.fill(werte, &list, false, QStringLiteral("frmTest"));
+    QVERIFY(!dialog.applyButton()->isEnabled());
+    QCOMPARE(dialog.field(9)->text(), QStringLiteral("Nicht ermittelbar"));
+    QCOMPARE(dialog.field(4)->text(), QStringLiteral("1.234,50 €"));
+    dialog.field(7)->setText(QStringLiteral("70150000"));
+    emit dialog.field(7)->editingFinished();
+    QVERIFY(dialog.applyButton()->isEnabled());
+    dialog.apply();
+    QVERIFY(!model.isRed(0));
+    QCOMPARE(model.row(0).Betrag, QStringLiteral("1.234,50 "));
+}
+
+void TestRoad::remittanceForAllRows()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    WhenModal<FrmVerwendungszweck> remittance([](FrmVerwendungszweck *dialog) {
+        dialog->txtVerwendungszweck()->setPlainText(QStringLiteral("Jahresbeitrag"));
+        dialog->chkBetrag()->setChecked(false);
+        dialog->cmdUebernehmen()->click();
+    });
+    QTest::keyClick(dta->paymentList(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(remittance.seen());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(dta->paymentModel()->row(i).Verwendungszweck, QStringLiteral("Jahresbeitrag"));
+    // The marks stay with their rows.
+    QVERIFY(dta->paymentModel()->isRed(2));
+}
+
+void TestRoad::frameCheckBoxWithoutClients()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    QCOMPARE(dta->field(5)->listRowCount(), 0);
+    dta->frameBox()->click();
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(37)});
+    QVERIFY(!dta->frameBox()->isChecked());
+
+    // With the four fields filled the box is accepted and unchecking locks the fields.
+    dialogs.clear();
+    dta->field(3)->setText(QStringLiteral("37040044"));
+    dta->field(5)->comboBox()->setEditText(QStringLiteral("Freier Name"));
+    dta->field(6)->setDate(QDate(2026, 12, 14));
+    dta->field(2)->setValue(QStringLiteral("LK"));
+    dta->frameBox()->click();
+    QVERIFY(dialogs.entries().isEmpty());
+    QVERIFY(dta->frameBox()->isChecked());
+    QVERIFY(dta->field(0)->isEnabled());
+    dta->frameBox()->click();
+    QVERIFY(!dta->field(0)->isEnabled());
+    QVERIFY(!dta->field(5)->isEnabled());
+
+    // Leaving "BLZ" and "Konto" completes the header.
+    dta->frameBox()->click();
+    dta->field(8)->setText(QStringLiteral("532013000"));
+    emit dta->field(8)->editingFinished();
+    QCOMPARE(dta->field(0)->text(), kClientIban);
+    emit dta->field(3)->editingFinished();
+    QCOMPARE(dta->field(1)->text(), QStringLiteral("COBADEFFXXX"));
+    QCOMPARE(dta->field(4)->text(), QStringLiteral("Commerzbank"));
+}
+
+void TestRoad::exportCheckedSourceRows()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->sourceModel()->setChecked(0, true);
+    dta->sourceModel()->setChecked(2, true);
+    const QString target = home.path(QStringLiteral("quelle.csv"));
+    dialogs.answerFile(target);
+    dta->sourceMenu()->findChild<QAction *>(QStringLiteral("mnuExportExcel"))->trigger();
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines
+        = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("Mandat;Name;Verwendungszweck;Betrag")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("M-001;Erika Muster;")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("M-003;Otto Unbekannt;")));
+}
+
+void TestRoad::sortByColumn()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    emit dta->paymentList()->header()->sectionClicked(2);
+    PaymentListModel *payments = dta->paymentModel();
+    QCOMPARE(payments->row(0).Name, QStringLiteral("Erika Muster"));
+    QCOMPARE(payments->row(2).Name, QStringLiteral("Otto Unbekannt"));
+    emit dta->paymentList()->header()->sectionClicked(2);
+    // Descending, and the red mark travels with its row.
+    QCOMPARE(payments->row(0).Name, QStringLiteral("Otto Unbekannt"));
+    QVERIFY(payments->isRed(0));
+    QVERIFY(!payments->isRed(2));
+}
+
+void TestRoad::columnsInEnglish()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    AppState::instance().LanguageCode = QStringLiteral("DE");
+    QCOMPARE(dta->windowTitle(), QStringLiteral("Convert"));
+    QCOMPARE(dta->paymentModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Signature date"));
+    QCOMPARE(dta->sourceModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Remittance text"));
+    QCOMPARE(dta->field(5)->caption(), QStringLiteral("Account holder"));
+    QCOMPARE(dta->tabs()->tabText(1), QStringLiteral("Convertible target data (SEPA)"));
+    saveScreenshot(dta, QStringLiteral("frmDTA_englisch"));
+}
+
+QTEST_MAIN(TestRoad)
+#include "tst_road.moc"
