@@ -103,6 +103,15 @@ bool isIbanForm(const QString &iban)
 // The form a file carries: no blanks, capital letters.
 QString normalisedIban(const QString &iban)
 {
+    bool normal = true;
+    for (const QChar c : iban) {
+        if (c.isSpace() || c.isLower()) {
+            normal = false;
+            break;
+        }
+    }
+    if (normal)
+        return iban;
     QString out;
     out.reserve(iban.size());
     for (const QChar c : iban) {
@@ -129,10 +138,11 @@ QString ibanFehler(const QString &raw, const QString &iban)
 
 QString amountText(qint64 cents)
 {
-    const qint64 whole = std::llabs(cents) / 100;
-    const qint64 part = std::llabs(cents) % 100;
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.')
-        + (part < 10 ? QStringLiteral("0") : QString()) + QString::number(part);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                                     static_cast<long long>(std::llabs(cents) / 100),
+                                     static_cast<long long>(std::llabs(cents) % 100));
+    return QString::fromLatin1(text, length);
 }
 
 QString germanAmount(qint64 cents)
@@ -151,7 +161,9 @@ QString isoDate(const QDate &date)
 
 QString transactionNumber(int position)
 {
-    return QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0'));
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%04d", position);
+    return QString::fromLatin1(text, length);
 }
 
 // Characters an XML document cannot carry at all (control characters other than tab and
@@ -517,6 +529,7 @@ public:
         m_s.setPmtInfID(m_a.ReferenzID);
         m_s.setBtchBookg(QStringLiteral("true"));
         m_s.setSvcLvl(QStringLiteral("SEPA"));
+        m_s.setAmdmntInd(QStringLiteral("false")); // the same for every transaction
         m_s.setLclInstrm(m_a.LastCode);
         m_s.setSeqTp(m_a.LastType);
         m_s.setChrgBr(QStringLiteral("SLEV"));
@@ -570,7 +583,6 @@ public:
         if (m_kopf.dd) {
             m_s.setMndtId(p.mndtId);
             m_s.setDtOfSgntr(isoDate(p.signatur));
-            m_s.setAmdmntInd(QStringLiteral("false"));
             m_s.setDbtrAgt(p.bic);
             m_s.setDbtrAcct(p.iban);
             d.add(m_xo, NL, T2, m_s.PmtId(), T3, m_s.InstdAmt(), T3, QLatin1String("<DrctDbtTx>"), NL, T4,
