@@ -29,5 +29,22 @@ format:
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# The libFuzzer targets of the file readers, built with clang in their own folder, each run
+# for FUZZ_TIME seconds on its seeds and the corpus it grows.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME ?= 20
+FUZZ_TARGETS = fuzz_dtaus fuzz_delimited fuzz_bundesbank fuzz_bankfile
+
+fuzz: setup
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+		-DZAHLORIX_FUZZ=ON -DBUILD_TESTING=OFF -DZAHLORIX_WERROR=OFF
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t || exit 1; \
+		echo "== $$t ($(FUZZ_TIME) s)"; \
+		$(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=4096 \
+			-artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$t fuzz/seeds/$$t || exit 1; \
+	done
+
 clean:
 	rm -rf $(BUILD)
