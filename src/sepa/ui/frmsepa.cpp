@@ -18,8 +18,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,25 +56,39 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
+    // The locked header must stay readable: dark text on the scheme's grey.
+    setStyleSheet(QStringLiteral("QLineEdit:disabled, QComboBox:disabled { color: #303030; }"
+                                 " QLabel:disabled { color: #606060; }"
+                                 " QFrame#Frame1 { border: 1px solid black; }"));
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setHorizontalSpacing(14);
     layout->setVerticalSpacing(8);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnMinimumWidth(0, Style::twipsToPixels(3800));
+    layout->setColumnMinimumWidth(1, Style::twipsToPixels(3800));
 
     m_lw = new CaptionedField(QStringLiteral("txtLW"), QStringLiteral("Erstellungslaufwerk"), CaptionedField::Folder,
                               this);
     layout->addWidget(m_lw, 0, 0, 1, 2);
 
-    const char *captions[9] = {"Zahlungsanweisender", "Bankname",           "IBAN",
-                               "BIC",                 "Sammler-Referenz",   "Ausführungstermin",
-                               "SEPA-Gläubiger Ident.-Nr", "Gesamtbetrag", "Anzahl Datensätze"};
+    const char *captions[9] = {"Zahlungsanweisender",
+                               "Bankname",
+                               "IBAN",
+                               "BIC",
+                               "Sammler-Referenz",
+                               "Ausführungstermin",
+                               "SEPA-Gläubiger Ident.-Nr",
+                               "Gesamtbetrag",
+                               "Anzahl Datensätze"};
     for (int i = 0; i < 9; ++i) {
         const CaptionedField::Format format = i == 0 ? CaptionedField::MultiColumn
             : i == 5                                 ? CaptionedField::Date
                                                      : CaptionedField::Plain;
-        m_sepa[i] = new CaptionedField(QStringLiteral("txtSepa(%1)").arg(i), QString::fromUtf8(captions[i]), format,
-                                       this);
+        m_sepa[i]
+            = new CaptionedField(QStringLiteral("txtSepa(%1)").arg(i), QString::fromUtf8(captions[i]), format, this);
     }
     m_sepa[5]->setMaxLength(10);
     m_sepa[7]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -86,10 +101,13 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     layout->addWidget(m_sepa[4], 4, 0);
     layout->addWidget(m_sepa[5], 4, 1);
     layout->addWidget(m_sepa[6], 5, 0);
-    layout->addWidget(m_sepa[7], 5, 1);
-    layout->addWidget(m_sepa[8], 6, 1);
+    auto *totals = new QHBoxLayout;
+    totals->setSpacing(14);
+    totals->addWidget(m_sepa[7], 3);
+    totals->addWidget(m_sepa[8], 2);
+    layout->addLayout(totals, 5, 1);
 
-    m_frame = new QGroupBox(this);
+    m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     auto *frameLayout = new QHBoxLayout(m_frame);
     m_opt[0] = new QRadioButton(QStringLiteral("SEPA Lastschrift"), m_frame);
@@ -104,7 +122,7 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     frameLayout->addWidget(m_opt[1]);
     frameLayout->addStretch();
     frameLayout->addWidget(m_save);
-    layout->addWidget(m_frame, 7, 0, 1, 2);
+    layout->addWidget(m_frame, 6, 0, 1, 2);
 
     m_lcCode = new CaptionedField(QStringLiteral("cmbLcCode"), QStringLiteral("Lastschriftenart"),
                                   CaptionedField::MultiColumn, this);
@@ -112,24 +130,24 @@ FrmSEPA::FrmSEPA(QWidget *parent)
         = new CaptionedField(QStringLiteral("cmbSeqType"), QStringLiteral("Type"), CaptionedField::MultiColumn, this);
     m_pain = new CaptionedField(QStringLiteral("cmbPain"), QStringLiteral("PAIN-Einstellung"),
                                 CaptionedField::MultiColumn, this);
-    layout->addWidget(m_lcCode, 8, 0);
-    layout->addWidget(m_seqType, 8, 1);
-    layout->addWidget(m_pain, 9, 0);
+    layout->addWidget(m_lcCode, 7, 0);
+    layout->addWidget(m_seqType, 7, 1);
+    layout->addWidget(m_pain, 8, 0);
 
     m_create = new QPushButton(QStringLiteral("SEPA Datei erstellen"), this);
     m_create->setObjectName(QStringLiteral("cmdCreateDTA"));
     m_create->setDefault(true);
     m_create->setMinimumHeight(32);
-    layout->addWidget(m_create, 9, 1, Qt::AlignBottom);
+    layout->addWidget(m_create, 8, 1, Qt::AlignBottom);
 
     m_errors = new QPlainTextEdit(this);
     m_errors->setObjectName(QStringLiteral("txtFehler"));
     m_errors->setReadOnly(true);
-    m_errors->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_errors->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_errors->setMinimumHeight(Style::twipsToPixels(2000));
     m_errors->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid black; color: #C00000; }"));
     m_errors->hide();
-    layout->addWidget(m_errors, 10, 0, 1, 2);
+    layout->addWidget(m_errors, 9, 0, 1, 2);
 
     // Loading: the code lists always with the German labels, the message version of a direct debit.
     codeListeFuellen(m_lcCode, LastschriftArtenFuellen(QStringLiteral("DE")));
@@ -140,10 +158,12 @@ FrmSEPA::FrmSEPA(QWidget *parent)
 
     SteuerelementeGestalten(this);
     const bool de = german();
-    Style::setHintToolTip(m_save, de ? QStringLiteral("Speichern der Daten in der Datenbank")
-                                     : QStringLiteral("Store the data in the database"));
-    Style::setHintToolTip(m_create, de ? QStringLiteral("Klicken Sie zum erzeugen der SEPA Datei")
-                                       : QStringLiteral("Click to create the SEPA file"));
+    Style::setHintToolTip(m_save,
+                          de ? QStringLiteral("Speichern der Daten in der Datenbank")
+                             : QStringLiteral("Store the data in the database"));
+    Style::setHintToolTip(m_create,
+                          de ? QStringLiteral("Klicken Sie zum erzeugen der SEPA Datei")
+                             : QStringLiteral("Click to create the SEPA file"));
     SpracheAnwenden(this, AppState::instance().LanguageCode);
 
     connect(m_sepa[0]->comboBox(), &QComboBox::currentIndexChanged, this, &FrmSEPA::mandantGewaehlt);
@@ -294,8 +314,8 @@ void FrmSEPA::lastschriftArtGeaendert()
 {
     // Only the three known instruments propose a date; a transfer keeps its own proposal.
     const QString code = m_lcCode->value();
-    if (m_opt[1]->isChecked() || !(code == QLatin1String("CORE") || code == QLatin1String("COR1")
-                                   || code == QLatin1String("B2B")))
+    if (m_opt[1]->isChecked()
+        || !(code == QLatin1String("CORE") || code == QLatin1String("COR1") || code == QLatin1String("B2B")))
         return;
     m_sepa[5]->setDate(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, code, Clock::today()));
 }
@@ -324,9 +344,9 @@ void FrmSEPA::archivPruefen()
     bool known = false;
     if (AppState::instance().DatabaseOpen) {
         try {
-            const Cursor clients = MainDatabase().openQuery(
-                QStringLiteral("qryprmAnweisender"),
-                {{QStringLiteral("prmIBAN"), m_sepa[2]->text()}, {QStringLiteral("prmKontoinhaber"), m_sepa[0]->text()}});
+            const Cursor clients = MainDatabase().openQuery(QStringLiteral("qryprmAnweisender"),
+                                                            {{QStringLiteral("prmIBAN"), m_sepa[2]->text()},
+                                                             {QStringLiteral("prmKontoinhaber"), m_sepa[0]->text()}});
             known = !clients.eof();
         } catch (const DbError &) {
             known = false;

@@ -7,7 +7,7 @@
 
 class CaptionedField;
 class QCheckBox;
-class QGroupBox;
+class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -35,14 +35,14 @@ public:
     static void Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
                        double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
                        const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                       const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt,
-                       bool bolSave, QWidget *parent = nullptr);
+                       const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt, bool bolSave,
+                       QWidget *parent = nullptr);
 
     // The steps of Aufruf before the dialog is shown; Aufruf runs them and then exec().
     void einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                    double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
-                    const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                    const PaymentList &lvSepa, const QString &url, int sArt, bool bolSave);
+                    double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID, const QString &SEPAID,
+                    const QString &LastCode, const QString &LastType, const QString &Art, const PaymentList &lvSepa,
+                    const QString &url, int sArt, bool bolSave);
 
     // The create button's run: required fields, writer, messages. True when a file was written.
     bool SepaDateiErstellen();
@@ -75,7 +75,7 @@ private:
     CaptionedField *m_sepa[9] = {};
     QRadioButton *m_opt[2] = {};
     QCheckBox *m_save = nullptr;
-    QGroupBox *m_frame = nullptr;
+    QFrame *m_frame = nullptr;
     CaptionedField *m_lcCode = nullptr;
     CaptionedField *m_pain = nullptr;
     CaptionedField *m_seqType = nullptr;

@@ -19,8 +19,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeZone>
 #include <QTimer>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -152,14 +152,18 @@ private slots:
         QTest::addColumn<QString>("lastCode");
         QTest::addColumn<QDate>("proposed");
         // 2026-12-11 is a Friday, 2026-12-14 a Monday.
-        QTest::newRow("CORE on a Friday: Thursday") << QDate(2026, 12, 11) << "DD" << "CORE" << QDate(2026, 12, 17);
-        QTest::newRow("CORE on a Monday: Sunday moves to Monday")
-            << QDate(2026, 12, 14) << "DD" << "CORE" << QDate(2026, 12, 21);
-        QTest::newRow("COR1 on a Thursday: Saturday moves to Monday")
-            << QDate(2026, 12, 10) << "DD" << "COR1" << QDate(2026, 12, 14);
-        QTest::newRow("B2B on a Tuesday") << QDate(2026, 12, 15) << "DD" << "B2B" << QDate(2026, 12, 16);
-        QTest::newRow("transfer on a Friday: Monday") << QDate(2026, 12, 11) << "TRF" << "" << QDate(2026, 12, 14);
-        QTest::newRow("transfer on a Monday: Tuesday") << QDate(2026, 12, 14) << "TRF" << "" << QDate(2026, 12, 15);
+        QTest::newRow("CORE on a Friday: Thursday") << QDate(2026, 12, 11) << "DD"
+                                                    << "CORE" << QDate(2026, 12, 17);
+        QTest::newRow("CORE on a Monday: Sunday moves to Monday") << QDate(2026, 12, 14) << "DD"
+                                                                  << "CORE" << QDate(2026, 12, 21);
+        QTest::newRow("COR1 on a Thursday: Saturday moves to Monday") << QDate(2026, 12, 10) << "DD"
+                                                                      << "COR1" << QDate(2026, 12, 14);
+        QTest::newRow("B2B on a Tuesday") << QDate(2026, 12, 15) << "DD"
+                                          << "B2B" << QDate(2026, 12, 16);
+        QTest::newRow("transfer on a Friday: Monday") << QDate(2026, 12, 11) << "TRF"
+                                                      << "" << QDate(2026, 12, 14);
+        QTest::newRow("transfer on a Monday: Tuesday") << QDate(2026, 12, 14) << "TRF"
+                                                       << "" << QDate(2026, 12, 15);
     }
 
     void dateProposals()
@@ -181,7 +185,8 @@ private slots:
         aufruf(client(), payments(), art, {}, 0, lastCode);
         QCOMPARE(shown, proposed);
         QCOMPARE(listsEnabled, art == QLatin1String("DD"));
-        QCOMPARE(pain, art == QLatin1String("DD") ? QStringLiteral("pain.008.001.08") : QStringLiteral("pain.001.001.09"));
+        QCOMPARE(pain,
+                 art == QLatin1String("DD") ? QStringLiteral("pain.008.001.08") : QStringLiteral("pain.001.001.09"));
     }
 
     void switchingKindAndInstrument()
@@ -248,8 +253,10 @@ private slots:
     {
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("file");
-        QTest::newRow("direct debit") << "DD" << "SEPA-LST.XML";
-        QTest::newRow("transfer") << "TRF" << "SEPA-UEB.XML";
+        QTest::newRow("direct debit") << "DD"
+                                      << "SEPA-LST.XML";
+        QTest::newRow("transfer") << "TRF"
+                                  << "SEPA-UEB.XML";
     }
 
     void writesValidArchivedFile()
@@ -275,8 +282,8 @@ private slots:
         QVERIFY(AppState::instance().SepaDateiErstellt);
         QVERIFY(stillOpen);
         QVERIFY(key > 0);
-        const Cursor head = m_home->db().snapshot(
-            QStringLiteral("SELECT * FROM SEPAKoepfe WHERE SEPAIndex = :key"), {{QStringLiteral("key"), key}});
+        const Cursor head = m_home->db().snapshot(QStringLiteral("SELECT * FROM SEPAKoepfe WHERE SEPAIndex = :key"),
+                                                  {{QStringLiteral("key"), key}});
         QVERIFY(!head.eof());
         QCOMPARE(head.text(QStringLiteral("Art")), art);
         QCOMPARE(m_home->db()
@@ -331,8 +338,8 @@ private slots:
             shown = dialog->txtFehler()->toPlainText();
             saveScreenshot(dialog, QStringLiteral("frmSEPA_refused"));
         });
-        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 450.0,
-                        45, 0, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("FRST"),
+        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 450.0, 45,
+                        0, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("FRST"),
                         QStringLiteral("DD"), list, QString(), QString(), 0, false);
         QVERIFY(stillOpen);
         QVERIFY(!AppState::instance().SepaDateiErstellt);
@@ -398,8 +405,8 @@ private slots:
             QVERIFY(dialog->SepaDateiErstellen());
             QCOMPARE(dialog->sepaIndex(), first.sepaIndex);
         });
-        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
-                        2, first.sepaIndex, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("RCUR"),
+        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5, 2,
+                        first.sepaIndex, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("RCUR"),
                         QStringLiteral("DD"), PaymentList(), QString(), QString(), 0, false);
         QVERIFY(fixed);
         QCOMPARE(seqType, QStringLiteral("RCUR"));
