@@ -101,10 +101,20 @@ double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
     }
     bool valid = false;
     double value = 0.0;
-    if (!plain.isEmpty() && !plainDecimal(plain, locale, &value))
+    if (!plain.isEmpty() && !plainDecimal(plain, locale, &value)) {
         value = locale.toDouble(plain, &valid);
-    else
+        if (!valid) {
+            // Amounts shown in the locale's own currency ("1,234.50 $", "12,00 CHF").
+            for (const QString &symbol :
+                 {locale.currencySymbol(QLocale::CurrencySymbol), locale.currencySymbol(QLocale::CurrencyIsoCode)}) {
+                if (!symbol.isEmpty())
+                    plain.remove(symbol);
+            }
+            value = locale.toDouble(plain, &valid);
+        }
+    } else {
         valid = !plain.isEmpty();
+    }
     if (valid && !std::isfinite(value))
         valid = false;
     if (ok)

@@ -248,6 +248,17 @@ private slots:
         QCOMPARE(valid, ok);
     }
 
+    void amountsInOtherCurrencies()
+    {
+        bool ok = false;
+        QCOMPARE(parseAmountText(QStringLiteral("$1,234.50"), &ok, QLocale(QLocale::English, QLocale::UnitedStates)),
+                 1234.5);
+        QVERIFY(ok);
+        QCOMPARE(parseAmountText(QStringLiteral("12.00 CHF"), &ok, QLocale(QLocale::German, QLocale::Switzerland)),
+                 12.0);
+        QVERIFY(ok);
+    }
+
     void rowColumns()
     {
         QCOMPARE(PaymentRow::columnNames().size(), PaymentRow::ColumnCount);
