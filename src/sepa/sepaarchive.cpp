@@ -21,7 +21,8 @@ const char kInsertSql[] = "INSERT INTO SEPADetaildaten (SEPAIndex, Art, Mandat, 
                           "TransactionsID, DatumAnlage, Anwender, Computer) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-// The SQLite connection under a QtSql connection, or nullptr for any other engine.
+// The SQLite connection under a QtSql connection, or nullptr for any other engine. QtSql's
+// SQLite driver uses the system's libsqlite3, the library linked here, so the handle is ours to use.
 sqlite3 *sqliteHandle(Database &db)
 {
     const QVariant handle = db.connection().driver()->handle();
