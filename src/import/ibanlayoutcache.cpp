@@ -32,16 +32,39 @@ IbanLayoutCache::IbanLayoutCache(Database &db)
 {
 }
 
+const clsIBAN *IbanLayoutCache::layout(const QString &land)
+{
+    auto found = m_layouts.constFind(land);
+    if (found == m_layouts.cend()) {
+        clsIBAN loaded;
+        found = m_layouts.insert(land, loaded.load(m_db, land) ? std::optional<clsIBAN>(loaded) : std::nullopt);
+    }
+    return found.value() ? &*found.value() : nullptr;
+}
+
+bool IbanLayoutCache::hasLayout(const QString &land)
+{
+    return layout(land) != nullptr;
+}
+
+IbanTeile IbanLayoutCache::split(const QString &iban)
+{
+    IbanTeile teile;
+    teile.land = iban.left(2);
+    static const clsIBAN none;
+    const clsIBAN *found = layout(teile.land);
+    const clsIBAN &l = found ? *found : none;
+    teile.blz = iban.mid(4, l.LaengeBLZ());
+    teile.konto = wholeNumber(iban.mid(4 + l.LaengeBLZ(), l.Konto()), int(l.GesamtLaenge()) - int(l.LaengeBLZ()) - 4);
+    return teile;
+}
+
 QString IbanLayoutCache::compute(const QString &land, const QString &blz, const QString &konto)
 {
-    auto layout = m_layouts.constFind(land);
-    if (layout == m_layouts.cend()) {
-        clsIBAN loaded;
-        layout = m_layouts.insert(land, loaded.load(m_db, land) ? std::optional<clsIBAN>(loaded) : std::nullopt);
-    }
-    if (!layout.value())
+    const clsIBAN *found = layout(land);
+    if (!found)
         return {};
-    const clsIBAN &l = *layout.value();
+    const clsIBAN &l = *found;
     const QString country = l.Land();
     const QString bankCode = wholeNumber(blz, l.LaengeBLZ());
     const QString account = wholeNumber(konto, l.Konto());

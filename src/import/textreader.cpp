@@ -7,7 +7,6 @@
 #include "sepa/paymentrow.h"
 
 #include <QFile>
-#include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -220,7 +219,6 @@ SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings
 {
     SourceReadResult result;
     const QList<QStringList> lines = splitDelimited(decodeImportText(data), separatorFromWord(settings.FieldSeparator));
-    QHash<QString, bool> knownCountries;
     std::optional<IbanLayoutCache> ibans;
     if (db)
         ibans.emplace(*db);
@@ -244,17 +242,12 @@ SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings
             const QString iban = f.at(7);
             if (!iban.isEmpty() && !settings.SkipIbanCheck) {
                 const QString country = iban.left(2);
-                auto known = knownCountries.constFind(country.toUpper());
-                if (known == knownCountries.cend()) {
-                    clsIBAN layout;
-                    known = knownCountries.insert(country.toUpper(), db && layout.load(*db, country));
-                }
-                if (!known.value())
+                if (!ibans || !ibans->hasLayout(country))
                     return stopped(result,
                                    QStringLiteral("Zeile %1: Das Land \"%2\" der IBAN ist nicht bekannt.")
                                        .arg(l + 1)
                                        .arg(country));
-                const IbanTeile teile = IbanZerlegen(*db, iban);
+                const IbanTeile teile = ibans->split(iban);
                 row.BLZ = teile.blz;
                 row.Konto = teile.konto;
                 row.Land = country;

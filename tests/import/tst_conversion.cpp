@@ -295,6 +295,34 @@ private slots:
         QCOMPARE(cache.compute(land, blz, konto), IbanBerechnen(*db(), land, blz, konto)); // from the cache
     }
 
+    void ibanLayoutCacheSplitsAsIbanZerlegen_data()
+    {
+        QTest::addColumn<QString>("iban");
+        QTest::newRow("German") << "DE89370400440532013000";
+        QTest::newRow("lower case") << "de89370400440532013000";
+        QTest::newRow("blank inside shifts the parts") << "DE89 3704 0044 0532 0130 00";
+        QTest::newRow("short") << "DE8937040044053";
+        QTest::newRow("letters in the account") << "DE8937040044053201300A";
+        QTest::newRow("Netherlands") << "NL91ABNA0417164300";
+        QTest::newRow("Austria") << "AT611904300234573201";
+        QTest::newRow("unknown country") << "XX89370400440532013000";
+        QTest::newRow("one character") << "D";
+        QTest::newRow("empty") << "";
+    }
+
+    void ibanLayoutCacheSplitsAsIbanZerlegen()
+    {
+        QFETCH(QString, iban);
+        IbanLayoutCache cache(*db());
+        const IbanTeile expected = IbanZerlegen(*db(), iban);
+        for (int i = 0; i < 2; ++i) {
+            const IbanTeile teile = cache.split(iban);
+            QCOMPARE(teile.land, expected.land);
+            QCOMPARE(teile.blz, expected.blz);
+            QCOMPARE(teile.konto, expected.konto);
+        }
+    }
+
     void executionDate_data()
     {
         QTest::addColumn<QDate>("created");

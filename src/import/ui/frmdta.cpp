@@ -44,6 +44,8 @@
 
 namespace {
 const QString kForm = QStringLiteral("frmDTA");
+const char *const kGermanText = "zxGermanText";
+const char *const kShortcutText = "zxShortcutText";
 
 bool german()
 {
@@ -134,6 +136,7 @@ FrmDTA::FrmDTA(QWidget *parent)
     m_frameBox->setStyleSheet(QStringLiteral("QCheckBox { background: white; padding: 0 3px; }"));
     m_frameBox->adjustSize();
     m_frameBox->move(8, 0);
+    m_frame->installEventFilter(this); // a translated caption resizes the box
 
     struct FieldDef
     {
@@ -185,7 +188,7 @@ FrmDTA::FrmDTA(QWidget *parent)
                                        CaptionedField::Plain, this);
         m_sums[i]->setReadOnly(true);
         m_sums[i]->setAlignment(i % 2 == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
-        m_sums[i]->setMaximumWidth(Style::twipsToPixels(i % 2 == 0 ? 1500 : 2200));
+        m_sums[i]->setMaximumWidth(Style::twipsToPixels(i % 2 == 0 ? 2000 : 2200));
     }
 
     frameLayout->addWidget(m_fields[5], 0, 0, 1, 2);
@@ -288,12 +291,16 @@ FrmDTA::FrmDTA(QWidget *parent)
     }
     connect(m_paymentList, &QTreeView::doubleClicked, this, &FrmDTA::Bearbeiten);
     connect(m_paymentList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (m_paymentModel->rowCount() > 0)
-            m_paymentMenu->popup(m_paymentList->viewport()->mapToGlobal(pos));
+        if (m_paymentModel->rowCount() == 0)
+            return;
+        menuTexteSetzen(m_paymentMenu);
+        m_paymentMenu->popup(m_paymentList->viewport()->mapToGlobal(pos));
     });
     connect(m_sourceList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (m_sourceModel->rowCount() > 0)
-            m_sourceMenu->popup(m_sourceList->viewport()->mapToGlobal(pos));
+        if (m_sourceModel->rowCount() == 0)
+            return;
+        menuTexteSetzen(m_sourceMenu);
+        m_sourceMenu->popup(m_sourceList->viewport()->mapToGlobal(pos));
     });
     connect(m_paymentList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_paymentList, column); });
@@ -320,36 +327,46 @@ void FrmDTA::buildMenus()
         {"mnuAusstellungsdatum", "Ausstellungsdatum", "Ctrl+D", &FrmDTA::AusstellungsdatumFuerAlle},
         {"mnuVerwendungszweck", "Verwendungszweck", "Ctrl+W", &FrmDTA::VerwendungszweckFuerAlle},
     };
+    const auto add = [](QMenu *menu, const char *name, const char *text, const char *shortcut) {
+        QAction *action = menu->addAction(QString());
+        action->setObjectName(QString::fromLatin1(name));
+        action->setProperty(kGermanText, QString::fromUtf8(text));
+        // The shortcut is shown only; the keys are taken by the list itself.
+        action->setProperty(kShortcutText, QString::fromLatin1(shortcut));
+        return action;
+    };
     m_paymentMenu = new QMenu(this);
     m_paymentMenu->setObjectName(QStringLiteral("mnuSepa"));
-    for (const Entry &entry : entries) {
-        // The shortcut is shown only; the keys are taken by the list itself.
-        QAction *action = m_paymentMenu->addAction(
-            UebersetzterText(kForm, QString::fromLatin1(entry.name), QString::fromUtf8(entry.text)) + QLatin1Char('\t')
-            + QString::fromLatin1(entry.shortcut));
-        action->setObjectName(QString::fromLatin1(entry.name));
-        connect(action, &QAction::triggered, this, entry.command);
-    }
+    for (const Entry &entry : entries)
+        connect(add(m_paymentMenu, entry.name, entry.text, entry.shortcut), &QAction::triggered, this, entry.command);
     m_paymentMenu->addSeparator();
-    QAction *excel = m_paymentMenu->addAction(
-        UebersetzterText(kForm, QStringLiteral("mnuExportExcel"), QStringLiteral("Export (Excel)")));
-    excel->setObjectName(QStringLiteral("mnuExportExcel"));
-    connect(excel, &QAction::triggered, this, [this] { ZahlungslisteExportieren(true); });
-    QAction *text = m_paymentMenu->addAction(
-        UebersetzterText(kForm, QStringLiteral("mnuExportText"), QStringLiteral("Export (Text)")));
-    text->setObjectName(QStringLiteral("mnuExportText"));
-    connect(text, &QAction::triggered, this, [this] { ZahlungslisteExportieren(false); });
+    connect(add(m_paymentMenu, "mnuExportExcel", "Export (Excel)", ""), &QAction::triggered, this,
+            [this] { ZahlungslisteExportieren(true); });
+    connect(add(m_paymentMenu, "mnuExportText", "Export (Text)", ""), &QAction::triggered, this,
+            [this] { ZahlungslisteExportieren(false); });
 
     m_sourceMenu = new QMenu(this);
     m_sourceMenu->setObjectName(QStringLiteral("mnuQuelle"));
-    QAction *sourceExcel = m_sourceMenu->addAction(
-        UebersetzterText(kForm, QStringLiteral("mnuExportExcel"), QStringLiteral("Export (Excel)")));
-    sourceExcel->setObjectName(QStringLiteral("mnuExportExcel"));
-    connect(sourceExcel, &QAction::triggered, this, [this] { QuelllisteExportieren(true); });
-    QAction *sourceText = m_sourceMenu->addAction(
-        UebersetzterText(kForm, QStringLiteral("mnuExportText"), QStringLiteral("Export (Text)")));
-    sourceText->setObjectName(QStringLiteral("mnuExportText"));
-    connect(sourceText, &QAction::triggered, this, [this] { QuelllisteExportieren(false); });
+    connect(add(m_sourceMenu, "mnuExportExcel", "Export (Excel)", ""), &QAction::triggered, this,
+            [this] { QuelllisteExportieren(true); });
+    connect(add(m_sourceMenu, "mnuExportText", "Export (Text)", ""), &QAction::triggered, this,
+            [this] { QuelllisteExportieren(false); });
+    menuTexteSetzen(m_paymentMenu);
+    menuTexteSetzen(m_sourceMenu);
+}
+
+void FrmDTA::menuTexteSetzen(QMenu *menu)
+{
+    // In the language of the moment: it may have been switched since the window opened.
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        QString text = UebersetzterText(kForm, action->objectName(), action->property(kGermanText).toString());
+        const QString shortcut = action->property(kShortcutText).toString();
+        if (!shortcut.isEmpty())
+            text += QLatin1Char('\t') + shortcut;
+        action->setText(text);
+    }
 }
 
 CaptionedField *FrmDTA::field(int index) const
@@ -409,6 +426,7 @@ void FrmDTA::opened()
 {
     ArbeitsbereichLeeren();
     FensterEinrichten(this);
+    m_frameBox->adjustSize();
     try {
         m_fields[5]->fillList(MandantenListe(MainDatabase()));
     } catch (const DbError &) {
@@ -804,6 +822,8 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
 
 bool FrmDTA::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_frame && event->type() == QEvent::LayoutRequest)
+        m_frameBox->adjustSize();
     if (watched == m_paymentList && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() & Qt::ControlModifier) {

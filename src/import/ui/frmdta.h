@@ -77,6 +77,7 @@ protected:
 
 private:
     void buildMenus();
+    void menuTexteSetzen(QMenu *menu);
     void ArbeitsbereichLeeren();
     bool DatenUebernehmen();
     void MandantWaehlen();

@@ -12,6 +12,7 @@
 #include "import/ui/frmdta.h"
 #include "import/ui/paymentlistmodel.h"
 #include "import/ui/sourcelistmodel.h"
+#include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmesatz.h"
 #include "masterdata/ui/frmverwendungszweck.h"
 #include "sepa/ui/frmsepa.h"
@@ -169,7 +170,11 @@ private slots:
 
     void road_data();
     void road();
+    void fileKinds_data();
+    void fileKinds();
     void nothingChecked();
+    void signatureDateForAllRows();
+    void popupMenus();
     void deletingTheRedRow();
     void upperCaseRemittance();
     void recordEditorAdds();
@@ -358,6 +363,141 @@ void TestRoad::road()
     // Closing keeps the folder of the loaded file for the next time.
     dta->close();
     QCOMPARE(Settings::read(QStringLiteral("LW")), QFileInfo(path).absolutePath());
+}
+
+void TestRoad::fileKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("messages");
+    const QByteArray text
+        = "Mandat\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
+          "T-1\tErika Muster\tBeitrag\t12,50 \xe2\x82\xac\t37040044\t532013000\tDE\tWeg\t1\t50667\tK\xc3\xb6ln\r\n"
+          "T-2\tMax Beispiel\tBeitrag\t24,00\t10070000\t1234567\tDE\tGasse\t2\t10115\tBerlin\r\n";
+    const QByteArray dtaus = DtausFixture::file({DtausFixture::Payment {QStringLiteral("37040044"),
+                                                                        QStringLiteral("0532013000"),
+                                                                        250,
+                                                                        QStringLiteral("ERIKA MUSTER"),
+                                                                        QStringLiteral("BEITRAG"),
+                                                                        {}}});
+    QTest::newRow("tab-separated text") << QStringLiteral("zahlungen.txt") << text << 2 << QStringList();
+    QTest::newRow("DTAUS as .dat") << QStringLiteral("lastschrift.dat") << dtaus << 1 << QStringList();
+    QTest::newRow("DTAUS as .txt") << QStringLiteral("lastschrift.txt") << dtaus << 1 << QStringList();
+    QTest::newRow("unknown type") << QStringLiteral("zahlungen.xls") << text << 0 << QStringList {MessageText(33)};
+}
+
+void TestRoad::fileKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, rows);
+    QFETCH(QStringList, messages);
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    const QString path = home.path(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    loadFile(dta, dialogs, path);
+    QCOMPARE(dialogs.entries(Kind::OpenFile).size(), 1);
+    QCOMPARE(dialogs.entries(Kind::OpenFile).first().text, QStringLiteral("Datei öffnen"));
+    QCOMPARE(dialogs.texts(Kind::Message), messages);
+    QCOMPARE(dta->sourceModel()->rowCount(), rows);
+    QCOMPARE(dta->nextButton()->isEnabled(), rows > 0);
+    if (name == QLatin1String("zahlungen.txt")) {
+        // The text reader keeps the address and drops the euro sign.
+        const SourceRow &first = dta->sourceModel()->rows().first();
+        QCOMPARE(first.Betrag, QStringLiteral("12,50 "));
+        QCOMPARE(first.Ort, QStringLiteral("Köln"));
+        QCOMPARE(dta->sumField(7)->text(), QStringLiteral("36,50 €"));
+    }
+
+    // Cancelling the file dialog changes nothing.
+    dialogs.clear();
+    dta->fromFileAction()->trigger();
+    QVERIFY(dialogs.texts(Kind::Message).isEmpty());
+    QCOMPARE(dta->sourceModel()->rowCount(), rows);
+}
+
+void TestRoad::signatureDateForAllRows()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    // The dialog may write the address book only when the payers are to be saved.
+    for (bool save : {false, true}) {
+        dta->savePayersBox()->setChecked(save);
+        bool saveOffered = !save;
+        WhenModal<FrmAusstellungsdatum> date([&](FrmAusstellungsdatum *dialog) {
+            saveOffered = dialog->chkAdressbuch()->isEnabled();
+            dialog->tagGewaehlt(QDate(2026, 11, save ? 2 : 1));
+        });
+        QTest::keyClick(dta->paymentList(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(date.seen());
+        QCOMPARE(saveOffered, save);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(dta->paymentModel()->row(i).Ausstellungsdatum,
+                     save ? QStringLiteral("02.11.2026") : QStringLiteral("01.11.2026"));
+    }
+}
+
+void TestRoad::popupMenus()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    // Empty lists have no pop-up menu.
+    emit dta->sourceList()->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(!dta->sourceMenu()->isVisible());
+
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    emit dta->sourceList()->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(dta->sourceMenu()->isVisible());
+    dta->sourceMenu()->close();
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    emit dta->paymentList()->customContextMenuRequested(QPoint(5, 5));
+    QMenu *menu = dta->paymentMenu();
+    QVERIFY(menu->isVisible());
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(texts,
+             (QStringList {QStringLiteral("Hinzufügen\tCtrl+N"), QStringLiteral("Bearbeiten\tCtrl+B"),
+                           QStringLiteral("Löschen\tDel"), QStringLiteral("Ausstellungsdatum\tCtrl+D"),
+                           QStringLiteral("Verwendungszweck\tCtrl+W"), QStringLiteral("-"),
+                           QStringLiteral("Export (Excel)"), QStringLiteral("Export (Text)")}));
+    saveScreenshot(menu, QStringLiteral("frmDTA_menu"));
+    menu->close();
+
+    // The menu follows a language switch made while the window is open.
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    emit dta->paymentList()->customContextMenuRequested(QPoint(5, 5));
+    AppState::instance().LanguageCode = QStringLiteral("DE");
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Add\tCtrl+N"));
+    menu->close();
+
+    // Exporting all rows of the payment list.
+    const QString target = home.path(QStringLiteral("zahlungen.txt"));
+    dialogs.answerFile(target);
+    menu->findChild<QAction *>(QStringLiteral("mnuExportText"))->trigger();
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.at(3).startsWith(QStringLiteral("M-003\t\tOtto Unbekannt\t")));
 }
 
 void TestRoad::nothingChecked()
