@@ -157,6 +157,19 @@ int runCase(const QString &art, int n, bool archive, const QString &schemaFolder
                   .arg(bytes)
            << '\n';
 
+    // The check digits of the rows' IBANs, a part of every run shown on its own.
+    if (archive && n >= 1000) {
+        QElapsedTimer timer;
+        timer.start();
+        int valid = 0;
+        for (const PaymentRow &row : rows)
+            valid += IbanPruefen(row.IBAN) ? 1 : 0;
+        stdOut << QStringLiteral("    of which IbanPruefen of the %1 IBANs: %2 s")
+                      .arg(valid)
+                      .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 3)
+               << '\n';
+    }
+
     // The schema validation of the last file, apart from the writing: the first run loads
     // the schema, the median of the following runs validates only.
     if (!schemaFolders.isEmpty()) {
