@@ -240,6 +240,30 @@ private slots:
         QCOMPARE(tx[1].value(QStringLiteral("RmtInf/Ustrd")), QStringLiteral("Beitrag & Spende"));
     }
 
+    void textTransfer()
+    {
+        // Tab-separated, Windows-1252, a heading line; the kind from the command line.
+        const QByteArray text = "Mandat\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
+                                "R-17\tK\xF6hler GmbH\tRechnung 17\t1.000,00 \x80\t10070000\t1000000002\tDE\t"
+                                "Hauptstr.\t1\t10115\tBerlin\r\n";
+        const QString input = write(QStringLiteral("ueberweisung.txt"), text);
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("text"),
+                           QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
+                           QStringLiteral("--out"), outFolder(), QStringLiteral("--headers"), QStringLiteral("--kind"),
+                           QStringLiteral("TRF")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = r.out.trimmed();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("SEPA-UEB.XML"));
+        const QStringList problems = sepaSchemaErrors(path);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const QList<QMap<QString, QString>> tx = transactions(path, nullptr);
+        QCOMPARE(tx.size(), 1);
+        QCOMPARE(tx[0].value(QStringLiteral("Amt/InstdAmt")), QStringLiteral("1000.00"));
+        QCOMPARE(tx[0].value(QStringLiteral("Cdtr/Nm")), QString::fromUtf8("Köhler GmbH"));
+        QCOMPARE(tx[0].value(QStringLiteral("FinInstnId/BICFI")), QStringLiteral("DEUTDEBBXXX"));
+        QCOMPARE(tx[0].value(QStringLiteral("RmtInf/Ustrd")), QStringLiteral("Rechnung 17"));
+    }
+
     void unknownBankStopsBeforeWriting()
     {
         const QByteArray csv = "M1;Anna;B;1,00;37040044;1000000000;DE;\r\n"
