@@ -124,19 +124,19 @@ FrmDTA::FrmDTA(QWidget *parent)
     layout->setVerticalSpacing(8);
 
     // The frame "Mandant" with the header of the ordering party; its caption carries a check box.
-    m_frame = new QGroupBox(QString(), this);
+    m_frame = new QGroupBox(QStringLiteral("Mandant"), this);
     m_frame->setObjectName(QStringLiteral("fraMandant"));
+    // The caption moves right to make room for the check box in front of it.
+    m_frame->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 26px; }"));
     auto *frameLayout = new QGridLayout(m_frame);
     frameLayout->setContentsMargins(10, 16, 10, 8);
     frameLayout->setHorizontalSpacing(10);
     frameLayout->setVerticalSpacing(6);
-    m_frameBox = new QCheckBox(QStringLiteral("Mandant"), m_frame);
+    m_frameBox = new QCheckBox(m_frame);
     m_frameBox->setObjectName(QStringLiteral("chkMandant"));
-    // Sits on the frame's top line, where a caption would be.
-    m_frameBox->setStyleSheet(QStringLiteral("QCheckBox { background: white; padding: 0 3px; }"));
+    m_frameBox->setStyleSheet(QStringLiteral("QCheckBox { background: white; padding: 0 2px; }"));
     m_frameBox->adjustSize();
-    m_frameBox->move(8, 0);
-    m_frame->installEventFilter(this); // a translated caption resizes the box
+    m_frameBox->move(8, 2);
 
     struct FieldDef
     {
@@ -426,7 +426,6 @@ void FrmDTA::opened()
 {
     ArbeitsbereichLeeren();
     FensterEinrichten(this);
-    m_frameBox->adjustSize();
     try {
         m_fields[5]->fillList(MandantenListe(MainDatabase()));
     } catch (const DbError &) {
@@ -822,8 +821,6 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
 
 bool FrmDTA::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_frame && event->type() == QEvent::LayoutRequest)
-        m_frameBox->adjustSize();
     if (watched == m_paymentList && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() & Qt::ControlModifier) {
