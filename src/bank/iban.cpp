@@ -135,21 +135,14 @@ bool IbanPruefen(const QString &iban)
 
 int Modulo97(const QString &digits)
 {
-    // Left to right in chunks: the running remainder followed by the next digits stays far
-    // below any integer limit, however long the number is.
+    // Digit by digit: (r * 10 + d) mod 97 keeps the running remainder below 970, so numbers of
+    // any length need no big integers and no intermediate strings.
     int remainder = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (!isAsciiDigit(digits.at(i)))
+    for (const QChar c : digits) {
+        if (!isAsciiDigit(c))
             return -1;
-        const int number = QString::number(remainder).append(digits.mid(start, i - start + 1)).toInt();
-        if (number >= 97) {
-            remainder = number % 97;
-            start = i + 1;
-        }
+        remainder = (remainder * 10 + (c.unicode() - '0')) % 97;
     }
-    if (start < digits.size())
-        remainder = QString::number(remainder).append(digits.mid(start)).toInt();
     return remainder;
 }
 
