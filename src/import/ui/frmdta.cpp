@@ -470,6 +470,8 @@ void FrmDTA::ArbeitsbereichLeeren()
         m_fields[2]->addListRow(kind);
     m_fields[2]->selectListRow(-1);
 
+    // Back to the empty state: only "&Laden" works until a source is loaded.
+    m_new->setEnabled(false);
     m_next->setEnabled(false);
     m_sepa->setEnabled(false);
     m_selectAll->setChecked(false);

@@ -184,6 +184,7 @@ private slots:
     void exportCheckedSourceRows();
     void sortByColumn();
     void columnsInEnglish();
+    void fullList();
 };
 
 void TestRoad::road_data()
@@ -222,6 +223,9 @@ void TestRoad::road()
     QCOMPARE(dta->field(7)->text(), kCreditorId);
     QVERIFY(!dta->field(0)->isEnabled());
     QVERIFY(!dta->nextButton()->isEnabled());
+    QVERIFY(!dta->newButton()->isEnabled());
+    QVERIFY(!dta->sepaButton()->isEnabled());
+    QVERIFY(dta->loadButton()->isEnabled());
     QVERIFY(!dta->tabs()->isTabEnabled(1));
 
     const QString path
@@ -518,6 +522,7 @@ void TestRoad::nothingChecked()
     // "&Neu" returns to the empty workspace with the first client chosen.
     dta->newButton()->click();
     QCOMPARE(dta->sourceModel()->rowCount(), 0);
+    QVERIFY(!dta->newButton()->isEnabled());
     QVERIFY(!dta->nextButton()->isEnabled());
     QVERIFY(!dta->selectAllBox()->isEnabled());
     QCOMPARE(dta->field(0)->text(), kClientIban);
@@ -795,6 +800,34 @@ void TestRoad::columnsInEnglish()
     QCOMPARE(dta->field(5)->caption(), QStringLiteral("Account holder"));
     QCOMPARE(dta->tabs()->tabText(1), QStringLiteral("Convertible target data (SEPA)"));
     saveScreenshot(dta, QStringLiteral("frmDTA_englisch"));
+}
+
+void TestRoad::fullList()
+{
+    // A list of 32,767 rows, the most a source may hold, is shown and transferred whole.
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    const int count = 32767;
+    QByteArray csv = "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n";
+    for (int i = 1; i <= count; ++i)
+        csv += "M-" + QByteArray::number(i) + ";Name " + QByteArray::number(i) + ";Beitrag;1,00;37040044;"
+            + QByteArray::number(532013000 + i % 7) + ";DE;\r\n";
+    const QString path = home.path(QStringLiteral("gross.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+    loadFile(dta, dialogs, path);
+    QCOMPARE(dta->sourceList()->model()->rowCount(), count);
+    dta->selectAllBox()->click();
+    dta->nextButton()->click();
+    QCOMPARE(dta->paymentList()->model()->rowCount(), count);
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("32.767,00 €"));
+    dta->paymentList()->scrollToBottom();
+    QVERIFY(dialogs.texts(Kind::Message).isEmpty());
 }
 
 QTEST_MAIN(TestRoad)
