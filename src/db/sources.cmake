@@ -1,4 +1,5 @@
 target_sources(zahlorix_core PRIVATE
+  db/batchstatement.cpp db/batchstatement.h
   db/cursor.cpp db/cursor.h
   db/database.cpp db/database.h
   db/databases.cpp db/databases.h
@@ -9,3 +10,8 @@ target_sources(zahlorix_core PRIVATE
   db/storedqueries.cpp db/storedqueries.h
   db/tabledef.cpp db/tabledef.h
   db/upgrade.cpp db/upgrade.h)
+# Batch statements drive SQLite's own statements (the engine QtSql uses) for large archives.
+find_path(ZX_SQLITE3_INCLUDE_DIR sqlite3.h REQUIRED)
+find_library(ZX_SQLITE3_LIBRARY sqlite3 REQUIRED)
+target_include_directories(zahlorix_core PRIVATE ${ZX_SQLITE3_INCLUDE_DIR})
+target_link_libraries(zahlorix_core PRIVATE ${ZX_SQLITE3_LIBRARY})

@@ -2,15 +2,12 @@
 
 #include "app/appstate.h"
 #include "app/clock.h"
+#include "db/batchstatement.h"
 #include "db/database.h"
 #include "db/records.h"
 #include "sepa/sepawriter.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QVariant>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -20,24 +17,6 @@ const char kInsertSql[] = "INSERT INTO SEPADetaildaten (SEPAIndex, Art, Mandat, 
                           "IBAN, BICFI, Betrag, Konto, BLZ, Bankname, ErstellungsDatum, Verwendungszweck, "
                           "TransactionsID, DatumAnlage, Anwender, Computer) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
-// The SQLite connection under a QtSql connection, or nullptr for any other engine. QtSql's
-// SQLite driver uses the system's libsqlite3, the library linked here, so the handle is ours to use.
-sqlite3 *sqliteHandle(Database &db)
-{
-    const QVariant handle = db.connection().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.constData());
-    return nullptr;
-}
-
-// Binds a text as Qt does: a null text is SQL NULL. The text lives until the step.
-int bindText(sqlite3_stmt *stmt, int index, const QString &text)
-{
-    if (text.isNull())
-        return sqlite3_bind_null(stmt, index);
-    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
-}
 
 QString isoDate(const QDate &date)
 {
@@ -104,21 +83,14 @@ qint32 SepaArchiv::ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art
                   {QStringLiteral("computer"), m_computer},
                   {QStringLiteral("msgid"), nachrichtenId}});
 
-    if (sqlite3 *handle = sqliteHandle(m_db)) {
-        if (sqlite3_prepare_v3(handle, kInsertSql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
-            throw DbError(DbErrorCode::General, QString::fromUtf8(sqlite3_errmsg(handle)));
-        // The values of the whole file are bound once; SQLite keeps them between the rows.
-        sqlite3_bind_int(m_stmt, 1, m_sepaIndex);
-        bindText(m_stmt, 2, m_art);
-        bindText(m_stmt, 13, m_moment);
-        bindText(m_stmt, 16, m_moment);
-        bindText(m_stmt, 17, m_user);
-        bindText(m_stmt, 18, m_computer);
-    } else {
-        m_insert = std::make_unique<QSqlQuery>(m_db.connection());
-        if (!m_insert->prepare(QString::fromLatin1(kInsertSql)))
-            throw m_db.errorFrom(m_insert->lastError(), QStringLiteral("SEPADetaildaten"));
-    }
+    m_insert = std::make_unique<BatchStatement>(m_db, QString::fromLatin1(kInsertSql));
+    // The values of the whole file are bound once and stay bound for every row.
+    m_insert->bind(1, m_sepaIndex);
+    m_insert->bind(2, m_art);
+    m_insert->bind(13, m_moment);
+    m_insert->bind(16, m_moment);
+    m_insert->bind(17, m_user);
+    m_insert->bind(18, m_computer);
     return m_sepaIndex;
 }
 
@@ -127,56 +99,25 @@ void SepaArchiv::ArchivPosten(const SepaArchivPosten &posten)
     static const QString noBic = QStringLiteral("BIC des Kunden fehlt");
     const QString datum = isoDate(posten.ausstellungsDatum);
     const QString &bic = posten.bic.isEmpty() ? noBic : posten.bic;
-    if (m_stmt) {
-        sqlite3_stmt *st = m_stmt;
-        bindText(st, 3, posten.mandat);
-        bindText(st, 4, datum);
-        sqlite3_bind_int(st, 5, posten.pos);
-        bindText(st, 6, posten.empfaenger);
-        bindText(st, 7, posten.iban);
-        bindText(st, 8, bic);
-        sqlite3_bind_double(st, 9, posten.betrag);
-        bindText(st, 10, posten.konto);
-        bindText(st, 11, posten.blz);
-        bindText(st, 12, posten.bankname);
-        bindText(st, 14, posten.verwendungszweck);
-        bindText(st, 15, posten.transactionsId);
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE)
-            throw DbError(DbErrorCode::General, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
-        return;
-    }
-    QSqlQuery &q = *m_insert;
-    q.bindValue(0, m_sepaIndex);
-    q.bindValue(1, m_art);
-    q.bindValue(2, posten.mandat);
-    q.bindValue(3, datum);
-    q.bindValue(4, posten.pos);
-    q.bindValue(5, posten.empfaenger);
-    q.bindValue(6, posten.iban);
-    q.bindValue(7, bic);
-    q.bindValue(8, posten.betrag);
-    q.bindValue(9, posten.konto);
-    q.bindValue(10, posten.blz);
-    q.bindValue(11, posten.bankname);
-    q.bindValue(12, m_moment);
-    q.bindValue(13, posten.verwendungszweck);
-    q.bindValue(14, posten.transactionsId);
-    q.bindValue(15, m_moment);
-    q.bindValue(16, m_user);
-    q.bindValue(17, m_computer);
-    if (!q.exec())
-        throw m_db.errorFrom(q.lastError(), QStringLiteral("SEPADetaildaten"));
+    BatchStatement &insert = *m_insert;
+    insert.bind(3, posten.mandat);
+    insert.bind(4, datum);
+    insert.bind(5, posten.pos);
+    insert.bind(6, posten.empfaenger);
+    insert.bind(7, posten.iban);
+    insert.bind(8, bic);
+    insert.bind(9, posten.betrag);
+    insert.bind(10, posten.konto);
+    insert.bind(11, posten.blz);
+    insert.bind(12, posten.bankname);
+    insert.bind(14, posten.verwendungszweck);
+    insert.bind(15, posten.transactionsId);
+    insert.exec();
 }
 
 void SepaArchiv::finishInsert()
 {
     m_insert.reset();
-    if (m_stmt) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-    }
 }
 
 void SepaArchiv::ArchivAbschliessen()

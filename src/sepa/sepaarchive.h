@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
 
 class Database;
 struct SepaAuftrag;
-struct sqlite3_stmt;
+class BatchStatement;
 
 // One archived transaction: the values of a SEPADetaildaten row.
 struct SepaArchivPosten
@@ -60,8 +59,7 @@ private:
     QString m_computer;
     void finishInsert();
 
-    std::unique_ptr<QSqlQuery> m_insert; // other engines
-    sqlite3_stmt *m_stmt = nullptr; // SQLite: the engine's own statement, without Qt's per-value cost
+    std::unique_ptr<BatchStatement> m_insert; // prepared once per file
 };
 
 // Removes an archived file and its rows and gives its key back to the number range when it

@@ -7,10 +7,5 @@ target_sources(zahlorix_core PRIVATE
   sepa/sepaarchive.cpp sepa/sepaarchive.h
   sepa/sepacodes.cpp sepa/sepacodes.h
   sepa/sepawriter.cpp sepa/sepawriter.h)
-# The archive writes its transaction rows through SQLite's own statements (the engine QtSql uses).
-find_path(ZX_SQLITE3_INCLUDE_DIR sqlite3.h REQUIRED)
-find_library(ZX_SQLITE3_LIBRARY sqlite3 REQUIRED)
-target_include_directories(zahlorix_core PRIVATE ${ZX_SQLITE3_INCLUDE_DIR})
-target_link_libraries(zahlorix_core PRIVATE ${ZX_SQLITE3_LIBRARY})
 # The creation dialog.
 list(APPEND ZX_UI_SOURCES sepa/ui/frmsepa.cpp sepa/ui/frmsepa.h)

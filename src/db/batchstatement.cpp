@@ -1,0 +1,95 @@
+#include "db/batchstatement.h"
+
+#include "db/database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+// The SQLite connection under a QtSql connection, or nullptr for any other engine. QtSql's
+// SQLite driver uses the system's libsqlite3, the library linked here.
+sqlite3 *sqliteHandle(Database &db)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+} // namespace
+
+BatchStatement::BatchStatement(Database &db, const QString &sql)
+    : m_db(db)
+{
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        if (sqlite3_prepare_v3(handle, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr)
+            != SQLITE_OK)
+            throw DbError(DbErrorCode::General, QString::fromUtf8(sqlite3_errmsg(handle)));
+        m_texts.resize(sqlite3_bind_parameter_count(m_stmt) + 1);
+        return;
+    }
+    m_query = std::make_unique<QSqlQuery>(db.connection());
+    if (!m_query->prepare(sql))
+        throw db.errorFrom(m_query->lastError(), sql);
+}
+
+BatchStatement::~BatchStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void BatchStatement::bind(int index, const QString &text)
+{
+    if (!m_stmt) {
+        m_query->bindValue(index - 1, text);
+        return;
+    }
+    if (text.isNull()) {
+        sqlite3_bind_null(m_stmt, index);
+        return;
+    }
+    m_texts[index] = text;
+    const QString &kept = m_texts.at(index);
+    sqlite3_bind_text16(m_stmt, index, kept.utf16(), int(kept.size() * 2), SQLITE_STATIC);
+}
+
+void BatchStatement::bind(int index, int value)
+{
+    if (m_stmt)
+        sqlite3_bind_int(m_stmt, index, value);
+    else
+        m_query->bindValue(index - 1, value);
+}
+
+void BatchStatement::bind(int index, double value)
+{
+    if (m_stmt)
+        sqlite3_bind_double(m_stmt, index, value);
+    else
+        m_query->bindValue(index - 1, value);
+}
+
+void BatchStatement::exec()
+{
+    if (!m_stmt) {
+        if (!m_query->exec())
+            throw m_db.errorFrom(m_query->lastError(), m_query->lastQuery());
+        return;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    sqlite3_reset(m_stmt);
+    if (rc != SQLITE_DONE) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_CONSTRAINT)
+            throw DbError(rc == SQLITE_CONSTRAINT_FOREIGNKEY ? DbErrorCode::RelatedRecords : DbErrorCode::DuplicateKey,
+                          text);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw DbError(DbErrorCode::FileInUse, text);
+        throw DbError(DbErrorCode::General, text);
+    }
+}
