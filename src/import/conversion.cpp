@@ -6,12 +6,12 @@
 #include "db/records.h"
 #include "import/ibanlayoutcache.h"
 
-#include <optional>
+#include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
 
-#include <QHash>
-#include <QLocale>
+#include <optional>
 
 namespace {
 
