@@ -392,8 +392,14 @@ bool FrmSEPA::SepaDateiErstellen()
         auftrag.Zeilen = *m_lvSepa;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SepaResult result
-        = m_neuErstellen ? SepaDateiNeuSchreiben(auftrag, m_sepaIndex) : SepaDateiSchreiben(auftrag);
+    SepaResult result;
+    try {
+        result = m_neuErstellen ? SepaDateiNeuSchreiben(auftrag, m_sepaIndex) : SepaDateiSchreiben(auftrag);
+    } catch (const DbError &error) {
+        // A database failure the writer did not report itself ends here too, as message 19.
+        result.status = SepaResult::Status::Failed;
+        result.message = error.description();
+    }
     QApplication::restoreOverrideCursor();
 
     if (!result.written()) {

@@ -282,6 +282,11 @@ private slots:
         QVERIFY(AppState::instance().SepaDateiErstellt);
         QVERIFY(stillOpen);
         QVERIFY(key > 0);
+        // The chosen client's address is the creditor's postal address of a direct debit.
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(written.readAll());
+        QCOMPARE(xml.contains(QStringLiteral("Aachener Straße")), art == QLatin1String("DD"));
         const Cursor head = m_home->db().snapshot(QStringLiteral("SELECT * FROM SEPAKoepfe WHERE SEPAIndex = :key"),
                                                   {{QStringLiteral("key"), key}});
         QVERIFY(!head.eof());
