@@ -113,6 +113,9 @@ int runCase(const QString &art, int n)
     qint64 bytes = 0;
     QString controlSum;
     for (int run = 0; run < kRuns; ++run) {
+        // Each run into a folder of its own, as one conversion finds it: no earlier file to keep.
+        job.ordner = out + QStringLiteral("/%1").arg(run + 1);
+        QDir().mkpath(job.ordner);
         const double cpu0 = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
