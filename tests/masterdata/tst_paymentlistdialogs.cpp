@@ -215,7 +215,8 @@ private slots:
             calendarDay = dialog->calendar()->selectedDate();
             if (tick)
                 dialog->chkAdressbuch()->setChecked(true);
-            saveScreenshot(dialog, QStringLiteral("frmAusstellungsdatum"));
+            if (saveAllowed && tick)
+                saveScreenshot(dialog, QStringLiteral("frmAusstellungsdatum"));
             emit dialog->calendar()->activated(QDate(2026, 12, 1)); // the double click
         });
         QVERIFY(AusstellungsdatumUebertragen(list, saveAllowed));
