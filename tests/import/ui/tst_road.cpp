@@ -679,9 +679,18 @@ void TestRoad::recordEditorUnknownBank()
     dialog.field(7)->setText(QStringLiteral("70150000"));
     emit dialog.field(7)->editingFinished();
     QVERIFY(dialog.applyButton()->isEnabled());
+    dialog.field(1)->setText(QStringLiteral("Paula Probe"));
+    dialog.addressBookBox()->setChecked(true);
     dialog.apply();
     QVERIFY(!model.isRed(0));
     QCOMPARE(model.row(0).Betrag, QStringLiteral("1.234,50 "));
+    QCOMPARE(model.row(0).Bankname, QStringLiteral("Stadtsparkasse München"));
+    // A changed row goes into the address book when no entry has its mandate, IBAN and name.
+    QCOMPARE(home.db()
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM Adressbuch WHERE Mandat = 'M-9' AND IBAN = :iban"),
+                         {{QStringLiteral("iban"), model.row(0).IBAN}})
+                 .toInt(),
+             1);
 }
 
 void TestRoad::remittanceForAllRows()
