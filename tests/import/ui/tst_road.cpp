@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -185,6 +186,7 @@ private slots:
     void sortByColumn();
     void columnsInEnglish();
     void fullList();
+    void executionDateAfterLoading();
 };
 
 void TestRoad::road_data()
@@ -837,6 +839,30 @@ void TestRoad::fullList()
     QCOMPARE(dta->sumField(1)->text(), QStringLiteral("32.767,00 €"));
     dta->paymentList()->scrollToBottom();
     QVERIFY(dialogs.texts(Kind::Message).isEmpty());
+}
+
+void TestRoad::executionDateAfterLoading()
+{
+    // The CSV reader proposes today + 3; the workspace then sets its own date: a Monday's file
+    // is due the following Monday (Monday + 6 is a Sunday).
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    QCOMPARE(dta->field(6)->date(), QDate(2026, 12, 14));
+    QCOMPARE(dta->field(11)->date(), QDate(2026, 12, 21));
+
+    // The button of an emptied date field fills in today's date.
+    dta->field(11)->setText(QString());
+    dta->field(11)->button()->click();
+    QCOMPARE(dta->field(11)->date(), QDate(2026, 12, 14));
+    // A filled one keeps its date (the calendar opens on it).
+    dta->field(6)->setDate(QDate(2026, 12, 1));
+    dta->field(6)->button()->click();
+    QCOMPARE(dta->field(6)->date(), QDate(2026, 12, 1));
 }
 
 QTEST_MAIN(TestRoad)
