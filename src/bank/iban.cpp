@@ -91,10 +91,9 @@ bool clsIBAN::load(Database &db, const QString &land)
     return true;
 }
 
-QString IbanBerechnen(Database &db, const QString &land, const QString &blz, const QString &konto)
+QString IbanBerechnen(const clsIBAN &layout, const QString &blz, const QString &konto)
 {
-    clsIBAN layout;
-    if (!layout.load(db, land))
+    if (layout.Land().isEmpty())
         return {};
     const QString bban = wholeNumber(blz, layout.LaengeBLZ()) + wholeNumber(konto, layout.Konto());
     const int remainder = Modulo97(lettersAsNumbers(bban + layout.Land() + QStringLiteral("00"), false));
@@ -103,21 +102,34 @@ QString IbanBerechnen(Database &db, const QString &land, const QString &blz, con
     return layout.Land() + QStringLiteral("%1").arg(98 - remainder, 2, 10, QLatin1Char('0')) + bban;
 }
 
+QString IbanBerechnen(Database &db, const QString &land, const QString &blz, const QString &konto)
+{
+    clsIBAN layout;
+    if (!layout.load(db, land))
+        return {};
+    return IbanBerechnen(layout, blz, konto);
+}
+
 QString IbanBerechnen(const QString &land, const QString &blz, const QString &konto)
 {
     return IbanBerechnen(MainDatabase(), land, blz, konto);
 }
 
-IbanTeile IbanZerlegen(Database &db, const QString &iban)
+IbanTeile IbanZerlegen(const clsIBAN &layout, const QString &iban)
 {
     IbanTeile teile;
     teile.land = iban.left(2);
-    clsIBAN layout;
-    layout.load(db, teile.land);
     teile.blz = iban.mid(4, layout.LaengeBLZ());
     teile.konto = wholeNumber(iban.mid(4 + layout.LaengeBLZ(), layout.Konto()),
                               int(layout.GesamtLaenge()) - int(layout.LaengeBLZ()) - 4);
     return teile;
+}
+
+IbanTeile IbanZerlegen(Database &db, const QString &iban)
+{
+    clsIBAN layout;
+    layout.load(db, iban.left(2));
+    return IbanZerlegen(layout, iban);
 }
 
 IbanTeile IbanZerlegen(const QString &iban)

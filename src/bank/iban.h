@@ -45,10 +45,13 @@ struct IbanTeile
 // the country has no layout or the parts hold characters an IBAN cannot carry.
 QString IbanBerechnen(Database &db, const QString &land, const QString &blz, const QString &konto);
 QString IbanBerechnen(const QString &land, const QString &blz, const QString &konto);
+// The same with a layout loaded before, for callers that compute many IBANs of one country.
+QString IbanBerechnen(const clsIBAN &layout, const QString &blz, const QString &konto);
 
 // Country code, bank code and account number of an IBAN after the layout of its country.
 IbanTeile IbanZerlegen(Database &db, const QString &iban);
 IbanTeile IbanZerlegen(const QString &iban);
+IbanTeile IbanZerlegen(const clsIBAN &layout, const QString &iban);
 
 // True when the check digits are right (blanks ignored, letters in either case). Neither the
 // length nor the country is looked at; any character other than letters and digits fails.

@@ -12,15 +12,19 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <cstdlib>
+
 namespace {
 QAtomicInt s_connectionCounter;
 
-// Databases still open when the application object goes away are closed then, while QtSql
-// still exists; the handles shared by the program live in function statics.
+// Databases still open at exit are closed by an exit handler registered right after QtSql's
+// connection list came into being, so it runs while that list still exists and before the
+// function statics that hold the program's shared handles are destroyed. The list itself is
+// never destroyed.
 QList<Database *> &openDatabases()
 {
-    static QList<Database *> list;
-    return list;
+    static auto *list = new QList<Database *>;
+    return *list;
 }
 
 void closeAllDatabases()
@@ -74,11 +78,11 @@ void Database::openOrCreate(const QString &path)
         throw error;
     }
     m_path = info.absoluteFilePath();
-    static const bool postRoutineAdded = [] {
-        qAddPostRoutine(closeAllDatabases);
+    static const bool exitHandlerAdded = [] {
+        std::atexit(closeAllDatabases);
         return true;
     }();
-    Q_UNUSED(postRoutineAdded);
+    Q_UNUSED(exitHandlerAdded);
     openDatabases().append(this);
     try {
         // Reading the schema proves that the file is a database at all.
