@@ -1,12 +1,10 @@
 #include "bank/iban.h"
 #include "db/cursor.h"
 #include "db/database.h"
-#include "support/testconfig.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,12 +16,7 @@ class TestBankCli : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     std::unique_ptr<TestHome> m_home;
 
@@ -31,15 +24,7 @@ class TestBankCli : public QObject
 
     static Run runIn(const QString &home, const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("ZAHLORIX_HOME"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZAHLORIX_CLI_PATH), QStringList {QStringLiteral("--home"), home} + args);
-        if (!p.waitForFinished(60000))
-            qFatal("zahlorix-cli did not finish");
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return runCli(QStringList {QStringLiteral("--home"), home} + args);
     }
 
     Run run(const QStringList &args) { return runIn(m_home->root(), args); }

@@ -1,9 +1,7 @@
-#include "support/testconfig.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,49 +12,28 @@ class TestCli : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-
-    static Run run(const QStringList &args, const QString &home = {})
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("ZAHLORIX_HOME"));
-        if (!home.isEmpty())
-            env.insert(QStringLiteral("ZAHLORIX_HOME"), home);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-
 private slots:
     void helpAndUsage()
     {
-        const Run help = run({QStringLiteral("--help")});
+        const CliRun help = runCli({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("archive list")));
         QVERIFY(help.out.contains(QStringLiteral("--home DIR")));
 
         QTemporaryDir dir;
-        const Run none = run({QStringLiteral("--home"), dir.path()});
+        const CliRun none = runCli({QStringLiteral("--home"), dir.path()});
         QCOMPARE(none.exitCode, 2);
         QVERIFY(none.err.contains(QStringLiteral("Usage")));
 
-        const Run unknown = run({QStringLiteral("--home"), dir.path(), QStringLiteral("zaubern")});
+        const CliRun unknown = runCli({QStringLiteral("--home"), dir.path(), QStringLiteral("zaubern")});
         QCOMPARE(unknown.exitCode, 2);
         QVERIFY(unknown.err.contains(QStringLiteral("Unknown command: zaubern")));
 
-        const Run extra = run({QStringLiteral("--home"), dir.path(), QStringLiteral("archive"), QStringLiteral("list"),
-                               QStringLiteral("x")});
+        const CliRun extra = runCli({QStringLiteral("--home"), dir.path(), QStringLiteral("archive"),
+                                     QStringLiteral("list"), QStringLiteral("x")});
         QCOMPARE(extra.exitCode, 2);
 
-        QCOMPARE(run({QStringLiteral("--home")}).exitCode, 2);
+        QCOMPARE(runCli({QStringLiteral("--home")}).exitCode, 2);
     }
 
     void archiveListCreatesTheDataFolder()
@@ -70,7 +47,7 @@ private slots:
         ini.write("[Settings]\nbundesbankfile=" + testDataPath(QStringLiteral("blz_small.txt")).toUtf8() + "\n");
         ini.close();
 
-        const Run first = run({QStringLiteral("archive"), QStringLiteral("list")}, home);
+        const CliRun first = runCli({QStringLiteral("archive"), QStringLiteral("list")}, home);
         QCOMPARE(first.exitCode, 0);
         QCOMPARE(first.out, QString());
         QVERIFY(QFile::exists(home + QStringLiteral("/DB/Daten.db")));
@@ -85,7 +62,8 @@ private slots:
                 "Kontrollsumme, Dateiname) VALUES (7, 'DD', '2026-03-02', 2, 1234.5, '/tmp/SEPA-LST.XML')"));
         }
 
-        const Run second = run({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
+        const CliRun second
+            = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.out, QStringLiteral("7\tDD\t2026-03-02\t2\t1234.50\t/tmp/SEPA-LST.XML\n"));
     }
@@ -93,8 +71,8 @@ private slots:
     void anUnwritableFolderIsReported()
     {
         // nobody, not even root, creates folders below /proc
-        const Run r = run({QStringLiteral("--home"), QStringLiteral("/proc/zahlorix"), QStringLiteral("archive"),
-                           QStringLiteral("list")});
+        const CliRun r = runCli({QStringLiteral("--home"), QStringLiteral("/proc/zahlorix"), QStringLiteral("archive"),
+                                 QStringLiteral("list")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!r.err.isEmpty());
     }

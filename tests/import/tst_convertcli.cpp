@@ -1,12 +1,10 @@
 #include "db/database.h"
-#include "support/testconfig.h"
 #include "support/testsupport.h"
 
 #include "dtausfixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -20,26 +18,15 @@ class TestConvertCli : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     std::unique_ptr<TestHome> m_home;
 
     Run run(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZAHLORIX_HOME"), m_home->root());
+        QProcessEnvironment env;
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
-        p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return runCli(args, m_home->root(), env);
     }
 
     QString write(const QString &name, const QByteArray &data)

@@ -1,4 +1,3 @@
-#include "support/testconfig.h"
 #include "support/testsupport.h"
 
 #include "app/appstate.h"
@@ -9,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <QTimeZone>
 
@@ -21,28 +19,13 @@ class TestSepaCli : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     std::unique_ptr<TestHome> m_home;
     qint32 m_index = 0;
     QString m_file;
 
-    Run run(const QStringList &args) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZAHLORIX_HOME"), m_home->root());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    Run run(const QStringList &args) const { return runCli(args, m_home->root()); }
 
 private slots:
     void init()

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QProcess>
 
 QString testDataPath(const QString &name)
 {
@@ -34,6 +35,21 @@ QStringList sepaSchemaErrors(const QString &file)
             problems << folder + QStringLiteral(": ") + error;
     }
     return problems;
+}
+
+CliRun runCli(const QStringList &args, const QString &home, const QProcessEnvironment &env)
+{
+    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
+    childEnv.remove(QStringLiteral("ZAHLORIX_HOME"));
+    if (!home.isEmpty())
+        childEnv.insert(QStringLiteral("ZAHLORIX_HOME"), home);
+    childEnv.insert(env);
+    QProcess p;
+    p.setProcessEnvironment(childEnv);
+    p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
+    if (!p.waitForFinished(120000))
+        qFatal("zahlorix-cli did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 TestHome::TestHome()

@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 class Database;
+
+// One run of the real zahlorix-cli: its exit code and both output streams.
+struct CliRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+// Runs zahlorix-cli as a user would. The inherited ZAHLORIX_HOME is dropped so a test never
+// touches the machine's data folder; a non-empty home becomes the child's ZAHLORIX_HOME, and
+// env adds further variables. Stops the test program if zahlorix-cli does not finish.
+CliRun runCli(const QStringList &args, const QString &home = {}, const QProcessEnvironment &env = {});
 
 // Paths of the test fixtures (tests/data) and of the shared reference data (../shared).
 QString testDataPath(const QString &name);
