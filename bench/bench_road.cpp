@@ -4,6 +4,8 @@
 // kind and size. Each case runs in its own child process on its own data folder with the bank
 // directory of the machine's Bundesbank file, so that its peak memory is its own.
 
+#include "benchsupport.h"
+
 #include "app/appstate.h"
 #include "app/datafolder.h"
 #include "app/settings.h"
@@ -20,49 +22,25 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 constexpr int kRuns = 5;
 const QString kClient = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
 
-double cpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
 // The workload's rows in the CSV layout of the import: mandate; name; remittance; amount in
 // German format; bank code; account; country; empty IBAN; with a heading line.
 QByteArray workloadCsv(int n)
 {
-    static const char *first[] = {"Jürgen", "Bärbel", "Jörg", "Änne", "Ülrike", "Sören", "Käthe", "Björn"};
-    static const char *last[] = {"Müller", "Schäfer", "Weiß", "Groß", "Köhler", "Höfer", "Jäger", "Günther"};
-    static const char *banks[] = {"37040044", "50010517", "10070000", "43060967"};
-    const QString text
-        = QStringLiteral("Beitrag %1 Mitgliedsbeitrag 2026 Sportverein Grün-Weiß Köln, Abteilung Fußball");
     const QLocale german(QLocale::German, QLocale::Germany);
     QString csv = QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n");
     csv.reserve(qsizetype(n) * 120);
     for (int i = 0; i < n; ++i) {
-        const QString number = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-        csv += QStringLiteral("MNDT-") + number + QLatin1Char(';') + QString::fromUtf8(first[i % 8]) + QLatin1Char(' ')
-            + QString::fromUtf8(last[(i >> 3) % 8]) + QLatin1Char(';') + text.arg(number).left(60) + QLatin1Char(';')
-            + german.toString(double(1234 + i) / 100.0, 'f', 2) + QLatin1Char(';') + QLatin1String(banks[i % 4])
-            + QLatin1Char(';') + QString::number(1000000000LL + i) + QStringLiteral(";DE;\r\n");
+        const WorkloadRow w = workloadRow(i);
+        csv += w.mandat + QLatin1Char(';') + w.name + QLatin1Char(';') + w.verwendungszweck + QLatin1Char(';')
+            + german.toString(w.betrag, 'f', 2) + QLatin1Char(';') + w.blz + QLatin1Char(';') + w.konto
+            + QStringLiteral(";DE;\r\n");
     }
     return csv.toUtf8();
 }
@@ -129,16 +107,11 @@ int runCase(const QString &art, int n)
         bytes = QFileInfo(r.sepa.path).size();
     }
     controlSum = db.scalar(QStringLiteral("SELECT Kontrollsumme FROM SEPAKoepfe ORDER BY SEPAIndex DESC")).toString();
-    std::sort(walls.begin(), walls.end());
     QTextStream stdOut(stdout);
-    stdOut << QStringLiteral("%1 %2  wall %3 s (%4-%5)  cpu %6 s  peak %7 MB  %8 bytes  CtrlSum %9  (%10 banks)")
+    stdOut << QStringLiteral("%1 %2  %3  %4 bytes  CtrlSum %5  (%6 banks)")
                   .arg(art, -3)
                   .arg(n, 6)
-                  .arg(walls.at(kRuns / 2), 0, 'f', 3)
-                  .arg(walls.first(), 0, 'f', 3)
-                  .arg(walls.last(), 0, 'f', 3)
-                  .arg(cpu / kRuns, 0, 'f', 3)
-                  .arg(peakMegabytes(), 0, 'f', 1)
+                  .arg(runFigures(walls, cpu))
                   .arg(bytes)
                   .arg(controlSum)
                   .arg(banks)

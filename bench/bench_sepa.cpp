@@ -4,6 +4,8 @@
 // validation of the written files. Each case runs in its own child process on its own data
 // folder, so that its peak memory is its own.
 
+#include "benchsupport.h"
+
 #include "app/appstate.h"
 #include "app/datafolder.h"
 #include "app/settings.h"
@@ -22,55 +24,30 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 constexpr int kRuns = 5;
 
-double cpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
 // The workload: the same rows every time, built as the lists hold them.
 PaymentList workload(int n, const QLocale &locale)
 {
-    static const char *first[] = {"Jürgen", "Bärbel", "Jörg", "Änne", "Ülrike", "Sören", "Käthe", "Björn"};
-    static const char *last[] = {"Müller", "Schäfer", "Weiß", "Groß", "Köhler", "Höfer", "Jäger", "Günther"};
-    static const char *banks[][2] = {{"37040044", "COBADEFFXXX"},
-                                     {"50010517", "INGDDEFFXXX"},
-                                     {"10070000", "DEUTDEBBXXX"},
-                                     {"43060967", "GENODEM1GLS"}};
-    const QString text
-        = QStringLiteral("Beitrag %1 Mitgliedsbeitrag 2026 Sportverein Grün-Weiß Köln, Abteilung Fußball");
     const QDate signed0(2023, 1, 1);
     PaymentList rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {
+        const WorkloadRow w = workloadRow(i);
         PaymentRow r;
-        const QString number = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-        r.Mandat = QStringLiteral("MNDT-") + number;
+        r.Mandat = w.mandat;
         r.Ausstellungsdatum = signed0.addDays(i % 365).toString(QStringLiteral("dd.MM.yyyy"));
-        r.Name = QString::fromUtf8(first[i % 8]) + QLatin1Char(' ') + QString::fromUtf8(last[(i >> 3) % 8]);
-        r.Verwendungszweck = text.arg(number).left(60);
-        r.Betrag = locale.toString(double(1234 + i) / 100.0, 'f', 2) + QStringLiteral(" €");
-        r.BLZ = QString::fromLatin1(banks[i % 4][0]);
-        r.BICFI = QString::fromLatin1(banks[i % 4][1]);
-        r.Konto = QString::number(1000000000LL + i);
+        r.Name = w.name;
+        r.Verwendungszweck = w.verwendungszweck;
+        r.Betrag = locale.toString(w.betrag, 'f', 2) + QStringLiteral(" €");
+        r.BLZ = w.blz;
+        r.BICFI = w.bic;
+        r.Konto = w.konto;
         r.Bankname = QStringLiteral("Bank ") + r.BLZ;
         r.Land = QStringLiteral("DE");
         const int check = 98 - Modulo97(r.BLZ + r.Konto + QStringLiteral("131400"));
@@ -143,17 +120,12 @@ int runCase(const QString &art, int n, bool archive, const QString &schemaFolder
         bytes = QFileInfo(r.path).size();
         path = r.path;
     }
-    std::sort(walls.begin(), walls.end());
     QTextStream stdOut(stdout);
-    stdOut << QStringLiteral("%1 %2 %3  wall %4 s (%5-%6)  cpu %7 s  peak %8 MB  %9 bytes")
+    stdOut << QStringLiteral("%1 %2 %3  %4  %5 bytes")
                   .arg(art, -3)
                   .arg(n, 6)
                   .arg(archive ? QStringLiteral("archived    ") : QStringLiteral("not archived"))
-                  .arg(walls.at(kRuns / 2), 0, 'f', 3)
-                  .arg(walls.first(), 0, 'f', 3)
-                  .arg(walls.last(), 0, 'f', 3)
-                  .arg(cpu / kRuns, 0, 'f', 3)
-                  .arg(peakMegabytes(), 0, 'f', 1)
+                  .arg(runFigures(walls, cpu))
                   .arg(bytes)
            << '\n';
 

@@ -1,0 +1,53 @@
+#include "benchsupport.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <ctime>
+
+double cpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+QString runFigures(QList<double> walls, double cpuTotal)
+{
+    std::sort(walls.begin(), walls.end());
+    return QStringLiteral("wall %1 s (%2-%3)  cpu %4 s  peak %5 MB")
+        .arg(walls.at(walls.size() / 2), 0, 'f', 3)
+        .arg(walls.first(), 0, 'f', 3)
+        .arg(walls.last(), 0, 'f', 3)
+        .arg(cpuTotal / double(walls.size()), 0, 'f', 3)
+        .arg(peakMegabytes(), 0, 'f', 1);
+}
+
+WorkloadRow workloadRow(int i)
+{
+    static const char *first[] = {"Jürgen", "Bärbel", "Jörg", "Änne", "Ülrike", "Sören", "Käthe", "Björn"};
+    static const char *last[] = {"Müller", "Schäfer", "Weiß", "Groß", "Köhler", "Höfer", "Jäger", "Günther"};
+    static const char *banks[][2] = {{"37040044", "COBADEFFXXX"},
+                                     {"50010517", "INGDDEFFXXX"},
+                                     {"10070000", "DEUTDEBBXXX"},
+                                     {"43060967", "GENODEM1GLS"}};
+    static const QString text
+        = QStringLiteral("Beitrag %1 Mitgliedsbeitrag 2026 Sportverein Grün-Weiß Köln, Abteilung Fußball");
+    const QString number = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+    WorkloadRow r;
+    r.mandat = QStringLiteral("MNDT-") + number;
+    r.name = QString::fromUtf8(first[i % 8]) + QLatin1Char(' ') + QString::fromUtf8(last[(i >> 3) % 8]);
+    r.verwendungszweck = text.arg(number).left(60);
+    r.betrag = double(1234 + i) / 100.0;
+    r.blz = QString::fromLatin1(banks[i % 4][0]);
+    r.bic = QString::fromLatin1(banks[i % 4][1]);
+    r.konto = QString::number(1000000000LL + i);
+    return r;
+}

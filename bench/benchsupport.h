@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Figures and workload shared by the benchmark programs.
+
+// CPU time of this process so far, in seconds.
+double cpuSeconds();
+
+// Peak resident memory of this process so far, in megabytes.
+double peakMegabytes();
+
+// "wall M s (MIN-MAX)  cpu C s  peak P MB" of a case's runs: the median wall time with the
+// fastest and slowest run, the mean CPU time per run and the process's peak memory.
+QString runFigures(QList<double> walls, double cpuTotal);
+
+// Row i of the benchmark workload, the same values every time: members of a sports club with
+// umlauts in their names, spread over four banks.
+struct WorkloadRow
+{
+    QString mandat;
+    QString name;
+    QString verwendungszweck;
+    double betrag;
+    QString blz;
+    QString bic;
+    QString konto;
+};
+WorkloadRow workloadRow(int i);
