@@ -1,15 +1,11 @@
 #include "sepa/clssepa.h"
 
+#include "sepa/sepatext.h"
+
 #include <QStringBuilder>
 
 namespace {
-constexpr QLatin1String NL("\r\n");
-constexpr QLatin1String T1("\t");
-constexpr QLatin1String T2("\t\t");
-constexpr QLatin1String T3("\t\t\t");
-constexpr QLatin1String T4("\t\t\t\t");
-constexpr QLatin1String T5("\t\t\t\t\t");
-constexpr QLatin1String T6("\t\t\t\t\t\t");
+using namespace SepaText;
 
 // The institution of an agent: its BIC, or the placeholder the schemas accept for none.
 QString finInstnId(const QString &bic)

@@ -5,11 +5,10 @@
 #include "db/batchstatement.h"
 #include "db/database.h"
 #include "db/records.h"
+#include "sepa/sepatext.h"
 #include "sepa/sepawriter.h"
 
 #include <QVariant>
-
-#include <cstdio>
 
 namespace {
 
@@ -17,15 +16,6 @@ const char kInsertSql[] = "INSERT INTO SEPADetaildaten (SEPAIndex, Art, Mandat, 
                           "IBAN, BICFI, Betrag, Konto, BLZ, Bankname, ErstellungsDatum, Verwendungszweck, "
                           "TransactionsID, DatumAnlage, Anwender, Computer) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
-QString isoDate(const QDate &date)
-{
-    if (!date.isValid())
-        return {};
-    char text[11];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    return QString::fromLatin1(text, 10);
-}
 
 } // namespace
 
@@ -97,7 +87,7 @@ qint32 SepaArchiv::ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art
 void SepaArchiv::ArchivPosten(const SepaArchivPosten &posten)
 {
     static const QString noBic = QStringLiteral("BIC des Kunden fehlt");
-    const QString datum = isoDate(posten.ausstellungsDatum);
+    const QString datum = SepaText::isoDate(posten.ausstellungsDatum);
     const QString &bic = posten.bic.isEmpty() ? noBic : posten.bic;
     BatchStatement &insert = *m_insert;
     insert.bind(3, posten.mandat);

@@ -11,6 +11,7 @@
 #include "sepa/schemavalidation.h"
 #include "sepa/sepaarchive.h"
 #include "sepa/sepacodes.h"
+#include "sepa/sepatext.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +26,7 @@
 
 namespace {
 
-constexpr QLatin1String NL("\r\n");
-constexpr QLatin1String T1("\t");
-constexpr QLatin1String T2("\t\t");
-constexpr QLatin1String T3("\t\t\t");
-constexpr QLatin1String T4("\t\t\t\t");
-constexpr QLatin1String T5("\t\t\t\t\t");
+using namespace SepaText;
 
 constexpr int kMaxTransactions = 32767;
 constexpr qint64 kMaxCents = 99999999999; // 999,999,999.99
@@ -148,15 +144,6 @@ QString amountText(qint64 cents)
 QString germanAmount(qint64 cents)
 {
     return QLocale(QLocale::German, QLocale::Germany).toString(double(cents) / 100.0, 'f', 2);
-}
-
-QString isoDate(const QDate &date)
-{
-    if (!date.isValid())
-        return {};
-    char text[11];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    return QString::fromLatin1(text, 10);
 }
 
 QString transactionNumber(int position)

@@ -6,6 +6,7 @@ target_sources(zahlorix_core PRIVATE
   sepa/schemavalidation.cpp sepa/schemavalidation.h
   sepa/sepaarchive.cpp sepa/sepaarchive.h
   sepa/sepacodes.cpp sepa/sepacodes.h
+  sepa/sepatext.h
   sepa/sepawriter.cpp sepa/sepawriter.h)
 # The creation dialog.
 list(APPEND ZX_UI_SOURCES sepa/ui/frmsepa.cpp sepa/ui/frmsepa.h)
