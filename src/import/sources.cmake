@@ -10,4 +10,5 @@ target_sources(zahlorix_core PRIVATE
 list(APPEND ZX_UI_SOURCES
   import/ui/frmdta.cpp import/ui/frmdta.h
   import/ui/paymentlistmodel.cpp import/ui/paymentlistmodel.h
+  import/ui/rowlistmodel.cpp import/ui/rowlistmodel.h
   import/ui/sourcelistmodel.cpp import/ui/sourcelistmodel.h)

@@ -1,14 +1,9 @@
 #include "import/ui/paymentlistmodel.h"
 
-#include <QBrush>
-#include <QFont>
-
 #include <algorithm>
-#include <numeric>
 
 PaymentListModel::PaymentListModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_headers(PaymentRow::columnNames())
+    : RowListModel(PaymentRow::columnNames(), parent)
 {
 }
 
@@ -32,63 +27,29 @@ QVariant PaymentListModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return m_rows.at(index.row()).cell(index.column());
     case Qt::ForegroundRole:
-        if (red)
-            return QBrush(Qt::red);
-        return {};
     case Qt::FontRole:
-        if (red) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
+        return red ? redRowStyle(role) : QVariant();
     default:
         return {};
     }
-}
-
-QVariant PaymentListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool PaymentListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
-        || section >= m_headers.size())
-        return false;
-    m_headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 void PaymentListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= PaymentRow::ColumnCount)
         return;
-    emit layoutAboutToBeChanged();
-    QList<int> positions(m_rows.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        const int c = QString::localeAwareCompare(m_rows.at(a).cell(column), m_rows.at(b).cell(column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
-    PaymentList rows;
-    QList<bool> red;
-    for (int i : std::as_const(positions)) {
-        rows << m_rows.at(i);
-        red << m_red.value(i);
-    }
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    for (const QModelIndex &index : before)
-        after << this->index(int(positions.indexOf(index.row())), index.column());
-    m_rows = rows;
-    m_red = red;
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    sortRows(
+        order, [&](int row) { return m_rows.at(row).cell(column); },
+        [&](const QList<int> &positions) {
+            PaymentList rows;
+            QList<bool> red;
+            for (int i : positions) {
+                rows << m_rows.at(i);
+                red << m_red.value(i);
+            }
+            m_rows = rows;
+            m_red = red;
+        });
 }
 
 int PaymentListModel::redCount() const

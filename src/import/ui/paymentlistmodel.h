@@ -1,14 +1,13 @@
 #pragma once
 
+#include "import/ui/rowlistmodel.h"
 #include "sepa/paymentrow.h"
 
-#include <QAbstractTableModel>
 #include <QList>
-#include <QStringList>
 
 // The payment list lvSepa as a model: the sixteen columns of a payment row, and per row whether
 // its bank is unknown (row text and columns 1 to 10 shown in bold red).
-class PaymentListModel : public QAbstractTableModel
+class PaymentListModel : public RowListModel
 {
     Q_OBJECT
 
@@ -20,9 +19,6 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
     // By the column's text; equal texts keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -44,5 +40,4 @@ public:
 private:
     PaymentList m_rows;
     QList<bool> m_red;
-    QStringList m_headers;
 };

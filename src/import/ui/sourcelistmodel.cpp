@@ -1,14 +1,9 @@
 #include "import/ui/sourcelistmodel.h"
 
-#include <QBrush>
-#include <QFont>
-
 #include <algorithm>
-#include <numeric>
 
 SourceListModel::SourceListModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_headers(SourceRow::columnNames())
+    : RowListModel(SourceRow::columnNames(), parent)
 {
 }
 
@@ -36,16 +31,8 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
             return row.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ForegroundRole:
-        if (red)
-            return QBrush(Qt::red);
-        return {};
     case Qt::FontRole:
-        if (red) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
+        return red ? redRowStyle(role) : QVariant();
     default:
         return {};
     }
@@ -67,44 +54,18 @@ Qt::ItemFlags SourceListModel::flags(const QModelIndex &index) const
     return flags;
 }
 
-QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
-        return m_headers.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool SourceListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
-        || section >= m_headers.size())
-        return false;
-    m_headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
-}
-
 void SourceListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= SourceRow::ColumnCount)
         return;
-    emit layoutAboutToBeChanged();
-    QList<int> positions(m_rows.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        const int c = QString::localeAwareCompare(m_rows.at(a).cell(column), m_rows.at(b).cell(column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
-    SourceList rows;
-    for (int i : std::as_const(positions))
-        rows << m_rows.at(i);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    for (const QModelIndex &index : before)
-        after << this->index(int(positions.indexOf(index.row())), index.column());
-    m_rows = rows;
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    sortRows(
+        order, [&](int row) { return m_rows.at(row).cell(column); },
+        [&](const QList<int> &positions) {
+            SourceList rows;
+            for (int i : positions)
+                rows << m_rows.at(i);
+            m_rows = rows;
+        });
 }
 
 void SourceListModel::setRows(const SourceList &rows)

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "import/sourcerow.h"
-
-#include <QAbstractTableModel>
-#include <QStringList>
+#include "import/ui/rowlistmodel.h"
 
 // The source list lvTable as a model: the twelve columns of a source row with a check box in
 // the first, and rows whose bank code is unknown in bold red (row text and columns 1 to 6).
-class SourceListModel : public QAbstractTableModel
+class SourceListModel : public RowListModel
 {
     Q_OBJECT
 
@@ -21,9 +19,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
     // By the column's text; equal texts keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -36,5 +31,4 @@ public:
 
 private:
     SourceList m_rows;
-    QStringList m_headers;
 };
