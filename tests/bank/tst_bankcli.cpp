@@ -4,7 +4,6 @@
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,16 +27,6 @@ class TestBankCli : public QObject
     }
 
     Run run(const QStringList &args) { return runIn(m_home->root(), args); }
-
-    QString writeFile(const QString &name, const QByteArray &data)
-    {
-        const QString path = m_home->path(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(data);
-        return path;
-    }
 
     int count(const QString &sql) { return db().scalar(sql).toInt(); }
 
@@ -162,12 +151,12 @@ private slots:
 
     void bankImportCsv()
     {
-        const QString first = writeFile(QStringLiteral("eins.csv"),
-                                        "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
-                                        "DE;11111111;Erste lokale Bank;;;\r\n");
-        const QString second = writeFile(QStringLiteral("zwei.csv"),
-                                         "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
-                                         "DE;22222222;Zweite lokale Bank;10115;Berlin;\r\n");
+        const QString first = m_home->writeFile(QStringLiteral("eins.csv"),
+                                                "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
+                                                "DE;11111111;Erste lokale Bank;;;\r\n");
+        const QString second = m_home->writeFile(QStringLiteral("zwei.csv"),
+                                                 "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
+                                                 "DE;22222222;Zweite lokale Bank;10115;Berlin;\r\n");
         const int downloaded = count(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE TypJN = 0"));
 
         Run import = run({QStringLiteral("bank"), QStringLiteral("import"), QStringLiteral("--csv"), first});
@@ -188,7 +177,7 @@ private slots:
                 .out,
             QStringLiteral("Erste lokale Bank\t\n"));
 
-        const QString broken = writeFile(QStringLiteral("kaputt.csv"), "Land;BLZ;Name;PLZ;Ort\r\nDE;1;x;;\r\n");
+        const QString broken = m_home->writeFile(QStringLiteral("kaputt.csv"), "Land;BLZ;Name;PLZ;Ort\r\nDE;1;x;;\r\n");
         import = run({QStringLiteral("bank"), QStringLiteral("import"), QStringLiteral("--csv"), broken,
                       QStringLiteral("--replace-local")});
         QCOMPARE(import.exitCode, 1);
@@ -200,7 +189,7 @@ private slots:
     {
         db().execute(QStringLiteral("DELETE FROM BLZ WHERE BLZ = '37040044'"));
         const QString local
-            = writeFile(QStringLiteral("lokal.csv"), "Land;BLZ;Name;PLZ;Ort;BIC\r\nDE;11111111;Lokal;;;\r\n");
+            = m_home->writeFile(QStringLiteral("lokal.csv"), "Land;BLZ;Name;PLZ;Ort;BIC\r\nDE;11111111;Lokal;;;\r\n");
         QCOMPARE(run({QStringLiteral("bank"), QStringLiteral("import"), QStringLiteral("--csv"), local}).exitCode, 0);
 
         const Run import = run({QStringLiteral("bank"), QStringLiteral("import"), QStringLiteral("--bundesbank"),
@@ -210,7 +199,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE TypJN = 0")), 6);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE BLZ = '11111111' AND TypJN <> 0")), 1);
 
-        const QString notBundesbank = writeFile(QStringLiteral("falsch.txt"), "Land;BLZ;Name\r\n");
+        const QString notBundesbank = m_home->writeFile(QStringLiteral("falsch.txt"), "Land;BLZ;Name\r\n");
         const Run refused
             = run({QStringLiteral("bank"), QStringLiteral("import"), QStringLiteral("--bundesbank"), notBundesbank});
         QCOMPARE(refused.exitCode, 1);

@@ -37,16 +37,6 @@ class TestBankDirectory : public QObject
 
     Database &db() { return m_home->db(); }
 
-    QString writeFile(const QString &name, const QByteArray &data)
-    {
-        const QString path = m_home->path(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(data);
-        return path;
-    }
-
     int count(const QString &where = QStringLiteral("1"))
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE ") + where).toInt();
@@ -148,12 +138,12 @@ private slots:
     {
         addLocalBank(QStringLiteral("11111111"), QStringLiteral("Lokale Bank"));
         AppState::instance().BankCount = 40;
-        const QString path = writeFile(QStringLiteral("BLZ.csv"),
-                                       "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
-                                       "DE;37040044;Commerzbank neu;50447;K\xf6ln;COBADEFFXXX\r\n"
-                                       "DE;70150000;Stadtsparkasse M\xfcnchen;;;\r\n"
-                                       "\r\n"
-                                       "AT;19043;Bank Austria;1010;Wien;BKAUATWW\r\n");
+        const QString path = m_home->writeFile(QStringLiteral("BLZ.csv"),
+                                               "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
+                                               "DE;37040044;Commerzbank neu;50447;K\xf6ln;COBADEFFXXX\r\n"
+                                               "DE;70150000;Stadtsparkasse M\xfcnchen;;;\r\n"
+                                               "\r\n"
+                                               "AT;19043;Bank Austria;1010;Wien;BKAUATWW\r\n");
         QList<int> values;
         QPair<int, int> range;
         BankImportProgress progress {[&](int minimum, int maximum) {
@@ -187,8 +177,8 @@ private slots:
 
     void downloadEinlesenReadsUtf8()
     {
-        const QString path = writeFile(QStringLiteral("BLZ.csv"),
-                                       "\xef\xbb\xbfLand;BLZ;Name\nDE;37040044;Commerzbank K\xc3\xb6ln;;;\n");
+        const QString path = m_home->writeFile(QStringLiteral("BLZ.csv"),
+                                               "\xef\xbb\xbfLand;BLZ;Name\nDE;37040044;Commerzbank K\xc3\xb6ln;;;\n");
         QVERIFY(DownloadEinlesen(db(), path));
         QCOMPARE(BankSuchen(db(), QStringLiteral("DE"), QStringLiteral("37040044")).name,
                  QStringLiteral("Commerzbank Köln"));
@@ -217,7 +207,7 @@ private slots:
         QFETCH(QString, reason);
         addLocalBank(QStringLiteral("11111111"), QStringLiteral("Lokale Bank"));
         const QString before = directory();
-        const QString path = writeFile(QStringLiteral("BLZ.csv"), content);
+        const QString path = m_home->writeFile(QStringLiteral("BLZ.csv"), content);
         QString error;
         QVERIFY(!DownloadEinlesen(db(), path, {}, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
@@ -229,7 +219,8 @@ private slots:
     {
         addLocalBank(QStringLiteral("11111111"), QStringLiteral("Lokale Bank"));
         const QString before = directory();
-        const QString path = writeFile(QStringLiteral("lokal.csv"), "Land;BLZ;Name;PLZ;Ort\r\nDE;22222222;Neu;;\r\n");
+        const QString path
+            = m_home->writeFile(QStringLiteral("lokal.csv"), "Land;BLZ;Name;PLZ;Ort\r\nDE;22222222;Neu;;\r\n");
         bool asked = false;
         QString error;
         QVERIFY(!DateiEinlesen(
@@ -243,7 +234,7 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("5 Felder")));
         QCOMPARE(directory(), before);
 
-        QVERIFY(!DateiEinlesen(db(), writeFile(QStringLiteral("leer.csv"), {}), {}, &error));
+        QVERIFY(!DateiEinlesen(db(), m_home->writeFile(QStringLiteral("leer.csv"), {}), {}, &error));
         QVERIFY(!DateiEinlesen(db(), m_home->path(QStringLiteral("fehlt.csv")), {}, &error));
         QVERIFY(error.contains(QStringLiteral("fehlt.csv")));
         QCOMPARE(directory(), before);
@@ -253,10 +244,10 @@ private slots:
     {
         addLocalBank(QStringLiteral("70150000"), QStringLiteral("Stadtsparkasse früher"));
         const int downloaded = count(QStringLiteral("TypJN = 0"));
-        const QString path = writeFile(QStringLiteral("lokal.csv"),
-                                       "Land;Bankleitzahl;Bankname;Plz;Ort;Bic\r\n"
-                                       "DE;70150000;Stadtsparkasse M\xfcnchen;80331;M\xfcnchen;SSKMDEMMXXX\r\n"
-                                       "DE;22222222;Nur drei Felder\r\n");
+        const QString path = m_home->writeFile(QStringLiteral("lokal.csv"),
+                                               "Land;Bankleitzahl;Bankname;Plz;Ort;Bic\r\n"
+                                               "DE;70150000;Stadtsparkasse M\xfcnchen;80331;M\xfcnchen;SSKMDEMMXXX\r\n"
+                                               "DE;22222222;Nur drei Felder\r\n");
         QString question;
         QVERIFY(DateiEinlesen(db(), path, [&](const QString &text) {
             question = text;
@@ -281,10 +272,10 @@ private slots:
     {
         addLocalBank(QStringLiteral("11111111"), QStringLiteral("Alt lokal"));
         const int downloaded = count(QStringLiteral("TypJN = 0"));
-        const QString path = writeFile(QStringLiteral("lokal.csv"),
-                                       "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
-                                       "DE;22222222;Neu lokal;;;\r\n"
-                                       "DE;33333333;Noch eine;10115;Berlin;;\r\n");
+        const QString path = m_home->writeFile(QStringLiteral("lokal.csv"),
+                                               "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
+                                               "DE;22222222;Neu lokal;;;\r\n"
+                                               "DE;33333333;Noch eine;10115;Berlin;;\r\n");
         QVERIFY(DateiEinlesen(db(), path, [](const QString &) { return true; }));
         QCOMPARE(count(QStringLiteral("BLZ = '11111111'")), 0);
         QCOMPARE(count(QStringLiteral("TypJN <> 0")), 2);
@@ -295,10 +286,10 @@ private slots:
     {
         addLocalBank(QStringLiteral("11111111"), QStringLiteral("Alt lokal"));
         const QString before = directory();
-        const QString path = writeFile(QStringLiteral("lokal.csv"),
-                                       "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
-                                       "DE;22222222;Neu lokal;;;\r\n"
-                                       ";;;;;\r\n");
+        const QString path = m_home->writeFile(QStringLiteral("lokal.csv"),
+                                               "Land;BLZ;Name;PLZ;Ort;BIC\r\n"
+                                               "DE;22222222;Neu lokal;;;\r\n"
+                                               ";;;;;\r\n");
         QString error;
         QVERIFY(!DateiEinlesen(
             db(), path, [](const QString &) { return true; }, &error));

@@ -29,16 +29,6 @@ class TestConvertCli : public QObject
         return runCli(args, m_home->root(), env);
     }
 
-    QString write(const QString &name, const QByteArray &data)
-    {
-        const QString path = m_home->path(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(data);
-        return path;
-    }
-
     QString outFolder()
     {
         const QString folder = m_home->path(QStringLiteral("out"));
@@ -117,7 +107,7 @@ private slots:
                                            QStringLiteral("SCHAEFER"),
                                            QStringLiteral("BEITRAG 2026"),
                                            {}}});
-        const QString input = write(QStringLiteral("lastschrift.dta"), data);
+        const QString input = m_home->writeFile(QStringLiteral("lastschrift.dta"), data);
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
                            QStringLiteral("--out"), outFolder()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -155,7 +145,7 @@ private slots:
                                                              QStringLiteral("RECHNUNG 17"),
                                                              {}}},
                                                    DtausFixture::aRecord(QStringLiteral("GK")));
-        const QString input = write(QStringLiteral("gutschrift.dat"), data);
+        const QString input = m_home->writeFile(QStringLiteral("gutschrift.dat"), data);
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
                            QStringLiteral("--out"), outFolder(), QStringLiteral("--no-archive"),
@@ -176,14 +166,14 @@ private slots:
 
     void dtausUnknownKindNeedsKind()
     {
-        const QString input = write(QStringLiteral("x.dta"),
-                                    DtausFixture::file({Payment {QStringLiteral("37040044"),
-                                                                 QStringLiteral("1"),
-                                                                 100,
-                                                                 QStringLiteral("A"),
-                                                                 QStringLiteral("B"),
-                                                                 {}}},
-                                                       DtausFixture::aRecord(QStringLiteral("GB"))));
+        const QString input = m_home->writeFile(QStringLiteral("x.dta"),
+                                                DtausFixture::file({Payment {QStringLiteral("37040044"),
+                                                                             QStringLiteral("1"),
+                                                                             100,
+                                                                             QStringLiteral("A"),
+                                                                             QStringLiteral("B"),
+                                                                             {}}},
+                                                                   DtausFixture::aRecord(QStringLiteral("GB"))));
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
                            QStringLiteral("--out"), outFolder()});
         QCOMPARE(r.exitCode, 1);
@@ -198,7 +188,7 @@ private slots:
                                "MNDT-00000002;B\xC3\xA4rbel Sch\xC3\xA4"
                                "fer;Beitrag & Spende;12,34;;;;"
                                "DE38430609671000000003\r\n";
-        const QString input = write(QStringLiteral("liste.csv"), csv);
+        const QString input = m_home->writeFile(QStringLiteral("liste.csv"), csv);
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
                            QStringLiteral("--out"), outFolder(), QStringLiteral("--headers"),
@@ -233,7 +223,7 @@ private slots:
         const QByteArray text = "Mandat\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
                                 "R-17\tK\xF6hler GmbH\tRechnung 17\t1.000,00 \x80\t10070000\t1000000002\tDE\t"
                                 "Hauptstr.\t1\t10115\tBerlin\r\n";
-        const QString input = write(QStringLiteral("ueberweisung.txt"), text);
+        const QString input = m_home->writeFile(QStringLiteral("ueberweisung.txt"), text);
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("text"),
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
                            QStringLiteral("--out"), outFolder(), QStringLiteral("--headers"), QStringLiteral("--kind"),
@@ -256,7 +246,7 @@ private slots:
         const QByteArray csv = "M1;Anna;B;1,00;37040044;1000000000;DE;\r\n"
                                "M2;Bert;B;2,00;99999999;1000000001;DE;\r\n"
                                "M3;Carl;B;3,00;88888888;1000000002;DE;\r\n";
-        const QString input = write(QStringLiteral("unbekannt.csv"), csv);
+        const QString input = m_home->writeFile(QStringLiteral("unbekannt.csv"), csv);
         const QString folder = outFolder();
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
@@ -301,7 +291,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        const QString bad = write(QStringLiteral("bad.csv"), "M1;A;B;eins;37040044;1;DE;\r\n");
+        const QString bad = m_home->writeFile(QStringLiteral("bad.csv"), "M1;A;B;eins;37040044;1;DE;\r\n");
         args.replaceInStrings(QStringLiteral("@bad"), bad);
         const Run r = run(args);
         QCOMPARE(r.exitCode, exitCode);

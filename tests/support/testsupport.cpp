@@ -11,6 +11,7 @@
 #include "sepa/schemavalidation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QProcess>
 
@@ -78,6 +79,15 @@ QString TestHome::root() const
 QString TestHome::path(const QString &relative) const
 {
     return QDir::cleanPath(m_dir.path() + QLatin1Char('/') + relative);
+}
+
+QString TestHome::writeFile(const QString &relative, const QByteArray &data) const
+{
+    const QString file = path(relative);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(file));
+    return file;
 }
 
 bool TestHome::open(Banks banks)

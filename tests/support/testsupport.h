@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ public:
 
     QString root() const;
     QString path(const QString &relative) const;
+    // Writes data to a file in the folder and returns its path; stops the test program when
+    // the file cannot be written.
+    QString writeFile(const QString &relative, const QByteArray &data) const;
 
     // Initialises AppState for this folder and runs OpenDatabases; returns its result.
     bool open(Banks banks = Banks::Small);
