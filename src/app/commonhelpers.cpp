@@ -8,6 +8,28 @@ QString NzText(const QVariant &value, const QString &defaultText)
     return text.isEmpty() ? defaultText : text;
 }
 
+bool isAsciiDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString wholeNumberText(const QString &text, int digits)
+{
+    const QString trimmed = text.trimmed();
+    if (!isAsciiDigits(trimmed))
+        return text;
+    qsizetype first = 0;
+    while (first < trimmed.size() - 1 && trimmed.at(first) == QLatin1Char('0'))
+        ++first;
+    return trimmed.mid(first).rightJustified(qMax(digits, 0), QLatin1Char('0'));
+}
+
 QDate NaechsterWerktag(const QDate &date)
 {
     switch (date.dayOfWeek()) {

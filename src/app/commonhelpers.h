@@ -7,6 +7,13 @@
 // Null or empty gives the default, anything else its text.
 QString NzText(const QVariant &value, const QString &defaultText = {});
 
+// True for a non-empty text of the ASCII digits 0 to 9 only.
+bool isAsciiDigits(const QString &text);
+
+// A whole number written with at least `digits` digits, zeros in front (7 with 4 → 0007); a
+// longer number drops its further leading zeros, a text that is no number stays as it is.
+QString wholeNumberText(const QString &text, int digits);
+
 // Saturday and Sunday move to the following Monday; every other day stays.
 QDate NaechsterWerktag(const QDate &date);
 

@@ -1,6 +1,7 @@
 #include "bank/bundesbankfile.h"
 
 #include "app/clock.h"
+#include "app/commonhelpers.h"
 #include "db/database.h"
 
 #include <QDateTime>
@@ -12,17 +13,6 @@ namespace {
 QString field(const QByteArray &line, int from, int length)
 {
     return QString::fromLatin1(line.mid(from - 1, length)).trimmed();
-}
-
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!c.isDigit())
-            return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -43,7 +33,7 @@ BundesbankReadResult parseBundesbankData(const QByteArray &data)
         if (line.trimmed().isEmpty())
             continue;
         const QString blz = field(line, 1, 8);
-        if (line.size() < 150 || !allDigits(blz) || blz.size() != 8) {
+        if (line.size() < 150 || !isAsciiDigits(blz) || blz.size() != 8) {
             result.banks.clear();
             result.badLine = lineNumber;
             result.error = QStringLiteral("Zeile %1 ist keine Zeile einer Bankleitzahlendatei.").arg(lineNumber);

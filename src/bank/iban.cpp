@@ -1,5 +1,6 @@
 #include "bank/iban.h"
 
+#include "app/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -13,30 +14,6 @@ namespace {
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-    }
-    return true;
-}
-
-// A whole number written with at least `digits` digits, zeros in front; a longer number keeps
-// all its digits and a text that is no number stays as it is.
-QString wholeNumber(const QString &text, int digits)
-{
-    const QString trimmed = text.trimmed();
-    if (!allDigits(trimmed))
-        return text;
-    qsizetype first = 0;
-    while (first < trimmed.size() - 1 && trimmed.at(first) == QLatin1Char('0'))
-        ++first;
-    return trimmed.mid(first).rightJustified(qMax(digits, 0), QLatin1Char('0'));
 }
 
 // Letters A to Z as their two-digit numbers (A = 10 ... Z = 35); everything else unchanged.
@@ -95,7 +72,7 @@ QString IbanBerechnen(const clsIBAN &layout, const QString &blz, const QString &
 {
     if (layout.Land().isEmpty())
         return {};
-    const QString bban = wholeNumber(blz, layout.LaengeBLZ()) + wholeNumber(konto, layout.Konto());
+    const QString bban = wholeNumberText(blz, layout.LaengeBLZ()) + wholeNumberText(konto, layout.Konto());
     const int remainder = Modulo97(lettersAsNumbers(bban + layout.Land() + QStringLiteral("00"), false));
     if (remainder < 0)
         return {};
@@ -120,8 +97,8 @@ IbanTeile IbanZerlegen(const clsIBAN &layout, const QString &iban)
     IbanTeile teile;
     teile.land = iban.left(2);
     teile.blz = iban.mid(4, layout.LaengeBLZ());
-    teile.konto = wholeNumber(iban.mid(4 + layout.LaengeBLZ(), layout.Konto()),
-                              int(layout.GesamtLaenge()) - int(layout.LaengeBLZ()) - 4);
+    teile.konto = wholeNumberText(iban.mid(4 + layout.LaengeBLZ(), layout.Konto()),
+                                  int(layout.GesamtLaenge()) - int(layout.LaengeBLZ()) - 4);
     return teile;
 }
 
@@ -181,9 +158,9 @@ KontoPruefung KontoPruefen(const QString &blz, const QString &konto)
 {
     const QString bank = blz.trimmed();
     const QString account = konto.trimmed();
-    if (!allDigits(bank) || bank.size() != 8)
+    if (!isAsciiDigits(bank) || bank.size() != 8)
         return KontoPruefung::Unbekannt;
-    if (!allDigits(account) || account.size() > 10)
+    if (!isAsciiDigits(account) || account.size() > 10)
         return KontoPruefung::Ungueltig;
     // Loading the library's bank data takes a moment; it is read once per process.
     static const std::unique_ptr<AccountNumberCheck> checker = std::make_unique<AccountNumberCheck>();

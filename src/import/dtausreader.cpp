@@ -1,6 +1,7 @@
 #include "import/dtausreader.h"
 
 #include "app/clock.h"
+#include "app/commonhelpers.h"
 #include "bank/bankdirectory.h"
 #include "bank/iban.h"
 #include "db/database.h"
@@ -31,17 +32,6 @@ QString trimmedRight(const QString &text)
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
     return text.left(end);
-}
-
-bool digitsOnly(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
 }
 
 // A date text as users type it ("1.2.26", "01.02.2026"); two-digit years below 30 lie in
@@ -221,7 +211,7 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
         const QString record = cSection.mid(start, recordLength);
 
         const QString amountField = field(record, 80, 11).trimmed();
-        if (!digitsOnly(amountField))
+        if (!isAsciiDigits(amountField))
             return fail(
                 QStringLiteral("Der Betrag \"%1\" des C-Satzes %2 ist keine Zahl.").arg(amountField).arg(number));
 
@@ -273,7 +263,7 @@ bool AusgabeE(const QString &eRecord, DtausSumme &summe)
 {
     const QString count = field(eRecord, 11, 7).trimmed();
     const QString total = field(eRecord, 65, 53).trimmed();
-    if (!digitsOnly(count) || !digitsOnly(total))
+    if (!isAsciiDigits(count) || !isAsciiDigits(total))
         return false;
     summe.anzahl = count.toInt();
     summe.summe = total.toDouble() / 100.0;

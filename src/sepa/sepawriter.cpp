@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/clock.h"
+#include "app/commonhelpers.h"
 #include "bank/iban.h"
 #include "db/cursor.h"
 #include "db/database.h"
@@ -725,18 +726,7 @@ QString sepaSicherungsPfad(const QString &pfad, const QDate &datum)
 
 QString sepaMandatFormat(const QString &mandat)
 {
-    const QString t = mandat.trimmed();
-    if (t.isEmpty())
-        return mandat;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return mandat;
-    }
-    qsizetype first = 0;
-    while (first < t.size() - 1 && t.at(first) == QLatin1Char('0'))
-        ++first;
-    const QString digits = t.mid(first);
-    return digits.size() >= 4 ? digits : QString(4 - digits.size(), QLatin1Char('0')) + digits;
+    return wholeNumberText(mandat, 4);
 }
 
 QDate sepaDatum(const QString &text)
