@@ -1,5 +1,6 @@
 #include "import/conversion.h"
 
+#include "app/commonhelpers.h"
 #include "bank/bankdirectory.h"
 #include "bank/iban.h"
 #include "db/database.h"
@@ -151,12 +152,7 @@ ListenSumme GesamtSumme(const PaymentList &zeilen)
 
 QDate AusfuehrungsdatumNachLaden(const QDate &erstellungsdatum)
 {
-    QDate datum = erstellungsdatum.addDays(6);
-    if (datum.dayOfWeek() == Qt::Saturday)
-        datum = datum.addDays(2);
-    else if (datum.dayOfWeek() == Qt::Sunday)
-        datum = datum.addDays(1);
-    return datum;
+    return NaechsterWerktag(erstellungsdatum.addDays(6));
 }
 
 std::optional<SepaArt> sepaArtAusSatzart(const QString &satzart)

@@ -1,5 +1,7 @@
 #include "sepa/sepacodes.h"
 
+#include "app/commonhelpers.h"
+
 namespace {
 
 const QList<SepaArtInfo> &artInfos()
@@ -292,10 +294,5 @@ QDate sepaVorgeschlagenesDatum(SepaArt art, const QString &lastCode, const QDate
         const int index = list.indexOfCode(lastCode);
         days = list.rows.at(index < 0 ? 0 : index).proposedDays;
     }
-    QDate date = today.addDays(days);
-    if (date.dayOfWeek() == Qt::Saturday)
-        date = date.addDays(2);
-    else if (date.dayOfWeek() == Qt::Sunday)
-        date = date.addDays(1);
-    return date;
+    return NaechsterWerktag(today.addDays(days));
 }
