@@ -218,6 +218,13 @@ bool DateiEinlesen(Database &db, const QString &path, const std::function<bool(c
     return true;
 }
 
+void markBankDirectoryUpdated()
+{
+    const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
+    AppState::instance().LastBankUpdate = today;
+    SaveSetting(QStringLiteral("LastUpdate"), today);
+}
+
 BankDirectoryDownload::BankDirectoryDownload(Database &db, QObject *parent)
     : QObject(parent)
     , m_db(db)
@@ -328,9 +335,7 @@ void BankDirectoryDownload::transferDone()
         return;
     }
     QFile::remove(path);
-    const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
-    AppState::instance().LastBankUpdate = today;
-    SaveSetting(QStringLiteral("LastUpdate"), today);
+    markBankDirectoryUpdated();
     finish(Outcome::Imported, QStringLiteral("Update erfolgreich durchgeführt!"));
 }
 

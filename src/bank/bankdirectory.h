@@ -45,6 +45,10 @@ bool DownloadEinlesen(Database &db, const QString &path, const BankImportProgres
 bool DateiEinlesen(Database &db, const QString &path, const std::function<bool(const QString &question)> &askReplace,
                    QString *error = nullptr);
 
+// The downloaded rows are fresh again: LastBankUpdate and the setting LastUpdate become today
+// ("dd.MM.yyyy"), so the quarterly reminder starts anew.
+void markBankDirectoryUpdated();
+
 // The download of the bank file from the address in the setting BankDirectoryUrl: the answer
 // is written to BLZ.csv in the data folder and imported with DownloadEinlesen. On success the
 // file is removed and LastBankUpdate and the setting LastUpdate become today; otherwise the

@@ -1,9 +1,6 @@
 #include "cli/cli.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
 #include "app/messages.h"
-#include "app/settings.h"
 #include "bank/bankdirectory.h"
 #include "bank/bundesbankfile.h"
 #include "bank/iban.h"
@@ -125,10 +122,7 @@ int bankImport(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (hasBundesbank) {
         try {
             const int banks = importBundesbankFile(db, bundesbank);
-            // The downloaded rows are fresh again, so the quarterly reminder starts anew.
-            const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
-            AppState::instance().LastBankUpdate = today;
-            SaveSetting(QStringLiteral("LastUpdate"), today);
+            markBankDirectoryUpdated();
             out << banks << " Banken aus " << bundesbank << " übernommen.\n";
         } catch (const DbError &e) {
             err << "Die Bankleitzahlendatei wurde nicht übernommen: " << e.description() << '\n';
