@@ -118,7 +118,6 @@ int runCase(const QString &art, int n)
            << '\n';
     stdOut.flush();
     CloseDatabases();
-    MainDatabase().close();
     return 0;
 }
 

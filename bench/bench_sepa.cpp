@@ -170,7 +170,6 @@ int runCase(const QString &art, int n, bool archive, const QString &schemaFolder
     }
     stdOut.flush();
     CloseDatabases();
-    MainDatabase().close();
     return 0;
 }
 

@@ -111,6 +111,5 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     out.flush();
     err.flush();
     CloseDatabases();
-    MainDatabase().close();
     return result;
 }

@@ -70,12 +70,11 @@ bool OpenDatabases()
 
 void CloseDatabases()
 {
-    AppState &state = AppState::instance();
-    if (!state.DatabaseOpen)
-        return;
+    // Every handle, also a main database left open for record access without banks.
     ReportConnection().close();
     MainDatabase().close();
     LanguageDatabase().close();
+    AppState &state = AppState::instance();
     state.LanguageDatabaseAvailable = false;
     state.DatabaseOpen = false;
 }

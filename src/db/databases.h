@@ -12,4 +12,6 @@ Database &LanguageDatabase();
 // when the bank directory holds a bank also the report connection and Language.db. Sets
 // DatabaseOpen, ServerDatabase and LanguageDatabaseAvailable; true when the directory has a bank.
 bool OpenDatabases();
+// Closes all three handles, whichever are open, and clears DatabaseOpen and
+// LanguageDatabaseAvailable.
 void CloseDatabases();

@@ -61,7 +61,6 @@ private slots:
         m_index = r.sepaIndex;
         m_file = r.path;
         CloseDatabases();
-        MainDatabase().close();
     }
 
     void cleanup() { m_home.reset(); }

@@ -63,9 +63,6 @@ TestHome::TestHome()
 TestHome::~TestHome()
 {
     CloseDatabases();
-    MainDatabase().close();
-    ReportConnection().close();
-    LanguageDatabase().close();
     AppState::instance() = AppState();
     Clock::setFixed({});
     DataFolder::setRoot({});
