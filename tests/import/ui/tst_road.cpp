@@ -100,7 +100,7 @@ QAction *toolbarEntry(const FrmMDI &window, const QString &key)
 }
 
 // Three payments, the third at a bank code the directory does not know.
-QString dtausFile(const QString &folder)
+QString dtausFile(const TestHome &home)
 {
     using DtausFixture::Payment;
     const QByteArray data
@@ -123,11 +123,7 @@ QString dtausFile(const QString &folder)
                                        QStringLiteral("BEITRAG 2026"),
                                        {}}},
                              DtausFixture::aRecord(QStringLiteral("LK"), QStringLiteral("37040044"), kClient));
-    const QString path = folder + QStringLiteral("/lastschrift.txt");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-    return path;
+    return home.writeFile(QStringLiteral("lastschrift.txt"), data);
 }
 
 // Opens the workspace, loads a file, confirming the import settings when a text file asks for them.
@@ -154,6 +150,35 @@ void selectPayment(FrmDTA *dta, int row)
 {
     dta->paymentList()->setCurrentIndex(dta->paymentModel()->index(row, 0));
 }
+
+// One test's data folder, scripted dialogs and workspace window.
+struct Workspace
+{
+    TestHome home;
+    ScriptedDialogService dialogs;
+    FrmDTA *dta = nullptr;
+
+    // Opens the data folder, with the client unless told otherwise, and the workspace on it;
+    // nullptr when the data folder cannot be opened.
+    FrmDTA *open(bool withClient = true)
+    {
+        if (!home.open())
+            return nullptr;
+        if (withClient)
+            addClient(home.db());
+        dta = openChild<FrmDTA>();
+        return dta;
+    }
+    void load(const QString &path) { loadFile(dta, dialogs, path); }
+    // The three payments of road/zahlungen.csv, the third at a bank code the directory does not know.
+    void loadPayments() { load(testDataPath(QStringLiteral("road/zahlungen.csv"))); }
+    // Every source row checked and taken over into the payment list.
+    void transferAll()
+    {
+        dta->selectAllBox()->click();
+        dta->nextButton()->click();
+    }
+};
 } // namespace
 
 class TestRoad : public QObject
@@ -231,7 +256,7 @@ void TestRoad::road()
     QVERIFY(!dta->tabs()->isTabEnabled(1));
 
     const QString path
-        = source == QLatin1String("csv") ? testDataPath(QStringLiteral("road/zahlungen.csv")) : dtausFile(home.root());
+        = source == QLatin1String("csv") ? testDataPath(QStringLiteral("road/zahlungen.csv")) : dtausFile(home);
     loadFile(dta, dialogs, path);
     QCOMPARE(dta->sourceModel()->rowCount(), 3);
     QCOMPARE(dta->sumField(3)->text(), QStringLiteral("3"));
@@ -399,20 +424,18 @@ void TestRoad::fileKinds()
     QFETCH(QByteArray, content);
     QFETCH(int, rows);
     QFETCH(QStringList, messages);
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    const QString path = home.path(name);
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    const QString path = w.home.path(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    loadFile(dta, dialogs, path);
-    QCOMPARE(dialogs.entries(Kind::OpenFile).size(), 1);
-    QCOMPARE(dialogs.entries(Kind::OpenFile).first().text, QStringLiteral("Datei öffnen"));
-    QCOMPARE(dialogs.texts(Kind::Message), messages);
+    w.load(path);
+    QCOMPARE(w.dialogs.entries(Kind::OpenFile).size(), 1);
+    QCOMPARE(w.dialogs.entries(Kind::OpenFile).first().text, QStringLiteral("Datei öffnen"));
+    QCOMPARE(w.dialogs.texts(Kind::Message), messages);
     QCOMPARE(dta->sourceModel()->rowCount(), rows);
     QCOMPARE(dta->nextButton()->isEnabled(), rows > 0);
     if (name == QLatin1String("zahlungen.txt")) {
@@ -424,22 +447,19 @@ void TestRoad::fileKinds()
     }
 
     // Cancelling the file dialog changes nothing.
-    dialogs.clear();
+    w.dialogs.clear();
     dta->fromFileAction()->trigger();
-    QVERIFY(dialogs.texts(Kind::Message).isEmpty());
+    QVERIFY(w.dialogs.texts(Kind::Message).isEmpty());
     QCOMPARE(dta->sourceModel()->rowCount(), rows);
 }
 
 void TestRoad::signatureDateForAllRows()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
     // The dialog may write the address book only when the payers are to be saved.
     for (bool save : {false, true}) {
         dta->savePayersBox()->setChecked(save);
@@ -459,21 +479,18 @@ void TestRoad::signatureDateForAllRows()
 
 void TestRoad::popupMenus()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
     // Empty lists have no pop-up menu.
     emit dta->sourceList()->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(!dta->sourceMenu()->isVisible());
 
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    w.loadPayments();
     emit dta->sourceList()->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(dta->sourceMenu()->isVisible());
     dta->sourceMenu()->close();
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    w.transferAll();
     emit dta->paymentList()->customContextMenuRequested(QPoint(5, 5));
     QMenu *menu = dta->paymentMenu();
     QVERIFY(menu->isVisible());
@@ -496,8 +513,8 @@ void TestRoad::popupMenus()
     menu->close();
 
     // Exporting all rows of the payment list.
-    const QString target = home.path(QStringLiteral("zahlungen.txt"));
-    dialogs.answerFile(target);
+    const QString target = w.home.path(QStringLiteral("zahlungen.txt"));
+    w.dialogs.answerFile(target);
     menu->findChild<QAction *>(QStringLiteral("mnuExportText"))->trigger();
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -508,16 +525,14 @@ void TestRoad::popupMenus()
 
 void TestRoad::nothingChecked()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
-    dialogs.clear();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.dialogs.clear();
     dta->nextButton()->click();
-    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(35)});
-    QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
+    QCOMPARE(w.dialogs.texts(Kind::Message), QStringList {MessageText(35)});
+    QCOMPARE(w.dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
     QVERIFY(!dta->tabs()->isTabEnabled(1));
     QVERIFY(dta->loadButton()->isEnabled());
 
@@ -533,23 +548,20 @@ void TestRoad::nothingChecked()
 
 void TestRoad::deletingTheRedRow()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
     QCOMPARE(dta->AnzahlFehler(), 1);
 
     // The pop-up menu and its keys: Ctrl+Del asks first; No keeps the row.
     selectPayment(dta, 2);
     QTest::keyClick(dta->paymentList(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(39)});
+    QCOMPARE(w.dialogs.texts(Kind::Question), QStringList {MessageText(39)});
     QCOMPARE(dta->paymentModel()->rowCount(), 3);
 
-    dialogs.answerQuestion(true);
+    w.dialogs.answerQuestion(true);
     dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
     QCOMPARE(dta->paymentModel()->rowCount(), 2);
     QCOMPARE(dta->AnzahlFehler(), 0);
@@ -560,19 +572,17 @@ void TestRoad::deletingTheRedRow()
 
 void TestRoad::upperCaseRemittance()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    const QString path = home.path(QStringLiteral("umlaut.csv"));
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    const QString path = w.home.path(QStringLiteral("umlaut.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
                               "M-1;Jörg Müller;Gebühr März;5,00;37040044;532013000;DE;\r\n")
                    .toUtf8());
     file.close();
-    loadFile(dta, dialogs, path);
+    w.load(path);
     dta->selectAllBox()->click();
     dta->upperCaseBox()->setChecked(true);
     dta->nextButton()->click();
@@ -583,14 +593,11 @@ void TestRoad::upperCaseRemittance()
 
 void TestRoad::recordEditorAdds()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
     // A red row selected while adding stays red: adding corrects nothing.
     selectPayment(dta, 2);
 
@@ -636,7 +643,7 @@ void TestRoad::recordEditorAdds()
     QCOMPARE(dta->sumField(0)->text(), QStringLiteral("4"));
     QCOMPARE(dta->sumField(1)->text(), QStringLiteral("56,25"));
     // Saved in the address book under its IBAN.
-    QCOMPARE(home.db()
+    QCOMPARE(w.home.db()
                  .scalar(QStringLiteral("SELECT Name FROM Adressbuch WHERE IBAN = :iban"),
                          {{QStringLiteral("iban"), added.IBAN}})
                  .toString(),
@@ -697,14 +704,11 @@ void TestRoad::recordEditorUnknownBank()
 
 void TestRoad::remittanceForAllRows()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
     WhenModal<FrmVerwendungszweck> remittance([](FrmVerwendungszweck *dialog) {
         dialog->txtVerwendungszweck()->setPlainText(QStringLiteral("Jahresbeitrag"));
         dialog->chkBetrag()->setChecked(false);
@@ -720,23 +724,22 @@ void TestRoad::remittanceForAllRows()
 
 void TestRoad::frameCheckBoxWithoutClients()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
+    Workspace w;
+    FrmDTA *dta = w.open(false);
+    QVERIFY(dta);
     QCOMPARE(dta->field(5)->listRowCount(), 0);
     dta->frameBox()->click();
-    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(37)});
+    QCOMPARE(w.dialogs.texts(Kind::Message), QStringList {MessageText(37)});
     QVERIFY(!dta->frameBox()->isChecked());
 
     // With the four fields filled the box is accepted and unchecking locks the fields.
-    dialogs.clear();
+    w.dialogs.clear();
     dta->field(3)->setText(QStringLiteral("37040044"));
     dta->field(5)->comboBox()->setEditText(QStringLiteral("Freier Name"));
     dta->field(6)->setDate(QDate(2026, 12, 14));
     dta->field(2)->setValue(QStringLiteral("LK"));
     dta->frameBox()->click();
-    QVERIFY(dialogs.entries().isEmpty());
+    QVERIFY(w.dialogs.entries().isEmpty());
     QVERIFY(dta->frameBox()->isChecked());
     QVERIFY(dta->field(0)->isEnabled());
     dta->frameBox()->click();
@@ -755,16 +758,14 @@ void TestRoad::frameCheckBoxWithoutClients()
 
 void TestRoad::exportCheckedSourceRows()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
     dta->sourceModel()->setChecked(0, true);
     dta->sourceModel()->setChecked(2, true);
-    const QString target = home.path(QStringLiteral("quelle.csv"));
-    dialogs.answerFile(target);
+    const QString target = w.home.path(QStringLiteral("quelle.csv"));
+    w.dialogs.answerFile(target);
     dta->sourceMenu()->findChild<QAction *>(QStringLiteral("mnuExportExcel"))->trigger();
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -778,14 +779,11 @@ void TestRoad::exportCheckedSourceRows()
 
 void TestRoad::sortByColumn()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
     emit dta->paymentList()->header()->sectionClicked(2);
     PaymentListModel *payments = dta->paymentModel();
     QCOMPARE(payments->row(0).Name, QStringLiteral("Erika Muster"));
@@ -816,29 +814,26 @@ void TestRoad::columnsInEnglish()
 void TestRoad::fullList()
 {
     // A list of 32,767 rows, the most a source may hold, is shown and transferred whole.
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
     const int count = 32767;
     QByteArray csv = "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n";
     for (int i = 1; i <= count; ++i)
         csv += "M-" + QByteArray::number(i) + ";Name " + QByteArray::number(i) + ";Beitrag;1,00;37040044;"
             + QByteArray::number(532013000 + i % 7) + ";DE;\r\n";
-    const QString path = home.path(QStringLiteral("gross.csv"));
+    const QString path = w.home.path(QStringLiteral("gross.csv"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(csv);
     file.close();
-    loadFile(dta, dialogs, path);
+    w.load(path);
     QCOMPARE(dta->sourceList()->model()->rowCount(), count);
-    dta->selectAllBox()->click();
-    dta->nextButton()->click();
+    w.transferAll();
     QCOMPARE(dta->paymentList()->model()->rowCount(), count);
     QCOMPARE(dta->sumField(1)->text(), QStringLiteral("32.767,00 €"));
     dta->paymentList()->scrollToBottom();
-    QVERIFY(dialogs.texts(Kind::Message).isEmpty());
+    QVERIFY(w.dialogs.texts(Kind::Message).isEmpty());
 }
 
 void TestRoad::executionDateAfterLoading()
@@ -846,12 +841,10 @@ void TestRoad::executionDateAfterLoading()
     // The CSV reader proposes today + 3; the workspace then sets its own date: a Monday's file
     // is due the following Monday (Monday + 6 is a Sunday).
     Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    TestHome home;
-    QVERIFY(home.open());
-    addClient(home.db());
-    ScriptedDialogService dialogs;
-    auto *dta = openChild<FrmDTA>();
-    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
     QCOMPARE(dta->field(6)->date(), QDate(2026, 12, 14));
     QCOMPARE(dta->field(11)->date(), QDate(2026, 12, 21));
 
