@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QLatin1String>
 #include <QString>
 #include <QVariant>
+
+// What a lookup gives for an unknown bank, BIC or town.
+inline constexpr QLatin1String kNichtErmittelbar("Nicht ermittelbar");
 
 // Null or empty gives the default, anything else its text.
 QString NzText(const QVariant &value, const QString &defaultText = {});

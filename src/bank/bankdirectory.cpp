@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/clock.h"
+#include "app/commonhelpers.h"
 #include "app/datafolder.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -19,8 +20,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
 
 // Windows-1252 in the range where it differs from Latin-1 (0x80 to 0x9F); 0 marks a byte
 // that has no character there and is taken as its Latin-1 control character.

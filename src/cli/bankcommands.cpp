@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "app/commonhelpers.h"
 #include "app/messages.h"
 #include "bank/bankdirectory.h"
 #include "bank/bundesbankfile.h"
@@ -11,8 +12,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
 
 // IBANs and identifiers are accepted as people write them: in groups and in lower case.
 QString compact(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/clock.h"
+#include "app/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -9,8 +10,6 @@
 #include <functional>
 
 namespace {
-
-const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
 
 // Text columns are compared without case, as the users' earlier databases did.
 const QString kAdressbuchEintrag = QStringLiteral(

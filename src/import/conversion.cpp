@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
-
 // The remittance text in the fixed width of the old single-line field: transliterated into
 // the SEPA character set, cut or filled with blanks to 27 characters. Not XML-escaped: the
 // writer escapes every list text once.

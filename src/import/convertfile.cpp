@@ -5,6 +5,7 @@
 #include "import/dtausreader.h"
 #include "import/textreader.h"
 
+#include "app/commonhelpers.h"
 #include "app/messages.h"
 
 namespace {
@@ -118,7 +119,7 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
         auftrag.Bankname = h.Bankname.value_or(QString());
         auftrag.IBAN = h.IBAN.value_or(QString());
         const QString bic = h.BIC.value_or(QString());
-        auftrag.BICFI = bic == QLatin1String("Nicht ermittelbar") ? QString() : bic;
+        auftrag.BICFI = bic == kNichtErmittelbar ? QString() : bic;
         auftrag.SEPAID = h.GlaeubigerId.value_or(QString());
     }
     auftrag.ReferenzID = job.referenz.isEmpty() ? QStringLiteral("NOTPROVIDED") : job.referenz;
