@@ -5,6 +5,7 @@
 #include "db/dberror.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
+#include "ui/language.h"
 #include "ui/style.h"
 
 #include <QAbstractButton>
@@ -135,7 +136,7 @@ bool PflichtfelderPruefen(const QList<QWidget *> &controls)
     }
     if (count == 0)
         return false;
-    const QString text = AppState::instance().LanguageCode == QLatin1String("DE")
+    const QString text = isGerman()
         ? QStringLiteral("Sie haben %1 Feld(er) nicht mit Daten gefüllt.\nBitte tragen Sie dort Wert(e) ein, damit "
                          "die Verarbeitung fortgeführt werden kann.")
               .arg(count)

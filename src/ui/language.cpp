@@ -101,6 +101,11 @@ void applyToolBar(QToolBar *bar, const QString &form, const QString &column)
 }
 } // namespace
 
+bool isGerman()
+{
+    return AppState::instance().LanguageCode == QLatin1String("DE");
+}
+
 QString languageColumn(const QString &languageCode)
 {
     return languageCode == QLatin1String("GB") ? QStringLiteral("GB") : QStringLiteral("DE");

@@ -19,6 +19,9 @@ QString FormularTitel(QWidget *window);
 void SpaltenLaden(QWidget *window, QAbstractItemView *list);
 void SpaltenSpeichern(QWidget *window, QAbstractItemView *list);
 
+// Whether the windows speak German at the moment (language code "DE").
+bool isGerman();
+
 // The language column to read: "GB" for English, else "DE" (never a text from outside).
 QString languageColumn(const QString &languageCode);
 

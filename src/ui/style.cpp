@@ -24,11 +24,6 @@ QMdiSubWindow *subWindowOf(QWidget *window)
 {
     return window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
 }
-
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
 } // namespace
 
 QString Style::fontFamily()
@@ -119,7 +114,7 @@ void FensterEinrichten(QWidget *window)
     }
     SteuerelementeGestalten(window);
     const AppState &state = AppState::instance();
-    if (state.LanguageCode != QLatin1String("DE") && state.LanguageDatabaseAvailable) {
+    if (!isGerman() && state.LanguageDatabaseAvailable) {
         SpracheAnwenden(window, state.LanguageCode);
         window->setWindowTitle(FormularTitel(window));
     }
@@ -130,7 +125,7 @@ void SteuerelementeGestalten(QWidget *window)
 {
     if (!window)
         return;
-    const bool de = german();
+    const bool de = isGerman();
     const QFont font = Style::schemeFont(10);
     const QList<QWidget *> controls = window->findChildren<QWidget *>();
     for (QWidget *control : controls) {
@@ -167,6 +162,6 @@ void BerichtsfensterEinrichten(QWidget *preview, const std::function<void()> &ad
     const int height = area.height() - Style::twipsToPixels(400);
     frame->setGeometry(left, Style::twipsToPixels(100), width, height);
     const AppState &state = AppState::instance();
-    if (state.LanguageCode != QLatin1String("DE") && state.LanguageDatabaseAvailable && adjustLanguage)
+    if (!isGerman() && state.LanguageDatabaseAvailable && adjustLanguage)
         adjustLanguage();
 }

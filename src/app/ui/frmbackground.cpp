@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/ui/frmmdi.h"
+#include "ui/language.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
 
@@ -41,7 +42,7 @@ void FrmBackground::BackgroundOption()
         return;
     const AppState &state = AppState::instance();
     m_main->setStatusPanelText(1,
-                               state.LanguageCode == QLatin1String("DE")
+                               isGerman()
                                    ? QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!")
                                    : QStringLiteral("Status: Program loaded database available and open!"));
     m_main->setStatusPanelText(2, QStringLiteral("User: ") + state.UserName);

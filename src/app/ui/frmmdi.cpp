@@ -91,11 +91,6 @@ QString hintToolTip(const QString &text)
     return QStringLiteral("<p style='white-space:pre'><b>Hinweis</b><br>%1</p>").arg(text.toHtmlEscaped());
 }
 
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
-
 // Whether the address answers a GET with status 200; the window waits for the answer.
 bool addressAnswers(const QUrl &url)
 {
@@ -317,8 +312,8 @@ void FrmMDI::setCaption()
 void FrmMDI::setProgramStatus()
 {
     setStatusPanelText(1,
-                       german() ? QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!")
-                                : QStringLiteral("Status: Program loaded database available and open!"));
+                       isGerman() ? QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!")
+                                  : QStringLiteral("Status: Program loaded database available and open!"));
 }
 
 void FrmMDI::bankDataCheck()
@@ -377,7 +372,7 @@ void FrmMDI::chooseNextLanguage(const QString &code)
 
 void FrmMDI::openHandbook()
 {
-    if (!german()) {
+    if (!isGerman()) {
         const QString path = DataFolder::path(QStringLiteral("Hilfe/Handbook.pdf"));
         if (QFileInfo::exists(path))
             DokumentOeffnen(path);

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "ui/dialogs.h"
+#include "ui/language.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -81,8 +82,7 @@ void FrmUpdate::opened()
 {
     FensterEinrichten(this);
     const AppState &state = AppState::instance();
-    setWindowTitle((state.LanguageCode == QLatin1String("DE") ? QStringLiteral("Letzte Aktualisierung: ")
-                                                              : QStringLiteral("Last updated: "))
+    setWindowTitle((isGerman() ? QStringLiteral("Letzte Aktualisierung: ") : QStringLiteral("Last updated: "))
                    + state.LastBankUpdate);
 }
 
@@ -140,7 +140,7 @@ void FrmUpdate::importBundesbankFile()
         Settings::save(QStringLiteral("LastUpdate"), state.LastBankUpdate);
         state.BankCount = count;
         Dialogs::message(this,
-                         state.LanguageCode == QLatin1String("DE")
+                         isGerman()
                              ? QStringLiteral("Update erfolgreich durchgeführt!\n%1 Banken übernommen.").arg(count)
                              : QStringLiteral("Update completed successfully!\n%1 banks imported.").arg(count),
                          DialogService::Icon::Information);

@@ -47,11 +47,6 @@ const QString kForm = QStringLiteral("frmDTA");
 const char *const kGermanText = "zxGermanText";
 const char *const kShortcutText = "zxShortcutText";
 
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
-
 Database *mainDatabase()
 {
     return AppState::instance().DatabaseOpen ? &MainDatabase() : nullptr;
@@ -567,7 +562,7 @@ void FrmDTA::DateiOeffnen()
     const QString filter = QStringLiteral("DTAUS (*.txt);;DTAUS (*.dat);;Text (Tab-Separator) (*.txt);;Excel (*.csv)");
     const QString start = Settings::read(QStringLiteral("LW"), DataFolder::root());
     const QString path = Dialogs::service().openFile(
-        this, german() ? QStringLiteral("Datei öffnen") : QStringLiteral("Open file"), start, filter);
+        this, isGerman() ? QStringLiteral("Datei öffnen") : QStringLiteral("Open file"), start, filter);
     if (path.isEmpty())
         return;
     m_folder = QFileInfo(path).absolutePath();

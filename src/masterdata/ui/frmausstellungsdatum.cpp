@@ -49,9 +49,8 @@ FrmAusstellungsdatum::FrmAusstellungsdatum(bool saveAllowed, QWidget *parent)
     m_calendar->setGridVisible(true);
     m_calendar->setSelectedDate(Clock::today());
     Style::setHintToolTip(m_calendar,
-                          AppState::instance().LanguageCode == QLatin1String("DE")
-                              ? QStringLiteral("Doppelklick um Datum auszuwählen und zu übertragen")
-                              : QStringLiteral("Double-click to choose and transfer the date"));
+                          isGerman() ? QStringLiteral("Doppelklick um Datum auszuwählen und zu übertragen")
+                                     : QStringLiteral("Double-click to choose and transfer the date"));
     layout->addWidget(m_calendar);
     connect(m_calendar, &QCalendarWidget::activated, this, &FrmAusstellungsdatum::tagGewaehlt);
 

@@ -27,11 +27,6 @@
 namespace {
 const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
 
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
-
 bool databaseOpen()
 {
     return AppState::instance().DatabaseOpen;
@@ -163,7 +158,7 @@ void FrmESatz::fill(const Werte &werte, QAbstractItemView *list, bool bolBearbei
         const int rows = list && list->model() ? list->model()->rowCount() : 0;
         m_fields[0]->setText(QStringLiteral("%1").arg(rows + 1, 4, 10, QLatin1Char('0')));
         m_fields[5]->setText(werte.Datum);
-        setWindowTitle(german() ? QStringLiteral("Buchungssatz hinzufügen") : QStringLiteral("Add record"));
+        setWindowTitle(isGerman() ? QStringLiteral("Buchungssatz hinzufügen") : QStringLiteral("Add record"));
     } else {
         m_fields[0]->setText(werte.Mandat);
         m_fields[1]->setText(werte.Name.trimmed());
@@ -181,7 +176,7 @@ void FrmESatz::fill(const Werte &werte, QAbstractItemView *list, bool bolBearbei
         m_fields[12]->setText(werte.HausNr);
         m_fields[13]->setText(werte.PLZ);
         m_fields[14]->setText(werte.Ort);
-        setWindowTitle(german() ? QStringLiteral("Buchungssatz bearbeiten") : QStringLiteral("Edit record"));
+        setWindowTitle(isGerman() ? QStringLiteral("Buchungssatz bearbeiten") : QStringLiteral("Edit record"));
         blzVerlassen();
     }
     m_addressBook->setChecked(false);

@@ -28,11 +28,6 @@ Ergebnis &ergebnis()
     static Ergebnis e;
     return e;
 }
-
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
 } // namespace
 
 FrmVerwendungszweck::FrmVerwendungszweck(QWidget *parent)
@@ -101,7 +96,7 @@ FrmVerwendungszweck::FrmVerwendungszweck(QWidget *parent)
     if (m_amount->isChecked())
         beispielZeigen();
     else
-        m_example->setText(german()
+        m_example->setText(isGerman()
                                ? QStringLiteral("Bsp: Ihr Mitgliedsbeitrag %1").arg(Clock::today().year())
                                : QStringLiteral("Exa. Your membership subscription %1").arg(Clock::today().year()));
     setFixedSize(sizeHint().expandedTo(QSize(Style::twipsToPixels(6600), 0)));
@@ -128,11 +123,11 @@ void FrmVerwendungszweck::beispielZeigen()
 {
     const int year = Clock::today().year();
     if (m_amount->isChecked())
-        m_example->setText(german() ? QStringLiteral("Bsp: Ihr Beitrag von 12,00")
-                                    : QStringLiteral("Exa: Your membership from 12,00"));
+        m_example->setText(isGerman() ? QStringLiteral("Bsp: Ihr Beitrag von 12,00")
+                                      : QStringLiteral("Exa: Your membership from 12,00"));
     else
-        m_example->setText(german() ? QStringLiteral("Bsp: Ihr Mitgliedsbeitrag %1").arg(year)
-                                    : QStringLiteral("Bsp: Your membership subscription %1").arg(year));
+        m_example->setText(isGerman() ? QStringLiteral("Bsp: Ihr Mitgliedsbeitrag %1").arg(year)
+                                      : QStringLiteral("Bsp: Your membership subscription %1").arg(year));
 }
 
 void FrmVerwendungszweck::uebernehmen()

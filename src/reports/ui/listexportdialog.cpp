@@ -4,17 +4,11 @@
 #include "app/messages.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
+#include "ui/language.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QItemSelectionModel>
-
-namespace {
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
-} // namespace
 
 ListTable listTableOfView(const QAbstractItemView *view)
 {
@@ -70,14 +64,14 @@ int exportListWithDialog(QWidget *parent, const ListTable &table, ExportFormat f
                          DialogService::Icon::Warning);
     if (!result.written()) {
         const QString text = messages == ExportMessages::Numbered ? MessageText(19)
-            : german() ? QStringLiteral("Datei ") + path + QStringLiteral(" konnte nicht erstellt werden!")
-                       : QStringLiteral("File ") + path + QStringLiteral(" could not be created!");
+            : isGerman() ? QStringLiteral("Datei ") + path + QStringLiteral(" konnte nicht erstellt werden!")
+                         : QStringLiteral("File ") + path + QStringLiteral(" could not be created!");
         Dialogs::message(parent, text, DialogService::Icon::Critical);
         return -1;
     }
     const QString question = messages == ExportMessages::Numbered ? MessageText(18)
-        : german() ? QStringLiteral("Datei ") + path + QStringLiteral(" erfolgreich erstellt!\nÖffnen der Datei?")
-                   : QStringLiteral("File ") + path + QStringLiteral(" created successfully!\nOpen the file?");
+        : isGerman() ? QStringLiteral("Datei ") + path + QStringLiteral(" erfolgreich erstellt!\nÖffnen der Datei?")
+                     : QStringLiteral("File ") + path + QStringLiteral(" created successfully!\nOpen the file?");
     if (Dialogs::question(parent, question))
         DokumentOeffnen(path);
     return result.lastRow;

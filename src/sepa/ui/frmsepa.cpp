@@ -27,11 +27,6 @@
 #include <QRadioButton>
 
 namespace {
-bool german()
-{
-    return AppState::instance().LanguageCode == QLatin1String("DE");
-}
-
 // The message box carries at most this many lines of the writer's explanation; the dialog
 // shows all of them.
 constexpr int kMessageLines = 20;
@@ -157,7 +152,7 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     m_lw->setText(ReadSetting(QStringLiteral("LW"), QString()));
 
     SteuerelementeGestalten(this);
-    const bool de = german();
+    const bool de = isGerman();
     Style::setHintToolTip(m_save,
                           de ? QStringLiteral("Speichern der Daten in der Datenbank")
                              : QStringLiteral("Store the data in the database"));
@@ -410,8 +405,9 @@ bool FrmSEPA::SepaDateiErstellen()
             const qsizetype more = lines.size() - kMessageLines;
             if (more > 0) {
                 lines = lines.mid(0, kMessageLines);
-                lines << (german() ? QStringLiteral("… und %1 weitere Zeilen: die vollständige Liste steht im Fenster.")
-                                   : QStringLiteral("… and %1 more lines: the complete list is shown in the window."))
+                lines << (isGerman()
+                              ? QStringLiteral("… und %1 weitere Zeilen: die vollständige Liste steht im Fenster.")
+                              : QStringLiteral("… and %1 more lines: the complete list is shown in the window."))
                              .arg(more);
             }
             text += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
