@@ -16,10 +16,7 @@ ChildWindow::ChildWindow(const QString &formName, const QString &caption, QWidge
     setObjectName(formName);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    Style::setWhiteBackground(this);
 }
 
 void ChildWindow::closeEvent(QCloseEvent *event)

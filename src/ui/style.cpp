@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -77,6 +78,14 @@ QString Style::hintToolTipText(const QWidget *widget)
     return stored.isValid() ? stored.toString() : widget->toolTip();
 }
 
+void Style::setWhiteBackground(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+}
+
 void Style::applyApplicationStyle(QApplication &app)
 {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -119,6 +128,17 @@ void FensterEinrichten(QWidget *window)
         window->setWindowTitle(FormularTitel(window));
     }
     QApplication::restoreOverrideCursor();
+}
+
+void DialogEinrichten(QDialog *dialog, bool languageTitle)
+{
+    if (!dialog)
+        return;
+    Style::setWhiteBackground(dialog);
+    SteuerelementeGestalten(dialog);
+    SpracheAnwenden(dialog, AppState::instance().LanguageCode);
+    if (languageTitle && AppState::instance().LanguageDatabaseAvailable)
+        dialog->setWindowTitle(FormularTitel(dialog));
 }
 
 void SteuerelementeGestalten(QWidget *window)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QApplication;
+class QDialog;
 class QWidget;
 
 // The colour and font scheme of every window, and the placement of child windows.
@@ -31,6 +32,9 @@ int pixelsToTwips(int pixels);
 void setHintToolTip(QWidget *widget, const QString &text, const QString &title = QStringLiteral("Hinweis"));
 QString hintToolTipText(const QWidget *widget); // the text without its title
 
+// A white window background, as every window of the program has.
+void setWhiteBackground(QWidget *widget);
+
 // The application style sheet and font; called once by the program and by window tests.
 void applyApplicationStyle(QApplication &app);
 } // namespace Style
@@ -38,6 +42,9 @@ void applyApplicationStyle(QApplication &app);
 // Placement in the main window's client area, styling and (not German) translation of one
 // child window when it opens.
 void FensterEinrichten(QWidget *window);
+// A modal dialog once its controls exist: white, the scheme for every control, the texts of the
+// current language and, with languageTitle, its caption from the language tables.
+void DialogEinrichten(QDialog *dialog, bool languageTitle = true);
 // The scheme for every control of the window, in the current language.
 void SteuerelementeGestalten(QWidget *window);
 // A report preview: 100 twips from the top, 13000 twips wide, centred, 400 twips less high

@@ -16,10 +16,7 @@ FrmBackground::FrmBackground(FrmMDI *mainWindow, QWidget *parent)
     // Not enabled for the user: clicks and keys pass it by, while the picture keeps its colours.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    Style::setWhiteBackground(this);
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("picture"));

@@ -48,10 +48,6 @@ FrmEinstellung::FrmEinstellung(bool textMode, QWidget *parent)
     setModal(true);
     // No control box: the dialog is left with its button only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
 
     auto *layout = new QGridLayout(this);
     m_headers = new QCheckBox(QStringLiteral("Erste Zeile enthält Spaltenbeschriftung"), this);
@@ -87,10 +83,7 @@ FrmEinstellung::FrmEinstellung(bool textMode, QWidget *parent)
     layout->addWidget(m_takeOver, 4, 1, Qt::AlignRight);
     connect(m_takeOver, &QPushButton::clicked, this, &QDialog::accept);
 
-    SteuerelementeGestalten(this);
-    SpracheAnwenden(this, AppState::instance().LanguageCode);
-    if (AppState::instance().LanguageDatabaseAvailable)
-        setWindowTitle(FormularTitel(this));
+    DialogEinrichten(this);
     setFixedSize(sizeHint());
 }
 

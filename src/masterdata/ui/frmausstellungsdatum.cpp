@@ -35,10 +35,6 @@ FrmAusstellungsdatum::FrmAusstellungsdatum(bool saveAllowed, QWidget *parent)
     setModal(true);
     // No close button: a double click on a day chooses it; Escape leaves without a date.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -59,10 +55,7 @@ FrmAusstellungsdatum::FrmAusstellungsdatum(bool saveAllowed, QWidget *parent)
     m_addressBook->setEnabled(saveAllowed);
     layout->addWidget(m_addressBook);
 
-    SteuerelementeGestalten(this);
-    SpracheAnwenden(this, AppState::instance().LanguageCode);
-    if (AppState::instance().LanguageDatabaseAvailable)
-        setWindowTitle(FormularTitel(this));
+    DialogEinrichten(this);
     setFixedSize(sizeHint());
 }
 

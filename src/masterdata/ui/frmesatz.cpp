@@ -39,10 +39,6 @@ FrmESatz::FrmESatz(QWidget *parent)
     setObjectName(QStringLiteral("frmESatz"));
     setWindowTitle(QStringLiteral("Einzelsatz bearbeiten"));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(14, 0, 14, 12);
@@ -132,8 +128,8 @@ FrmESatz::FrmESatz(QWidget *parent)
     } catch (const DbError &) {
         // without countries the list stays empty
     }
-    SteuerelementeGestalten(this);
-    SpracheAnwenden(this, AppState::instance().LanguageCode);
+    // The caption follows the kind of change when the dialog is filled.
+    DialogEinrichten(this, false);
 }
 
 CaptionedField *FrmESatz::field(int index) const

@@ -36,10 +36,6 @@ FrmVerwendungszweck::FrmVerwendungszweck(QWidget *parent)
     setObjectName(QStringLiteral("frmVerwendungszweck"));
     setWindowTitle(QStringLiteral("Verwendungszweck ändern"));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -89,10 +85,7 @@ FrmVerwendungszweck::FrmVerwendungszweck(QWidget *parent)
     m_text->setPlainText(ergebnis().text);
     m_amount->setChecked(ergebnis().betrag);
 
-    SteuerelementeGestalten(this);
-    SpracheAnwenden(this, AppState::instance().LanguageCode);
-    if (AppState::instance().LanguageDatabaseAvailable)
-        setWindowTitle(FormularTitel(this));
+    DialogEinrichten(this);
     if (m_amount->isChecked())
         beispielZeigen();
     else

@@ -47,10 +47,6 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     setWindowTitle(QStringLiteral("SEPA-Datei erstellen"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
     // The locked header must stay readable: dark text on the scheme's grey.
     setStyleSheet(QStringLiteral("QLineEdit:disabled, QComboBox:disabled { color: #303030; }"
                                  " QLabel:disabled { color: #606060; }"
@@ -151,7 +147,6 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     m_save->setEnabled(AppState::instance().DatabaseOpen);
     m_lw->setText(ReadSetting(QStringLiteral("LW"), QString()));
 
-    SteuerelementeGestalten(this);
     const bool de = isGerman();
     Style::setHintToolTip(m_save,
                           de ? QStringLiteral("Speichern der Daten in der Datenbank")
@@ -159,7 +154,8 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     Style::setHintToolTip(m_create,
                           de ? QStringLiteral("Klicken Sie zum erzeugen der SEPA Datei")
                              : QStringLiteral("Click to create the SEPA file"));
-    SpracheAnwenden(this, AppState::instance().LanguageCode);
+    // The caption comes from the language tables once the dialog is filled.
+    DialogEinrichten(this, false);
 
     connect(m_sepa[0]->comboBox(), &QComboBox::currentIndexChanged, this, &FrmSEPA::mandantGewaehlt);
     if (AppState::instance().DatabaseOpen) {
