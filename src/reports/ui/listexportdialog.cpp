@@ -33,14 +33,23 @@ ListTable listTableOfView(const QAbstractItemView *view)
     return table;
 }
 
-bool exportListToFileShown(QWidget *parent, const ListTable &table, const QString &path, ExportFormat format,
-                           ExportRows rows)
+namespace {
+// The export with the warning a denied access gets.
+ExportResult exportShown(QWidget *parent, const ListTable &table, const QString &path, ExportFormat format,
+                         ExportRows rows)
 {
     const ExportResult result = exportListToFile(table, path, format, rows);
     if (result.status == ExportResult::Status::AccessDenied)
         Dialogs::message(parent, QStringLiteral("Fehlber beim erstellen der Datei ") + path,
                          DialogService::Icon::Warning);
-    return result.written();
+    return result;
+}
+} // namespace
+
+bool exportListToFileShown(QWidget *parent, const ListTable &table, const QString &path, ExportFormat format,
+                           ExportRows rows)
+{
+    return exportShown(parent, table, path, format, rows).written();
 }
 
 int exportListWithDialog(QWidget *parent, const ListTable &table, ExportFormat format, ExportRows rows,
@@ -58,10 +67,7 @@ int exportListWithDialog(QWidget *parent, const ListTable &table, ExportFormat f
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + exportSuffix(format);
 
-    const ExportResult result = exportListToFile(table, path, format, rows);
-    if (result.status == ExportResult::Status::AccessDenied)
-        Dialogs::message(parent, QStringLiteral("Fehlber beim erstellen der Datei ") + path,
-                         DialogService::Icon::Warning);
+    const ExportResult result = exportShown(parent, table, path, format, rows);
     if (!result.written()) {
         const QString text = messages == ExportMessages::Numbered ? MessageText(19)
             : isGerman() ? QStringLiteral("Datei ") + path + QStringLiteral(" konnte nicht erstellt werden!")
