@@ -98,13 +98,13 @@ WindowGeometry normalisedGeometry(int left, int top, int width, int height)
 
 WindowGeometry geometryFromSettings()
 {
-    const auto number = [](const char *key, const char *fallback) {
+    // The keys' defaults come from Settings::defaultValue.
+    const auto number = [](const char *key) {
         bool ok = false;
-        const int value = Settings::read(QString::fromLatin1(key), QString::fromLatin1(fallback)).toInt(&ok);
+        const int value = Settings::read(QString::fromLatin1(key)).toInt(&ok);
         return ok ? value : 0;
     };
-    return normalisedGeometry(number("MainLeft", "0"), number("MainTop", "0"), number("MainWidth", "25000"),
-                              number("MainHeight", "15000"));
+    return normalisedGeometry(number("MainLeft"), number("MainTop"), number("MainWidth"), number("MainHeight"));
 }
 
 int quarterBoundaries(const QDate &from, const QDate &to)
