@@ -1,6 +1,7 @@
 #include "ui/captionedfield.h"
 
 #include "db/records.h"
+#include "sepa/sepacodes.h"
 #include "ui/dialogs.h"
 #include "ui/style.h"
 
@@ -346,6 +347,19 @@ void CaptionedField::fillList(const DropDownListData &data)
     setShownColumn(data.shownColumn);
     if (data.selectedRow >= 0)
         selectListRow(data.selectedRow);
+}
+
+void CaptionedField::fillList(const SepaCodeList &list)
+{
+    QList<ListColumn> columns;
+    for (const SepaCodeColumn &column : list.columns)
+        columns << ListColumn {column.caption, column.width};
+    setListColumns(columns);
+    for (const SepaCodeRow &row : list.rows)
+        addListRow({row.code, row.label});
+    setValueColumn(list.valueColumn);
+    setShownColumn(list.shownColumn);
+    selectListRow(list.selectedRow);
 }
 
 void CaptionedField::clearList()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 struct DropDownListData;
+struct SepaCodeList;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -85,6 +86,8 @@ public:
     bool setValue(const QString &value); // selects the line holding it; false when none does
     // Fills the drop-down from list data; data without rows leaves the field as it was.
     void fillList(const DropDownListData &data);
+    // Fills the drop-down from a code list: its rows replace the list's, also by none.
+    void fillList(const SepaCodeList &list);
     QComboBox *comboBox() const { return m_combo; }
 
     // Settings of the scheme: button tool tips, calculator caption and date mask in German or

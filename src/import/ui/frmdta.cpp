@@ -17,6 +17,7 @@
 #include "masterdata/ui/frmesatz.h"
 #include "masterdata/ui/frmverwendungszweck.h"
 #include "reports/ui/listexportdialog.h"
+#include "sepa/sepacodes.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
@@ -172,9 +173,6 @@ FrmDTA::FrmDTA(QWidget *parent)
     m_fields[5]->setMinimumWidth(Style::twipsToPixels(4200));
     m_fields[4]->setMinimumWidth(Style::twipsToPixels(4200));
     m_fields[0]->setMinimumWidth(Style::twipsToPixels(3600));
-    m_fields[2]->setListColumns({{QStringLiteral("Code"), 600}, {QStringLiteral("Satzart"), 1800}}, false);
-    m_fields[2]->setValueColumn(1);
-    m_fields[2]->setShownColumn(2);
 
     const char *sumCaptions[4] = {"Anzahl Sätze", "Gesamtbetrag", "Anzahl Sätze", "Gesamtbetrag"};
     const int sumIndex[4] = {0, 1, 3, 7};
@@ -457,13 +455,7 @@ void FrmDTA::ArbeitsbereichLeeren()
     } catch (const DbError &) {
         // an unreadable country table leaves the list empty
     }
-    m_fields[2]->clearList();
-    const QStringList kinds[3] = {{QStringLiteral("LK"), QStringLiteral("Lastschrift")},
-                                  {QStringLiteral("AK"), QStringLiteral("Abbuchung")},
-                                  {QStringLiteral("GK"), QStringLiteral("Gutschrift")}};
-    for (const QStringList &kind : kinds)
-        m_fields[2]->addListRow(kind);
-    m_fields[2]->selectListRow(-1);
+    m_fields[2]->fillList(SatzartenFuellen());
 
     // Back to the empty state: only "&Laden" works until a source is loaded.
     m_new->setEnabled(false);

@@ -141,9 +141,9 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     layout->addWidget(m_errors, 9, 0, 1, 2);
 
     // Loading: the code lists always with the German labels, the message version of a direct debit.
-    codeListeFuellen(m_lcCode, LastschriftArtenFuellen(QStringLiteral("DE")));
-    codeListeFuellen(m_seqType, SequenzTypenFuellen(QStringLiteral("DE")));
-    codeListeFuellen(m_pain, PainVersionFuellen(0));
+    m_lcCode->fillList(LastschriftArtenFuellen(QStringLiteral("DE")));
+    m_seqType->fillList(SequenzTypenFuellen(QStringLiteral("DE")));
+    m_pain->fillList(PainVersionFuellen(0));
     m_save->setEnabled(AppState::instance().DatabaseOpen);
     m_lw->setText(ReadSetting(QStringLiteral("LW"), QString()));
 
@@ -179,19 +179,6 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     connect(m_create, &QPushButton::clicked, this, &FrmSEPA::SepaDateiErstellen);
 
     AppState::instance().SepaDateiErstellt = false;
-}
-
-void FrmSEPA::codeListeFuellen(CaptionedField *field, const SepaCodeList &list)
-{
-    QList<CaptionedField::ListColumn> columns;
-    for (const SepaCodeColumn &column : list.columns)
-        columns << CaptionedField::ListColumn {column.caption, column.width};
-    field->setListColumns(columns);
-    for (const SepaCodeRow &row : list.rows)
-        field->addListRow({row.code, row.label});
-    field->setValueColumn(list.valueColumn);
-    field->setShownColumn(list.shownColumn);
-    field->selectListRow(list.selectedRow);
 }
 
 CaptionedField *FrmSEPA::txtSepa(int index) const
@@ -297,8 +284,7 @@ void FrmSEPA::artGewaehlt(int art)
         FelderSperren(this, true, {m_lcCode, m_seqType, m_sepa[6]});
         m_sepa[5]->setDate(sepaVorgeschlagenesDatum(SepaArt::Ueberweisung, QString(), Clock::today()));
     }
-    m_pain->clearList();
-    codeListeFuellen(m_pain, PainVersionFuellen(art));
+    m_pain->fillList(PainVersionFuellen(art));
 }
 
 void FrmSEPA::lastschriftArtGeaendert()

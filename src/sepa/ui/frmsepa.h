@@ -11,7 +11,6 @@ class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-struct SepaCodeList;
 
 // "SEPA-Datei erstellen": the modal dialog through which every SEPA file is written. The
 // caller hands over the client's header and its payment list; the user checks the header,
@@ -69,7 +68,6 @@ private:
     void mandantGewaehlt();
     void archivPruefen();
     void fehlerZeigen(const QString &text);
-    static void codeListeFuellen(CaptionedField *field, const SepaCodeList &list);
 
     CaptionedField *m_lw = nullptr;
     CaptionedField *m_sepa[9] = {};
