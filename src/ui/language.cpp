@@ -87,10 +87,7 @@ void applyToolBar(QToolBar *bar, const QString &form, const QString &column)
         QFont font = action->font();
         font.setBold(false);
         action->setFont(font);
-        action->setProperty("zxToolTipText", row->toolTip);
-        action->setToolTip(row->toolTip.isEmpty() ? QString()
-                                                  : QStringLiteral("<p style='white-space:pre'><b>%1</b><br>%2</p>")
-                                                        .arg(row->title.toHtmlEscaped(), row->toolTip.toHtmlEscaped()));
+        Style::setHintToolTip(action, row->toolTip, row->title);
         for (QAction *entry : entriesOf(action->menu())) {
             const auto entryRow = rows.constFind(entry->objectName());
             if (entry->text() == QLatin1String("-") || entryRow == rows.constEnd())

@@ -5,6 +5,7 @@
 #include "ui/language.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -57,17 +58,27 @@ int Style::pixelsToTwips(int pixels)
     return pixels * 15;
 }
 
+namespace {
+// Widgets and toolbar actions carry the same hint; the plain text stays readable beside it.
+template<class T> void setHint(T *target, const QString &text, const QString &title)
+{
+    if (!target)
+        return;
+    target->setProperty(kToolTipText, text);
+    target->setToolTip(text.isEmpty() ? QString()
+                                      : QStringLiteral("<p style='white-space:pre'><b>%1</b><br>%2</p>")
+                                            .arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+}
+} // namespace
+
 void Style::setHintToolTip(QWidget *widget, const QString &text, const QString &title)
 {
-    if (!widget)
-        return;
-    widget->setProperty(kToolTipText, text);
-    if (text.isEmpty()) {
-        widget->setToolTip(QString());
-        return;
-    }
-    widget->setToolTip(QStringLiteral("<p style='white-space:pre'><b>%1</b><br>%2</p>")
-                           .arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+    setHint(widget, text, title);
+}
+
+void Style::setHintToolTip(QAction *action, const QString &text, const QString &title)
+{
+    setHint(action, text, title);
 }
 
 QString Style::hintToolTipText(const QWidget *widget)

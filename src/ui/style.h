@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QApplication;
 class QDialog;
 class QWidget;
@@ -30,6 +31,7 @@ int pixelsToTwips(int pixels);
 
 // Tool tips carry the title "Hinweis" above their text, in both languages.
 void setHintToolTip(QWidget *widget, const QString &text, const QString &title = QStringLiteral("Hinweis"));
+void setHintToolTip(QAction *action, const QString &text, const QString &title = QStringLiteral("Hinweis"));
 QString hintToolTipText(const QWidget *widget); // the text without its title
 
 // A white window background, as every window of the program has.

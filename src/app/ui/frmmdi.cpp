@@ -86,11 +86,6 @@ const QList<BarButton> &barButtons()
     return buttons;
 }
 
-QString hintToolTip(const QString &text)
-{
-    return QStringLiteral("<p style='white-space:pre'><b>Hinweis</b><br>%1</p>").arg(text.toHtmlEscaped());
-}
-
 // Whether the address answers a GET with status 200; the window waits for the answer.
 bool addressAnswers(const QUrl &url)
 {
@@ -226,8 +221,7 @@ void FrmMDI::buildToolBar()
         }
         auto *action = new QAction(Pictures::toolbarIcon(key), QString::fromUtf8(button.text), m_toolBar);
         action->setObjectName(key);
-        action->setProperty("zxToolTipText", QString::fromUtf8(button.toolTip));
-        action->setToolTip(hintToolTip(QString::fromUtf8(button.toolTip)));
+        Style::setHintToolTip(action, QString::fromUtf8(button.toolTip));
         m_toolBar->addAction(action);
         if (menu) {
             // A button with a menu only opens its menu.
