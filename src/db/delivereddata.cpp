@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 namespace {
 QString unescape(const QString &value)
@@ -158,14 +157,15 @@ void DeliveredData::prepareLanguageDatabase(Database &db)
     Schema::createMissing(db, Schema::languageTables());
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ShippedData (Name TEXT PRIMARY KEY, Hash TEXT)"));
 
+    const auto shippedPath = [](const QString &name) {
+        return QStringLiteral(":/data/language/%1.tsv").arg(name);
+    };
+    // Every start only hashes the shipped texts; they are parsed when they have changed.
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QHash<QString, ShippedTable> shipped;
     for (const QString &name : languageTableNames()) {
-        const QString path = QStringLiteral(":/data/language/%1.tsv").arg(name);
-        QFile file(path);
+        QFile file(shippedPath(name));
         if (file.open(QIODevice::ReadOnly))
             hash.addData(file.readAll());
-        shipped.insert(name, read(path));
     }
     const QString digest = QString::fromLatin1(hash.result().toHex());
     if (db.scalar(QStringLiteral("SELECT Hash FROM ShippedData WHERE Name = 'language'")).toString() == digest)
@@ -188,7 +188,7 @@ void DeliveredData::prepareLanguageDatabase(Database &db)
     }
     for (const QString &name : languageTableNames()) {
         db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(name));
-        insertRows(db, name, shipped.value(name));
+        insertRows(db, name, read(shippedPath(name)));
     }
     for (const StoredList &row : stored) {
         const QVariantMap key {{QStringLiteral("form"), row.form},
