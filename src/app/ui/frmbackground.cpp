@@ -2,7 +2,6 @@
 
 #include "app/appstate.h"
 #include "app/ui/frmmdi.h"
-#include "ui/language.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
 
@@ -38,10 +37,7 @@ void FrmBackground::BackgroundOption()
     if (!m_main)
         return;
     const AppState &state = AppState::instance();
-    m_main->setStatusPanelText(1,
-                               isGerman()
-                                   ? QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!")
-                                   : QStringLiteral("Status: Program loaded database available and open!"));
+    m_main->setProgramStatus();
     m_main->setStatusPanelText(2, QStringLiteral("User: ") + state.UserName);
     m_main->setStatusPanelText(3, QStringLiteral("PC: ") + state.ComputerName);
 }

@@ -47,6 +47,8 @@ public:
     FrmBackground *background() const { return m_background; }
     QString statusPanelText(int panel) const; // 1 to 3
     void setStatusPanelText(int panel, const QString &text);
+    // Panel 1: the program is loaded and its database open, in the current language.
+    void setProgramStatus();
     // "Zahlorix | Anwender: … | Datenbank = lokal" (or "SQL" for a server database).
     void setCaption();
     // The context menu of the toolbar with the menus "Ansicht", "Sprache" and "DB".
@@ -59,7 +61,6 @@ protected:
 
 private:
     void buildToolBar();
-    void setProgramStatus();
     void bankDataCheck();
     void saveAndClose();
     void layoutBackground();
