@@ -170,6 +170,17 @@ void FelderLeeren(const QList<QWidget *> &controls)
     }
 }
 
+void TextBegrenzen(QPlainTextEdit *edit, int maxLength)
+{
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxLength] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= maxLength)
+            return;
+        edit->setPlainText(text.left(maxLength));
+        edit->moveCursor(QTextCursor::End);
+    });
+}
+
 void FelderSperren(QWidget *, bool locked, const QList<QWidget *> &controls)
 {
     for (QWidget *control : controls) {

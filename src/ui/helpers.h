@@ -7,12 +7,15 @@
 
 class Cursor;
 class QAbstractItemView;
+class QPlainTextEdit;
 class QWidget;
 
 // Paints every empty field of the list light yellow (the others in the window colour), tells
 // how many are empty and puts the focus on the first; true when at least one is empty.
 bool PflichtfelderPruefen(const QList<QWidget *> &controls);
 void FelderLeeren(const QList<QWidget *> &controls);
+// Cuts what is typed or pasted into the field to maxLength characters, the cursor at the end.
+void TextBegrenzen(QPlainTextEdit *edit, int maxLength);
 // true disables, false enables.
 void FelderSperren(QWidget *window, bool locked, const QList<QWidget *> &controls);
 

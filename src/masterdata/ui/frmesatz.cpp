@@ -11,6 +11,7 @@
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/helpers.h"
 #include "ui/language.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
@@ -25,8 +26,6 @@
 #include <QPushButton>
 
 namespace {
-const QString kNichtErmittelbar = QStringLiteral("Nicht ermittelbar");
-
 bool databaseOpen()
 {
     return AppState::instance().DatabaseOpen;
@@ -101,14 +100,7 @@ FrmESatz::FrmESatz(QWidget *parent)
     m_remittance->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid black; }"));
     layout->addWidget(remittanceCaption, 6, 0, 1, 4);
     layout->addWidget(m_remittance, 7, 0, 1, 4);
-    connect(m_remittance, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 140 characters, as a SEPA remittance line holds.
-        const QString text = m_remittance->toPlainText();
-        if (text.size() > 140) {
-            m_remittance->setPlainText(text.left(140));
-            m_remittance->moveCursor(QTextCursor::End);
-        }
-    });
+    TextBegrenzen(m_remittance, 140); // as a SEPA remittance line holds
 
     m_addressBook = new QCheckBox(QStringLiteral("Auch im Adressbuch  speichern"), this);
     m_addressBook->setObjectName(QStringLiteral("chkAdressbuch"));

@@ -56,14 +56,7 @@ FrmVerwendungszweck::FrmVerwendungszweck(QWidget *parent)
     m_text->installEventFilter(this);
     m_text->viewport()->installEventFilter(this);
     layout->addWidget(m_text, 1, 0, 1, 2);
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 140 characters, as the payment's remittance field holds.
-        const QString text = m_text->toPlainText();
-        if (text.size() <= MaxLength)
-            return;
-        m_text->setPlainText(text.left(MaxLength));
-        m_text->moveCursor(QTextCursor::End);
-    });
+    TextBegrenzen(m_text, MaxLength); // as the payment's remittance field holds
 
     m_amount = new QCheckBox(QStringLiteral("Betrag anfügen"), this);
     m_amount->setObjectName(QStringLiteral("chkBetrag"));
