@@ -50,6 +50,27 @@ QHash<QString, QString> textsByField(const QString &table, const QString &form, 
     return texts;
 }
 
+// Header texts and widths (twips) of a list's columns from LabelUebersetzungListView.
+void applyListHeaders(QAbstractItemView *list, const QString &form, const QString &column)
+{
+    QHeaderView *header = headerOf(list);
+    QAbstractItemModel *model = list->model();
+    if (!header || !model)
+        return;
+    QSqlQuery q = LanguageDatabase().exec(
+        QStringLiteral("SELECT %1, Width FROM LabelUebersetzungListView WHERE FormularName = :form AND "
+                       "ListView = :list ORDER BY Index1, ID")
+            .arg(column),
+        {{QStringLiteral("form"), form}, {QStringLiteral("list"), list->objectName()}});
+    for (int i = 0; i < model->columnCount() && q.next(); ++i) {
+        model->setHeaderData(i, Qt::Horizontal, q.value(0).toString());
+        bool ok = false;
+        const int width = int(q.value(1).toString().toDouble(&ok));
+        if (ok)
+            header->resizeSection(i, Style::twipsToPixels(width));
+    }
+}
+
 QList<QAction *> entriesOf(QMenu *menu)
 {
     QList<QAction *> entries;
@@ -174,19 +195,7 @@ void SpracheAnwenden(QWidget *window, const QString &languageCode)
                     tabs->setCurrentIndex(0);
             }
             if (auto *list = qobject_cast<QAbstractItemView *>(control); list && headerOf(list)) {
-                QSqlQuery q = LanguageDatabase().exec(
-                    QStringLiteral("SELECT %1, Width FROM LabelUebersetzungListView WHERE FormularName = :form AND "
-                                   "ListView = :list ORDER BY Index1, ID")
-                        .arg(column),
-                    {{QStringLiteral("form"), form}, {QStringLiteral("list"), name}});
-                QAbstractItemModel *model = list->model();
-                for (int i = 0; q.next() && model && i < model->columnCount(); ++i) {
-                    model->setHeaderData(i, Qt::Horizontal, q.value(0).toString());
-                    bool ok = false;
-                    const int width = q.value(1).toString().toInt(&ok);
-                    if (ok)
-                        headerOf(list)->resizeSection(i, Style::twipsToPixels(width));
-                }
+                applyListHeaders(list, form, column);
                 headerOf(list)->setFont(font);
             }
         }
@@ -216,23 +225,10 @@ void SpaltenLaden(QWidget *window, QAbstractItemView *list)
     if (!window || !list)
         return;
     list->setFont(Style::schemeFont(10));
-    QHeaderView *header = headerOf(list);
-    QAbstractItemModel *model = list->model();
-    if (!header || !model || !languageDatabaseUsable())
+    if (!languageDatabaseUsable())
         return;
     try {
-        QSqlQuery q = LanguageDatabase().exec(
-            QStringLiteral("SELECT %1, Width FROM LabelUebersetzungListView WHERE FormularName = :form AND "
-                           "ListView = :list ORDER BY Index1, ID")
-                .arg(languageColumn(AppState::instance().LanguageCode)),
-            {{QStringLiteral("form"), window->objectName()}, {QStringLiteral("list"), list->objectName()}});
-        for (int i = 0; i < model->columnCount() && q.next(); ++i) {
-            model->setHeaderData(i, Qt::Horizontal, q.value(0).toString());
-            bool ok = false;
-            const int width = int(q.value(1).toString().toDouble(&ok));
-            if (ok)
-                header->resizeSection(i, Style::twipsToPixels(width));
-        }
+        applyListHeaders(list, window->objectName(), languageColumn(AppState::instance().LanguageCode));
     } catch (const DbError &) {
     }
 }
