@@ -117,9 +117,7 @@ void FrmBLZ::loadCountry()
         m_cursor = MainDatabase().openTable(QStringLiteral("BLZ"), QStringLiteral("Land = :land"),
                                             {{QStringLiteral("land"), m_country->value()}}, QStringLiteral("BLZ"));
         if (m_cursor.recordCount() == 0) {
-            FelderLeeren(bankFields());
-            FelderLeeren({m_date, m_user});
-            FelderSperren(this, true, bankFields());
+            showNoRows();
         } else {
             m_cursor.moveLast();
             m_cursor.moveFirst();
@@ -146,6 +144,13 @@ void FrmBLZ::showRow()
     } catch (const DbError &) {
         // no current row: the fields keep what they show
     }
+}
+
+void FrmBLZ::showNoRows()
+{
+    FelderLeeren(bankFields());
+    FelderLeeren({m_date, m_user});
+    FelderSperren(this, true, bankFields());
 }
 
 void FrmBLZ::navigate(int button)
@@ -205,9 +210,7 @@ void FrmBLZ::remove()
         return;
     }
     if (m_cursor.recordCount() == 0) {
-        FelderLeeren(bankFields());
-        FelderLeeren({m_date, m_user});
-        FelderSperren(this, true, bankFields());
+        showNoRows();
         return;
     }
     // The cursor already stands on the following row; step back so that ">" lands on it.

@@ -34,6 +34,8 @@ protected:
 private:
     void loadCountry();
     void showRow();
+    // A country without banks: the fields blank and locked.
+    void showNoRows();
     void search(int fieldIndex, const QString &column);
     QList<QWidget *> bankFields() const;
 
