@@ -577,10 +577,7 @@ void FrmDTA::DateiOeffnen()
         return;
     }
 
-    m_new->setEnabled(true);
-    m_next->setEnabled(true);
-    m_selectAll->setEnabled(true);
-    m_savePayers->setEnabled(AppState::instance().DatabaseOpen);
+    befehleFreigeben();
     m_fields[11]->setDate(AusfuehrungsdatumNachLaden(m_fields[6]->date()));
 }
 
@@ -602,6 +599,11 @@ void FrmDTA::CSVAnzeigen(const QString &path)
     FrmEinstellung::Aufruf(false, this);
     m_sourceModel->clear();
     quelleUebernehmen(::CSVAnzeigen(path, ImportSettings::fromAppState(), mainDatabase()));
+    befehleFreigeben();
+}
+
+void FrmDTA::befehleFreigeben()
+{
     m_new->setEnabled(true);
     m_next->setEnabled(true);
     m_selectAll->setEnabled(true);

@@ -83,6 +83,8 @@ private:
     void MandantWaehlen();
     void ersterMandant();
     void quelleUebernehmen(const SourceReadResult &result);
+    // A source is loaded: "&Neu", "&Weiter", "Alle auswählen" and, with a database, saving the payers.
+    void befehleFreigeben();
     void meldungenZeigen(const QList<ImportMessage> &messages);
     void TextAnzeigen(const QString &path);
     void DTAUSEinlesen(const QString &path);
