@@ -1,7 +1,6 @@
 #include "bank/ui/frmupdate.h"
 
 #include "app/appstate.h"
-#include "app/clock.h"
 #include "app/datafolder.h"
 #include "app/messages.h"
 #include "app/settings.h"
@@ -135,10 +134,8 @@ void FrmUpdate::importBundesbankFile()
         const int count = ::importBundesbankFile(MainDatabase(), path);
         QApplication::restoreOverrideCursor();
         // The Bundesbank file takes the place of the downloaded directory.
-        AppState &state = AppState::instance();
-        state.LastBankUpdate = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
-        Settings::save(QStringLiteral("LastUpdate"), state.LastBankUpdate);
-        state.BankCount = count;
+        markBankDirectoryUpdated();
+        AppState::instance().BankCount = count;
         Dialogs::message(this,
                          isGerman()
                              ? QStringLiteral("Update erfolgreich durchgeführt!\n%1 Banken übernommen.").arg(count)
