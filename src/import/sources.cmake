@@ -9,6 +9,10 @@ target_sources(zahlorix_core PRIVATE
   import/textreader.cpp import/textreader.h)
 list(APPEND ZX_UI_SOURCES
   import/ui/frmdta.cpp import/ui/frmdta.h
+  import/ui/frmdtacommands.cpp
+  import/ui/frmdtaheader.cpp
+  import/ui/frmdtalists.cpp
+  import/ui/frmdtaparts.h
   import/ui/paymentlistmodel.cpp import/ui/paymentlistmodel.h
   import/ui/rowlistmodel.cpp import/ui/rowlistmodel.h
   import/ui/sourcelistmodel.cpp import/ui/sourcelistmodel.h)
