@@ -6,9 +6,10 @@
 
 #include "benchsupport.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
-#include "app/settings.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "import/convertfile.h"

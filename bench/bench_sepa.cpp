@@ -6,10 +6,11 @@
 
 #include "benchsupport.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
-#include "app/settings.h"
 #include "bank/iban.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "sepa/schemavalidation.h"

@@ -1,8 +1,9 @@
 #include "fuzzsupport.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
-#include "app/settings.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
 

@@ -1,5 +1,6 @@
-#include "app/appstate.h"
 #include "app/ui/frmmdi.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
 #include "db/databases.h"
 #include "ui/style.h"
 

@@ -1,15 +1,15 @@
 #include "bank/bankdirectory.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/commonhelpers.h"
-#include "app/datafolder.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/commonhelpers.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
+#include "messages/messages.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "bank/bundesbankfile.h"
 
-#include "app/clock.h"
-#include "app/commonhelpers.h"
+#include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/database.h"
 
 #include <QDateTime>

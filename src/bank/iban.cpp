@@ -1,6 +1,6 @@
 #include "bank/iban.h"
 
-#include "app/commonhelpers.h"
+#include "base/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"

@@ -1,7 +1,8 @@
 target_sources(zahlorix_core PRIVATE
   bank/bankdirectory.cpp bank/bankdirectory.h
   bank/bundesbankfile.cpp bank/bundesbankfile.h
-  bank/iban.cpp bank/iban.h)
+  bank/iban.cpp bank/iban.h
+  bank/opendatabases.cpp bank/opendatabases.h)
 list(APPEND ZX_UI_SOURCES
   bank/ui/frmblz.cpp bank/ui/frmblz.h
   bank/ui/frmdateiblzupdate.cpp bank/ui/frmdateiblzupdate.h

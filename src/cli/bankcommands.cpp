@@ -1,13 +1,13 @@
 #include "cli/cli.h"
 
-#include "app/commonhelpers.h"
-#include "app/messages.h"
 #include "bank/bankdirectory.h"
 #include "bank/bundesbankfile.h"
 #include "bank/iban.h"
+#include "base/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "messages/messages.h"
 
 #include <QRegularExpression>
 

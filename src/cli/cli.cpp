@@ -1,7 +1,8 @@
 #include "cli/cli.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"

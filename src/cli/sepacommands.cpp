@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"

@@ -1,6 +1,6 @@
 #include "db/cursor.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "db/database.h"
 
 #include <QSqlQuery>

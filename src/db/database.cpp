@@ -1,6 +1,6 @@
 #include "db/database.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "db/cursor.h"
 #include "db/storedqueries.h"
 

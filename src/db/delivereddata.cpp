@@ -1,7 +1,6 @@
 #include "db/delivereddata.h"
 
-#include "app/clock.h"
-#include "bank/bundesbankfile.h"
+#include "base/clock.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -101,28 +100,22 @@ ShippedTable DeliveredData::countries()
     return read(QStringLiteral(":/data/laender.tsv"));
 }
 
-int DeliveredData::createMainDatabase(Database &db, const QString &bundesbankFile)
+void DeliveredData::createMainDatabase(Database &db)
 {
-    {
-        Transaction transaction(db);
-        Schema::createMissing(db, Schema::mainTables());
+    Transaction transaction(db);
+    Schema::createMissing(db, Schema::mainTables());
 
-        ShippedTable countries = DeliveredData::countries();
-        countries.columns << QStringLiteral("ID");
-        for (int i = 0; i < countries.rows.size(); ++i)
-            countries.rows[i] << QString::number(i + 1);
-        insertRows(db, QStringLiteral("Laender"), countries);
-        insertRows(db, QStringLiteral("Meldungen"), messages());
-        db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
-        db.execute(
-            QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung, Beschreibung, DatumAnlage, Anwender) "
-                           "VALUES ('*', 'Ohne Zuordnung', 'Buchungen ohne eigenes Konto', :now, :user)"),
-            {{QStringLiteral("now"), Clock::now()}, {QStringLiteral("user"), db.stampUser()}});
-        transaction.commit();
-    }
-    if (bundesbankFile.isEmpty() || !QFileInfo::exists(bundesbankFile))
-        return 0;
-    return importBundesbankFile(db, bundesbankFile);
+    ShippedTable countries = DeliveredData::countries();
+    countries.columns << QStringLiteral("ID");
+    for (int i = 0; i < countries.rows.size(); ++i)
+        countries.rows[i] << QString::number(i + 1);
+    insertRows(db, QStringLiteral("Laender"), countries);
+    insertRows(db, QStringLiteral("Meldungen"), messages());
+    db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
+    db.execute(QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung, Beschreibung, DatumAnlage, Anwender) "
+                              "VALUES ('*', 'Ohne Zuordnung', 'Buchungen ohne eigenes Konto', :now, :user)"),
+               {{QStringLiteral("now"), Clock::now()}, {QStringLiteral("user"), db.stampUser()}});
+    transaction.commit();
 }
 
 void DeliveredData::addMissingMessages(Database &db)

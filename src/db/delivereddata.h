@@ -19,10 +19,9 @@ ShippedTable read(const QString &resourcePath);
 ShippedTable messages(); // Meldungen
 ShippedTable countries(); // Laender
 
-// A new Daten.db: the whole schema, countries, messages, the number range 'SEPAIndex', the
-// accounting account "*" and the bank directory of the Bundesbank file when it exists.
-// Returns the number of banks imported.
-int createMainDatabase(Database &db, const QString &bundesbankFile);
+// A new Daten.db: the whole schema, countries, messages, the number range 'SEPAIndex' and the
+// accounting account "*" (the bank directory is filled by the bank layer).
+void createMainDatabase(Database &db);
 // Messages of this version that an older database lacks (existing texts stay).
 void addMissingMessages(Database &db);
 

@@ -1,8 +1,8 @@
 #include "db/records.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/commonhelpers.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"

@@ -1,8 +1,8 @@
 #include "import/conversion.h"
 
-#include "app/commonhelpers.h"
 #include "bank/bankdirectory.h"
 #include "bank/iban.h"
+#include "base/commonhelpers.h"
 #include "db/database.h"
 #include "db/records.h"
 #include "import/ibanlayoutcache.h"

@@ -5,8 +5,8 @@
 #include "import/dtausreader.h"
 #include "import/textreader.h"
 
-#include "app/commonhelpers.h"
-#include "app/messages.h"
+#include "base/commonhelpers.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "import/dtausreader.h"
 
-#include "app/clock.h"
-#include "app/commonhelpers.h"
 #include "bank/bankdirectory.h"
 #include "bank/iban.h"
+#include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/database.h"
 #include "db/records.h"
 #include "sepa/paymentrow.h"

@@ -1,7 +1,7 @@
 #include "import/sourcerow.h"
 
-#include "app/appstate.h"
-#include "app/messages.h"
+#include "base/appstate.h"
+#include "messages/messages.h"
 
 const QStringList &SourceRow::columnNames()
 {

@@ -13,6 +13,5 @@ list(APPEND ZX_UI_SOURCES
   import/ui/frmdtaheader.cpp
   import/ui/frmdtalists.cpp
   import/ui/frmdtaparts.h
-  import/ui/paymentlistmodel.cpp import/ui/paymentlistmodel.h
-  import/ui/rowlistmodel.cpp import/ui/rowlistmodel.h
+  import/ui/frmeinstellung.cpp import/ui/frmeinstellung.h
   import/ui/sourcelistmodel.cpp import/ui/sourcelistmodel.h)

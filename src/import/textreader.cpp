@@ -1,7 +1,7 @@
 #include "import/textreader.h"
 
-#include "app/clock.h"
 #include "bank/iban.h"
+#include "base/clock.h"
 #include "db/database.h"
 #include "import/ibanlayoutcache.h"
 #include "sepa/paymentrow.h"

@@ -1,6 +1,6 @@
 #include "sepa/schemavalidation.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "sepa/sepaarchive.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
+#include "base/appstate.h"
+#include "base/clock.h"
 #include "db/batchstatement.h"
 #include "db/database.h"
 #include "db/records.h"

@@ -1,6 +1,6 @@
 #include "sepa/sepacodes.h"
 
-#include "app/commonhelpers.h"
+#include "base/commonhelpers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "sepa/sepawriter.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/commonhelpers.h"
 #include "bank/iban.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"

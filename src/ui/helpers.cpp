@@ -1,6 +1,6 @@
 #include "ui/helpers.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "db/cursor.h"
 #include "db/dberror.h"
 #include "ui/captionedfield.h"

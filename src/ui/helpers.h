@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commonhelpers.h"
+#include "base/commonhelpers.h"
 
 #include <QList>
 #include <QString>

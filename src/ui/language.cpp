@@ -1,6 +1,6 @@
 #include "ui/language.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "ui/captionedfield.h"

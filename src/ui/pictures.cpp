@@ -1,6 +1,6 @@
 #include "ui/pictures.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "ui/style.h"
 
 #include <QHash>

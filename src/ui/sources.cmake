@@ -6,5 +6,8 @@ list(APPEND ZX_UI_SOURCES
   ui/dialogs.cpp ui/dialogs.h
   ui/helpers.cpp ui/helpers.h
   ui/language.cpp ui/language.h
+  ui/paymentlistmodel.cpp ui/paymentlistmodel.h
+  ui/paymentlistowner.h
   ui/pictures.cpp ui/pictures.h
+  ui/rowlistmodel.cpp ui/rowlistmodel.h
   ui/style.cpp ui/style.h)

@@ -1,6 +1,6 @@
 #include "ui/style.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "ui/captionedfield.h"
 #include "ui/language.h"
 

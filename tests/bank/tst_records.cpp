@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "base/clock.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/records.h"

@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "base/clock.h"
 #include "import/dtausreader.h"
 #include "support/testsupport.h"
 

@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 #include "ui/uitest.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
+#include "base/appstate.h"
+#include "base/clock.h"
 #include "db/database.h"
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmverwendungszweck.h"

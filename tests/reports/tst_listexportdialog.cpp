@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 #include "ui/uitest.h"
 
-#include "app/appstate.h"
-#include "app/messages.h"
+#include "base/appstate.h"
+#include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
 #include "ui/dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "support/testsupport.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
+#include "base/appstate.h"
+#include "base/clock.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "sepa/sepawriter.h"

@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "sepa/schemavalidation.h"

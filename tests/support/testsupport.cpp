@@ -1,11 +1,12 @@
 #include "support/testsupport.h"
 
+#include "bank/opendatabases.h"
 #include "support/testconfig.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/datafolder.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "sepa/schemavalidation.h"

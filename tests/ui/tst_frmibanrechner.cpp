@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
-#include "app/appstate.h"
 #include "bank/ui/frmibanrechner.h"
+#include "base/appstate.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"

@@ -1,7 +1,7 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"

@@ -1,6 +1,6 @@
 #include "app/ui/frmabout.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "ui/dialogs.h"
 #include "ui/pictures.h"
 #include "ui/style.h"

@@ -1,7 +1,7 @@
 #include "app/ui/frmbackground.h"
 
-#include "app/appstate.h"
 #include "app/ui/frmmdi.h"
+#include "base/appstate.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
 

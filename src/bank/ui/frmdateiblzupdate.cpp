@@ -1,9 +1,9 @@
 #include "bank/ui/frmdateiblzupdate.h"
 
-#include "app/messages.h"
 #include "bank/bankdirectory.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"

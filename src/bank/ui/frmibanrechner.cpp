@@ -1,8 +1,8 @@
 #include "bank/ui/frmibanrechner.h"
 
-#include "app/appstate.h"
 #include "bank/bankdirectory.h"
 #include "bank/iban.h"
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"

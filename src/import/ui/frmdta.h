@@ -3,6 +3,7 @@
 #include "import/conversion.h"
 #include "import/sourcerow.h"
 #include "ui/childwindow.h"
+#include "ui/paymentlistowner.h"
 
 class CaptionedField;
 class PaymentListModel;
@@ -18,7 +19,7 @@ class SourceListModel;
 // "Konvertieren": a DTAUS, text or CSV file is loaded into the source list, the checked rows
 // become the payment list, completed with IBAN, BIC, bank name, signature date and e-mail,
 // and the payment list goes with the client's header data to the SEPA creation dialog.
-class FrmDTA : public ChildWindow
+class FrmDTA : public ChildWindow, public PaymentListOwner
 {
     Q_OBJECT
 
@@ -30,9 +31,9 @@ public:
     // source hands its transfer file here as well.
     void CSVAnzeigen(const QString &path);
     // Recounts the payment list into "Anzahl Sätze" and "Gesamtbetrag" (record editor).
-    void GesamtSumme();
-    int AnzahlFehler() const { return m_anzahlFehler; }
-    void setAnzahlFehler(int count) { m_anzahlFehler = count; }
+    void GesamtSumme() override;
+    int AnzahlFehler() const override { return m_anzahlFehler; }
+    void setAnzahlFehler(int count) override { m_anzahlFehler = count; }
     // The e-mail addresses of the last transfer, each followed by ";".
     QString emailSammlung() const { return m_emails; }
 

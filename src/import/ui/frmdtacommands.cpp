@@ -2,22 +2,22 @@
 // checked rows over ("&Weiter") and handing the payment list to the SEPA creation dialog.
 #include "import/ui/frmdta.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
-#include "app/messages.h"
-#include "app/settings.h"
-#include "app/ui/frmeinstellung.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "import/dtausreader.h"
 #include "import/textreader.h"
 #include "import/ui/frmdtaparts.h"
-#include "import/ui/paymentlistmodel.h"
+#include "import/ui/frmeinstellung.h"
 #include "import/ui/sourcelistmodel.h"
+#include "messages/messages.h"
 #include "sepa/sepacodes.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/paymentlistmodel.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,9 +2,9 @@
 // the chosen client or typed, with the bank data completed as the fields are left.
 #include "import/ui/frmdta.h"
 
-#include "app/messages.h"
 #include "db/database.h"
 #include "import/ui/frmdtaparts.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"

@@ -2,18 +2,18 @@
 // of the payment list, the sums and the list exports.
 #include "import/ui/frmdta.h"
 
-#include "app/clock.h"
-#include "app/messages.h"
+#include "base/clock.h"
 #include "import/ui/frmdtaparts.h"
-#include "import/ui/paymentlistmodel.h"
 #include "import/ui/sourcelistmodel.h"
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmesatz.h"
 #include "masterdata/ui/frmverwendungszweck.h"
+#include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/language.h"
+#include "ui/paymentlistmodel.h"
 #include "ui/style.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/sourcerow.h"
-#include "import/ui/rowlistmodel.h"
+#include "ui/rowlistmodel.h"
 
 // The source list lvTable as a model: the twelve columns of a source row with a check box in
 // the first, and rows whose bank code is unknown in bold red (row text and columns 1 to 6).

@@ -1,7 +1,7 @@
 #include "masterdata/ui/frmausstellungsdatum.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
+#include "base/appstate.h"
+#include "base/clock.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"

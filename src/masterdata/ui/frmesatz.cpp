@@ -1,18 +1,18 @@
 #include "masterdata/ui/frmesatz.h"
 
-#include "app/appstate.h"
 #include "bank/bankdirectory.h"
 #include "bank/iban.h"
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
-#include "import/ui/frmdta.h"
-#include "import/ui/paymentlistmodel.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/paymentlistmodel.h"
+#include "ui/paymentlistowner.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
 
@@ -285,7 +285,7 @@ void FrmESatz::apply()
     accept();
 
     if (m_caller == QLatin1String("frmDTA")) {
-        if (auto *caller = qobject_cast<FrmDTA *>(ChildWindows::find(m_caller))) {
+        if (auto *caller = dynamic_cast<PaymentListOwner *>(ChildWindows::find(m_caller))) {
             caller->GesamtSumme();
             if (wasRed && caller->AnzahlFehler() > 0)
                 caller->setAnzahlFehler(caller->AnzahlFehler() - 1);

@@ -1,7 +1,7 @@
 #include "masterdata/ui/frmverwendungszweck.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
+#include "base/appstate.h"
+#include "base/clock.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
 #include "ui/style.h"

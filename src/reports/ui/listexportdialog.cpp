@@ -1,7 +1,7 @@
 #include "reports/ui/listexportdialog.h"
 
-#include "app/appstate.h"
-#include "app/messages.h"
+#include "base/appstate.h"
+#include "messages/messages.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"

@@ -1,4 +1,4 @@
-#include "import/ui/rowlistmodel.h"
+#include "ui/rowlistmodel.h"
 
 #include <QBrush>
 #include <QFont>

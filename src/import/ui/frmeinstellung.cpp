@@ -1,6 +1,6 @@
-#include "app/ui/frmeinstellung.h"
+#include "import/ui/frmeinstellung.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "ui/captionedfield.h"
 #include "ui/helpers.h"
 #include "ui/language.h"

@@ -1,4 +1,4 @@
-#include "import/ui/paymentlistmodel.h"
+#include "ui/paymentlistmodel.h"
 
 #include <algorithm>
 

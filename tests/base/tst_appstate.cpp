@@ -1,8 +1,8 @@
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/datafolder.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
+#include "messages/messages.h"
 #include "support/testsupport.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/messages.h"
+#include "messages/messages.h"
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/delivereddata.h"

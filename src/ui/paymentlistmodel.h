@@ -1,7 +1,7 @@
 #pragma once
 
-#include "import/ui/rowlistmodel.h"
 #include "sepa/paymentrow.h"
+#include "ui/rowlistmodel.h"
 
 #include <QList>
 

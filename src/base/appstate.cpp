@@ -1,6 +1,6 @@
-#include "app/appstate.h"
+#include "base/appstate.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>

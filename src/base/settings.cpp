@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "app/appstate.h"
-#include "app/clock.h"
-#include "app/datafolder.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/datafolder.h"
 
 #include <QDir>
 #include <QFileInfo>

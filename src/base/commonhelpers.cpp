@@ -1,4 +1,4 @@
-#include "app/commonhelpers.h"
+#include "base/commonhelpers.h"
 
 QString NzText(const QVariant &value, const QString &defaultText)
 {

@@ -1,0 +1,64 @@
+#include "bank/opendatabases.h"
+
+#include "bank/bundesbankfile.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/delivereddata.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// A new data folder gets the main offices of the Bundesbank file, when one is found.
+void fillDeliveredBankDirectory(Database &db)
+{
+    const QString bundesbankFile = Settings::read(QStringLiteral("BundesbankFile"));
+    if (!bundesbankFile.isEmpty() && QFileInfo::exists(bundesbankFile))
+        importBundesbankFile(db, bundesbankFile);
+}
+} // namespace
+
+bool OpenDatabases()
+{
+    AppState &state = AppState::instance();
+    Database &main = MainDatabase();
+    const QString path = state.DatabasePath.isEmpty() ? Settings::read(QStringLiteral("DB")) : state.DatabasePath;
+    try {
+        main.setStampIdentity(state.UserName, state.ComputerName);
+        // Only the data folder's own database is created when missing; a database the user
+        // chose elsewhere that has gone missing is reported as missing.
+        const auto absolute = [](const QString &p) {
+            return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+        };
+        if (!QFileInfo::exists(path) && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
+            main.openOrCreate(path);
+            DeliveredData::createMainDatabase(main);
+            fillDeliveredBankDirectory(main);
+        } else {
+            main.open(path);
+        }
+        const bool hasBank = main.scalar(QStringLiteral("SELECT 1 FROM BLZ LIMIT 1")).isValid();
+        if (!hasBank) {
+            state.DatabaseOpen = false;
+            return false;
+        }
+        state.DatabaseOpen = true;
+        state.ServerDatabase = false;
+    } catch (const DbError &) {
+        return false;
+    }
+
+    try {
+        ReportConnection().open(main.path());
+        const QString languagePath = DataFolder::path(QStringLiteral("DB/Language.db"));
+        LanguageDatabase().openOrCreate(languagePath);
+        DeliveredData::prepareLanguageDatabase(LanguageDatabase());
+        state.LanguageDatabaseAvailable = true;
+    } catch (const DbError &) {
+        state.LanguageDatabaseAvailable = false;
+    }
+    return true;
+}

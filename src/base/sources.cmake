@@ -1,0 +1,8 @@
+# The bottom layer: application state, settings, clock, data folder and common helpers.
+# It uses nothing of ours.
+target_sources(zahlorix_core PRIVATE
+  base/appstate.cpp base/appstate.h
+  base/clock.cpp base/clock.h
+  base/commonhelpers.cpp base/commonhelpers.h
+  base/datafolder.cpp base/datafolder.h
+  base/settings.cpp base/settings.h)
