@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test format fuzz bench clean
+.PHONY: all setup configure build run test format fuzz bench deb clean
 
 all: build
 
@@ -28,6 +28,11 @@ format:
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The Debian package zahlorix_<version>_<arch>.deb, built by CPack into $(BUILD)/package.
+deb: build
+	@cd $(BUILD) && cpack -G DEB -B package
+	@ls $(BUILD)/package/*.deb
 
 # The libFuzzer targets of the file readers, built with clang in their own folder, each run
 # for FUZZ_TIME seconds on its seeds and the corpus it grows.

@@ -5,11 +5,15 @@
 #include "ui/style.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppState::productName());
+    // The installed desktop entry and icon name the program's windows on the desktop.
+    QApplication::setDesktopFileName(QStringLiteral("de.korvelt.Zahlorix"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zahlorix")));
     Style::applyApplicationStyle(app);
 
     AppState::instance().initialise();

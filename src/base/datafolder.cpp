@@ -1,6 +1,8 @@
 #include "base/datafolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -34,4 +36,16 @@ bool DataFolder::isPortable()
 void DataFolder::setRoot(const QString &folder)
 {
     overrideRoot() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+}
+
+QString DataFolder::shippedFile(const QString &relative)
+{
+    const QStringList places {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/zahlorix"),
+                              QStringLiteral(ZAHLORIX_SOURCE_DIR)};
+    for (const QString &place : places) {
+        const QString file = QDir::cleanPath(place + QLatin1Char('/') + relative);
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return {};
 }

@@ -10,6 +10,7 @@
 #include "bank/ui/frmupdate.h"
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/datafolder.h"
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -463,16 +464,17 @@ void TestFrmMDI::handbook_data()
     QTest::addColumn<bool>("fileThere");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("opened"); // what the desktop gets: "file" or "web"
+    QTest::addColumn<QString>("opened"); // what the desktop gets: "file", "web" or "installed"
 
-    QTest::newRow("English without file") << "GB" << false << 0 << "Handbook isn't in Folder .\\Hilfe!"
-                                          << "";
+    // Without its own handbook the program opens the one it ships.
+    QTest::newRow("English without file") << "GB" << false << 0 << ""
+                                          << "installed";
     QTest::newRow("English with file") << "GB" << true << 0 << ""
                                        << "file";
     QTest::newRow("German, site answers") << "DE" << false << 200 << ""
                                           << "web";
-    QTest::newRow("German, site does not answer") << "DE" << false << 404 << "Das Handbuch wird online abgefragt!"
-                                                  << "";
+    QTest::newRow("German, site does not answer") << "DE" << false << 404 << ""
+                                                  << "installed";
 }
 
 void TestFrmMDI::handbook()
@@ -508,7 +510,11 @@ void TestFrmMDI::handbook()
         QVERIFY(urls.isEmpty());
     else if (opened == QLatin1String("file"))
         QCOMPARE(urls, QStringList {QUrl::fromLocalFile(home.path(QStringLiteral("Hilfe/Handbook.pdf"))).toString()});
-    else
+    else if (opened == QLatin1String("installed")) {
+        const QString installed = DataFolder::shippedFile(QStringLiteral("doc/handbuch.html"));
+        QVERIFY(installed.endsWith(QStringLiteral("/doc/handbuch.html")));
+        QCOMPARE(urls, QStringList {QUrl::fromLocalFile(installed).toString()});
+    } else
         QCOMPARE(urls, QStringList {server.url(QStringLiteral("/handbuch.pdf"))});
     QCOMPARE(server.requests, language == QLatin1String("DE") ? 1 : 0);
 }

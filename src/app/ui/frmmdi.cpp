@@ -366,10 +366,14 @@ void FrmMDI::chooseNextLanguage(const QString &code)
 
 void FrmMDI::openHandbook()
 {
+    // The installed handbook stands in whenever the maker's one cannot be had.
+    const QString installed = DataFolder::shippedFile(QStringLiteral("doc/handbuch.html"));
     if (!isGerman()) {
         const QString path = DataFolder::path(QStringLiteral("Hilfe/Handbook.pdf"));
         if (QFileInfo::exists(path))
             DokumentOeffnen(path);
+        else if (!installed.isEmpty())
+            DokumentOeffnen(installed);
         else
             Dialogs::message(this, QStringLiteral("Handbook isn't in Folder .\\Hilfe!"),
                              DialogService::Icon::Information);
@@ -381,6 +385,8 @@ void FrmMDI::openHandbook()
     QApplication::restoreOverrideCursor();
     if (reachable)
         Dialogs::service().openUrl(handbook);
+    else if (!installed.isEmpty())
+        DokumentOeffnen(installed);
     else
         Dialogs::message(this, QStringLiteral("Das Handbuch wird online abgefragt!"), DialogService::Icon::Information);
 }
