@@ -6,13 +6,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <optional>
 
 namespace {
 
 const QString kUsage
     = QStringLiteral("INPUT --format dtaus|text|csv --client NAME --out DIR [--headers] [--separator ';'|'|'|tab] "
                      "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|COR1|B2B] "
-                     "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive]");
+                     "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive] [--locale NAME]");
 
 int usage(QTextStream &err, const QString &why)
 {
@@ -20,11 +23,23 @@ int usage(QTextStream &err, const QString &why)
     return CliUsage;
 }
 
+// "de_DE", "de-DE", "de_DE.UTF-8" or "C"; nothing for a name Qt does not know.
+std::optional<QLocale> localeByName(const QString &name)
+{
+    const QString bare = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (bare == QLatin1String("C") || bare == QLatin1String("POSIX"))
+        return QLocale::c();
+    const QLocale locale(bare);
+    if (bare.isEmpty() || locale.language() == QLocale::C)
+        return std::nullopt;
+    return locale;
+}
+
 int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QStringList args = arguments;
     bool ok = true;
-    QString format, client, folder, separator, kind, dateText, localInstrument, sequence, reference;
+    QString format, client, folder, separator, kind, dateText, localInstrument, sequence, reference, localeName;
     const bool hasFormat = takeOption(args, QStringLiteral("--format"), &format, &ok);
     const bool hasClient = takeOption(args, QStringLiteral("--client"), &client, &ok);
     const bool hasOut = takeOption(args, QStringLiteral("--out"), &folder, &ok);
@@ -34,6 +49,7 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     const bool hasInstrument = takeOption(args, QStringLiteral("--local-instrument"), &localInstrument, &ok);
     const bool hasSequence = takeOption(args, QStringLiteral("--sequence"), &sequence, &ok);
     takeOption(args, QStringLiteral("--reference"), &reference, &ok);
+    const bool hasLocale = takeOption(args, QStringLiteral("--locale"), &localeName, &ok);
     ConvertJob job;
     job.settings.FirstRowHeaders = takeFlag(args, QStringLiteral("--headers"));
     job.settings.SkipIbanCheck = takeFlag(args, QStringLiteral("--skip-iban-check"));
@@ -88,6 +104,13 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     job.referenz = reference;
     job.ordner = folder;
+    if (hasLocale) {
+        const std::optional<QLocale> locale = localeByName(localeName);
+        if (!locale)
+            return usage(err, QStringLiteral("--locale must name a locale such as de_DE or en_US: %1").arg(localeName));
+        // Every amount of the run, read or written, follows this number format.
+        QLocale::setDefault(*locale);
+    }
 
     Database &db = MainDatabase();
     try {
@@ -99,13 +122,19 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
             }
         }
         const ConvertResult result = convertFile(job, db);
+        for (const QString &warning : result.warnings)
+            err << warning << '\n';
         if (!result.written()) {
             err << result.message << '\n';
-            if (!result.unknownBankRows.isEmpty()) {
-                err << "Rows whose bank is unknown (position, mandate, name, bank code):\n";
-                for (const QString &row : result.unknownBankRows)
+            if (!result.badRows.isEmpty()) {
+                err << (job.format == InputFormat::Dtaus ? "Records" : "Lines")
+                    << " that cannot be paid (line, mandate, name, reason):\n";
+                for (const QString &row : result.badRows)
                     err << row << '\n';
             }
+            if (result.amountsFailed && !hasLocale)
+                err << "Amounts were read in the number format of the locale " << QLocale().name()
+                    << "; choose another with --locale NAME (e.g. --locale de_DE).\n";
             return CliFailed;
         }
         out << QDir::toNativeSeparators(QFileInfo(result.sepa.path).absoluteFilePath()) << '\n';
@@ -120,10 +149,13 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
 
 void addImportCommands(QList<CliCommand> &commands)
 {
-    commands << CliCommand {{QStringLiteral("convert")},
-                            kUsage,
-                            QStringLiteral("reads a DTAUS, text or CSV file, completes every row with IBAN, BIC and "
-                                           "bank name, and writes (and archives) the SEPA file into DIR; prints its "
-                                           "path. Rows whose bank is unknown stop it before anything is written"),
-                            convertCommand};
+    commands << CliCommand {
+        {QStringLiteral("convert")},
+        kUsage,
+        QStringLiteral("reads a DTAUS, text or CSV file, completes every row with IBAN, BIC and "
+                       "bank name, and writes (and archives) the SEPA file into DIR; prints its "
+                       "path. Rows whose bank is unknown or whose IBAN is bad, and DTAUS files whose "
+                       "control figures disagree, stop it before anything is written. Amounts "
+                       "follow --locale (default: the system's number format)"),
+        convertCommand};
 }

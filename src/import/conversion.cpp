@@ -57,7 +57,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
     UebernahmeErgebnis ergebnis;
     // One lookup per bank: a list holds thousands of rows but few banks.
     QHash<QString, BankDaten> banken;
-    double summe = 0;
+    qint64 summe = 0; // in cents: the total is the sum of what the file will carry
     try {
         std::optional<IbanLayoutCache> ibans;
         QSet<QString> adressbuch;
@@ -79,20 +79,27 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             p.BLZ = s.BLZ.trimmed();
             p.Konto = s.Konto.trimmed();
             p.Land = s.Land.trimmed();
-            if (!p.Land.isEmpty() && !s.Konto.isEmpty() && !optionen.SkipIbanCheck && db)
+            // A given IBAN is what gets paid: it is checked, never replaced by one computed from
+            // bank code and account.
+            const QString gegeben = compactIban(s.IBAN);
+            QString grund;
+            if (!gegeben.isEmpty()) {
+                p.IBAN = gegeben;
+                if (!optionen.SkipIbanCheck && db)
+                    grund = ibans->problem(gegeben);
+            } else if (!p.Land.isEmpty() && !s.Konto.isEmpty() && !optionen.SkipIbanCheck && db) {
                 p.IBAN = ibans->compute(p.Land, s.BLZ, s.Konto);
-            else
-                p.IBAN = s.IBAN.trimmed();
+            }
 
-            bool rot = false;
-            if (!p.Konto.isEmpty() && db && !optionen.SkipIbanCheck) {
+            if (grund.isEmpty() && !p.Konto.isEmpty() && db && !optionen.SkipIbanCheck) {
                 const QString key = p.Land + QLatin1Char('\t') + p.BLZ;
                 auto bank = banken.constFind(key);
                 if (bank == banken.cend())
                     bank = banken.insert(key, BankSuchen(*db, p.Land, p.BLZ));
                 p.Bankname = bank->name;
                 p.BICFI = bank->bic;
-                rot = bank->bic == kNichtErmittelbar;
+                if (bank->bic == kNichtErmittelbar)
+                    grund = QStringLiteral("Bankleitzahl %1 unbekannt").arg(p.BLZ);
                 const bool vielleicht = !p.IBAN.isNull() && !p.Mandat.isNull()
                     && adressbuch.contains(p.IBAN.toUpper() + QLatin1Char('\t') + p.Mandat.toUpper());
                 if (vielleicht) {
@@ -102,23 +109,26 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                     }
                 }
             }
+            const bool rot = !grund.isEmpty();
 
-            bool ok = false;
-            const double betrag = p.amountValue(&ok);
+            const std::optional<qint64> cents = amountCents(p.Betrag);
             ergebnis.zeilen << p;
             ergebnis.rot << rot;
+            ergebnis.gruende << grund;
             if (rot)
                 ++ergebnis.AnzahlFehler;
             if (!p.Email.isEmpty())
                 ergebnis.emails += p.Email + QLatin1Char(';');
-            if (!ok) {
+            if (!cents) {
                 ergebnis.status = UebernahmeErgebnis::Status::Fehler;
-                ergebnis.detail = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl.")
-                                      .arg(ergebnis.zeilen.size())
-                                      .arg(p.Betrag);
+                ergebnis.betragFehler = true;
+                ergebnis.detail
+                    = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.")
+                          .arg(s.zeile > 0 ? s.zeile : int(ergebnis.zeilen.size()))
+                          .arg(p.Betrag);
                 return ergebnis;
             }
-            summe += betrag;
+            summe += *cents;
         }
     } catch (const DbError &e) {
         ergebnis.status = UebernahmeErgebnis::Status::Fehler;
@@ -129,8 +139,8 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
         return ergebnis;
     ergebnis.status = UebernahmeErgebnis::Status::Uebernommen;
     ergebnis.anzahl = int(ergebnis.zeilen.size());
-    ergebnis.summe = summe;
-    ergebnis.gesamtbetrag = formatAmountText(summe);
+    ergebnis.summe = double(summe) / 100.0;
+    ergebnis.gesamtbetrag = formatAmountText(ergebnis.summe);
     return ergebnis;
 }
 
@@ -138,12 +148,8 @@ ListenSumme GesamtSumme(const PaymentList &zeilen)
 {
     ListenSumme ergebnis;
     ergebnis.anzahl = int(zeilen.size());
-    for (const PaymentRow &zeile : zeilen) {
-        bool ok = false;
-        ergebnis.summe += zeile.amountValue(&ok);
-        if (!ok)
-            ergebnis.ok = false;
-    }
+    const qint64 cents = paymentListCents(zeilen, &ergebnis.ok);
+    ergebnis.summe = double(cents) / 100.0;
     ergebnis.text = QLocale().toString(ergebnis.summe, 'f', 2);
     return ergebnis;
 }

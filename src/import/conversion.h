@@ -31,23 +31,28 @@ struct UebernahmeErgebnis
     };
     Status status = Status::KeineZeile;
     PaymentList zeilen;
-    QList<bool> rot; // per row: its bank is unknown (shown bold red)
+    QList<bool> rot; // per row: its bank is unknown or its IBAN bad (shown bold red)
+    QStringList gruende; // per row: why it is red; empty when it is not
     int AnzahlFehler = 0;
     QString emails; // the e-mail addresses of the rows, each followed by ";"
     int anzahl = 0; // "Anzahl Sätze"
     double summe = 0;
     QString gesamtbetrag; // "Gesamtbetrag" in the currency format
     QString detail; // the cause of a failure
+    bool betragFehler = false; // the failure is an amount that is no number of whole cents
 
     bool uebernommen() const { return status == Status::Uebernommen; }
     QList<ImportMessage> messages() const; // message 35 when no row was checked
     static QString fixedMessage(); // the two-line text a failure shows
 };
 
-// Builds the payment list from the checked source rows: IBAN computed from country, bank
-// code and account (or taken from the row), bank name and BIC from the bank directory,
-// signature date and e-mail from the address book. Rows whose bank is unknown are marked and
-// counted. `db` is the open main database or nullptr (then nothing is looked up).
+// Builds the payment list from the checked source rows: the row's IBAN as given (checked
+// against its country's length and check digits), or computed from country, bank code and
+// account when the row has none; bank name and BIC from the bank directory, signature date and
+// e-mail from the address book. Rows whose IBAN is bad or whose bank is unknown are marked and
+// counted. The total is the sum of the amounts in whole cents; an amount with more than two
+// decimals fails the transfer. `db` is the open main database or nullptr (then nothing is
+// looked up).
 UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOptionen &optionen, Database *db);
 
 struct ListenSumme
@@ -56,6 +61,7 @@ struct ListenSumme
     double summe = 0;
     QString text; // "#,##0.00" in the user's number format
     bool ok = true; // false when an amount is no number (it counts as 0)
+    // The sum is that of the amounts rounded to whole cents, as the file will carry them.
 };
 
 // Recount of a payment list: its number of rows and the sum of its amounts.

@@ -5,6 +5,7 @@
 #include "import/dtausreader.h"
 #include "import/textreader.h"
 
+#include "base/clock.h"
 #include "base/commonhelpers.h"
 #include "messages/messages.h"
 
@@ -15,9 +16,19 @@ QString readerMessages(const SourceReadResult &read)
     QStringList lines;
     for (const ImportMessage &message : read.messages)
         lines << message.text();
-    if (!read.detail.isEmpty())
-        lines << read.detail;
-    return lines.join(QLatin1Char('\n'));
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!read.detail.isEmpty() && !text.contains(read.detail))
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + read.detail;
+    return text;
+}
+
+bool amountFailed(const SourceReadResult &read)
+{
+    for (const ImportMessage &message : read.messages) {
+        if (message.number == 36)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -52,11 +63,21 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
         read = CSVAnzeigen(job.input, job.settings, &db);
         break;
     }
+    for (const ImportMessage &message : read.messages) {
+        if (message.number == ImportMeldung::ZeilenUebersprungen)
+            result.warnings << message.text();
+    }
     if (!read.complete()) {
         result.status = ConvertResult::Status::ReadFailed;
+        result.amountsFailed = amountFailed(read);
         result.message = readerMessages(read);
         if (result.message.isEmpty())
             result.message = QStringLiteral("The file could not be read completely.");
+        return result;
+    }
+    if (read.abweichung) {
+        result.status = ConvertResult::Status::ControlMismatch;
+        result.message = MessageText(ImportMeldung::KontrollsummeFalsch) + QLatin1Char('\n') + read.abweichung->text();
         return result;
     }
     if (read.rows.isEmpty()) {
@@ -83,16 +104,20 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
     result.rows = int(transfer.zeilen.size());
     if (transfer.status != UebernahmeErgebnis::Status::Uebernommen) {
         result.status = ConvertResult::Status::TransferFailed;
+        result.amountsFailed = transfer.betragFehler;
         result.message = UebernahmeErgebnis::fixedMessage() + QLatin1Char('\n') + transfer.detail;
         return result;
     }
     if (transfer.AnzahlFehler > 0) {
-        result.status = ConvertResult::Status::UnknownBanks;
+        result.status = ConvertResult::Status::BadRows;
         for (int i = 0; i < transfer.zeilen.size(); ++i) {
             if (!transfer.rot.at(i))
                 continue;
             const PaymentRow &p = transfer.zeilen.at(i);
-            result.unknownBankRows << QStringLiteral("%1\t%2\t%3\t%4").arg(i + 1).arg(p.Mandat, p.Name, p.BLZ);
+            // Every row is checked, so the transfer's rows follow the rows read one to one.
+            result.badRows << QStringLiteral("%1\t%2\t%3\t%4")
+                                  .arg(read.rows.at(i).zeile)
+                                  .arg(p.Mandat, p.Name, transfer.gruende.at(i));
         }
         result.message = MessageText(34) + QString::number(transfer.AnzahlFehler);
         return result;
@@ -123,9 +148,8 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
         auftrag.SEPAID = h.GlaeubigerId.value_or(QString());
     }
     auftrag.ReferenzID = job.referenz.isEmpty() ? QStringLiteral("NOTPROVIDED") : job.referenz;
-    const QDate datum = job.ausfuehrungsdatum.isValid()
-        ? job.ausfuehrungsdatum
-        : AusfuehrungsdatumNachLaden(read.header.Erstellungsdatum.value_or(QDate()));
+    const QDate datum = job.ausfuehrungsdatum.isValid() ? job.ausfuehrungsdatum
+                                                        : sepaVorgeschlagenesDatum(*art, job.lastCode, Clock::today());
     auftrag.Ausfuehrungsdatum = datum.toString(QStringLiteral("yyyy-MM-dd"));
     auftrag.Kontrollsumme = transfer.gesamtbetrag;
     auftrag.AnzahlDatensaetze = QString::number(transfer.anzahl);

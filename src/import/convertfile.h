@@ -14,8 +14,9 @@
 class Database;
 
 // The conversion road without a window: read a DTAUS, text or CSV file, take every row,
-// complete it as the workspace's transfer does, refuse when a bank is unknown, and write
-// (and archive) the SEPA file through the file writer.
+// complete it as the workspace's transfer does, refuse when a bank is unknown, an IBAN is bad
+// or a DTAUS file's control figures disagree, and write (and archive) the SEPA file through
+// the file writer. Amounts are read in the default locale (QLocale()).
 
 enum class InputFormat { Dtaus, Text, Csv };
 
@@ -49,7 +50,7 @@ struct ConvertJob
     // The kind; without one, the DTAUS A record's ("LK" direct debit, "AK"/"GK" transfer),
     // direct debit for text and CSV files.
     std::optional<SepaArt> art;
-    QDate ausfuehrungsdatum; // invalid: the workspace's rule after loading
+    QDate ausfuehrungsdatum; // invalid: the date the SEPA dialog proposes for kind and instrument
     QString lastCode = QStringLiteral("CORE");
     QString lastType = QStringLiteral("FRST");
     QString referenz; // empty: NOTPROVIDED
@@ -62,15 +63,18 @@ struct ConvertResult
     enum class Status {
         Written, // the file was written (and archived)
         ReadFailed, // the input could not be read completely
+        ControlMismatch, // a DTAUS E record disagrees with the C records read
         TransferFailed, // a row could not be completed
-        UnknownBanks, // rows with an unknown bank; nothing written
+        BadRows, // rows with an unknown bank or a bad IBAN; nothing written
         NoKind, // the file names no kind and none was given
         NoRows, // the file holds no payment
         WriteFailed, // the writer refused or failed; see `sepa`
     };
     Status status = Status::ReadFailed;
     QString message; // what went wrong, one or more lines; empty after success
-    QStringList unknownBankRows; // "position<TAB>mandate<TAB>name<TAB>bank code" per row
+    QStringList badRows; // "line<TAB>mandate<TAB>name<TAB>reason" per row (DTAUS: record number)
+    QStringList warnings; // what the reader passed over, e.g. skipped lines holding data
+    bool amountsFailed = false; // an amount could not be read
     int rows = 0;
     SepaResult sepa;
 

@@ -123,7 +123,8 @@ SourceReadResult DTAUSLesen(const QByteArray &data, const QString &land, Databas
 
     int recordLength = 0;
     QString error;
-    if (!AusgabeC(cSection, cLength, recordLength, land, result.rows, &error))
+    qint64 gelesenCents = 0;
+    if (!AusgabeC(cSection, cLength, recordLength, land, result.rows, &error, &gelesenCents))
         return fail(error);
     if (db) {
         try {
@@ -141,6 +142,13 @@ SourceReadResult DTAUSLesen(const QByteArray &data, const QString &land, Databas
     result.anzahl = summe.anzahl;
     result.summe = summe.summe;
     result.gesamtbetrag = formatAmountText(summe.summe);
+    // The E record's control figures tell whether records were lost, doubled or misread.
+    if (summe.anzahl != result.rows.size() || summe.cents != gelesenCents) {
+        const KontrollAbweichung abweichung {summe.anzahl, summe.cents, int(result.rows.size()), gelesenCents};
+        result.abweichung = abweichung;
+        result.messages << ImportMessage {ImportMeldung::KontrollsummeFalsch, -1, ImportMessage::Icon::Warning,
+                                          abweichung.text()};
+    }
     return result;
 }
 
@@ -177,7 +185,7 @@ HeaderValues AusgabeA(const QString &aRecord, const QString &land, Database *db)
 }
 
 bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, const QString &land, SourceList &rows,
-              QString *error)
+              QString *error, qint64 *cents)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -186,6 +194,8 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
     };
     const QLocale locale;
     rows.clear();
+    if (cents)
+        *cents = 0;
     qsizetype start = 0;
     qsizetype remaining = qMin(length, cSection.size());
     int number = 0;
@@ -217,9 +227,13 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
 
         SourceRow row;
         row.Mandat = QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+        row.zeile = number;
         row.BLZ = field(record, 14, 8);
         row.Konto = field(record, 22, 10);
-        row.Betrag = locale.toString(double(amountField.toLongLong()) / 100.0, 'f', 2);
+        const qint64 amount = amountField.toLongLong();
+        row.Betrag = locale.toString(double(amount) / 100.0, 'f', 2);
+        if (cents)
+            *cents += amount;
         row.Land = land;
 
         const QString nameField = field(record, 94, 27);
@@ -265,8 +279,12 @@ bool AusgabeE(const QString &eRecord, DtausSumme &summe)
     const QString total = field(eRecord, 65, 53).trimmed();
     if (!isAsciiDigits(count) || !isAsciiDigits(total))
         return false;
+    bool ok = false;
+    summe.cents = total.toLongLong(&ok);
+    if (!ok)
+        return false;
     summe.anzahl = count.toInt();
-    summe.summe = total.toDouble() / 100.0;
+    summe.summe = double(summe.cents) / 100.0;
     return true;
 }
 

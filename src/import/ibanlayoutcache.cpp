@@ -32,3 +32,26 @@ QString IbanLayoutCache::compute(const QString &land, const QString &blz, const 
     const clsIBAN *found = layout(land);
     return found ? IbanBerechnen(*found, blz, konto) : QString();
 }
+
+QString IbanLayoutCache::problem(const QString &iban)
+{
+    const clsIBAN *found = layout(iban.left(2).toUpper());
+    if (!found)
+        return QStringLiteral("IBAN %1: Land \"%2\" unbekannt").arg(iban, iban.left(2));
+    if (iban.size() != found->GesamtLaenge())
+        return QStringLiteral("IBAN %1: %2 statt %3 Zeichen").arg(iban).arg(iban.size()).arg(found->GesamtLaenge());
+    if (!IbanPruefen(iban))
+        return QStringLiteral("IBAN %1: Prüfziffer falsch").arg(iban);
+    return {};
+}
+
+QString compactIban(const QString &iban)
+{
+    QString compact;
+    compact.reserve(iban.size());
+    for (const QChar c : iban) {
+        if (!c.isSpace())
+            compact += c.toUpper();
+    }
+    return compact;
+}

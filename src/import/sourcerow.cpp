@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "messages/messages.h"
+#include "sepa/paymentrow.h"
 
 const QStringList &SourceRow::columnNames()
 {
@@ -49,5 +50,22 @@ QString ImportMessage::text() const
     QString message = MessageText(number);
     if (count >= 0)
         message += QLatin1Char(' ') + QString::number(count);
+    if (!details.isEmpty())
+        message += QLatin1Char('\n') + details;
     return message;
+}
+
+QString KontrollAbweichung::text() const
+{
+    auto euro = [](qint64 cents) {
+        return formatAmountText(double(cents) / 100.0);
+    };
+    return QStringLiteral(
+               "E-Satz: Anzahl %1, Summe %2\nC-Sätze gelesen: Anzahl %3, Summe %4\nDifferenz: Anzahl %5, Summe %6")
+        .arg(anzahlDatei)
+        .arg(euro(centsDatei))
+        .arg(anzahlGelesen)
+        .arg(euro(centsGelesen))
+        .arg(anzahlDatei - anzahlGelesen)
+        .arg(euro(centsDatei - centsGelesen));
 }

@@ -25,7 +25,8 @@ struct SourceRow
     QString Ort;
 
     bool checked = false; // the row's check box: only checked rows are transferred
-    bool marked = false; // its bank code is not in the bank directory (shown bold red)
+    bool marked = false; // its bank code is unknown or its IBAN is bad (shown bold red)
+    int zeile = 0; // the line of the file it was read from; for DTAUS the record's number
 
     static constexpr int ColumnCount = 12;
     // The column names in list order ("Mandat" ... "Ort").
@@ -46,14 +47,23 @@ struct ImportSettings
     static ImportSettings fromAppState();
 };
 
+// Numbers of the message table the readers use beyond the older ones.
+namespace ImportMeldung {
+constexpr int ZeilenUebersprungen = 77; // rows skipped for an empty first field
+constexpr int IbanUngueltig = 78; // rows whose IBAN is bad
+constexpr int KontrollsummeFalsch = 79; // a DTAUS E record that disagrees with its C records
+} // namespace ImportMeldung
+
 // A message a reader or the transfer asks the window to show. The number names the text of
-// the message table; `count`, when not negative, is appended after one blank.
+// the message table; `count`, when not negative, is appended after one blank, `details`
+// (the lines concerned, figures) on a line of their own.
 struct ImportMessage
 {
     enum class Icon { Information, Warning, Critical };
     int number = 0;
     int count = -1;
     Icon icon = Icon::Information;
+    QString details;
 
     QString text() const;
 };
@@ -73,6 +83,18 @@ struct HeaderValues
     std::optional<QDate> Ausfuehrungsdatum;
 };
 
+// The count and sum a DTAUS E record states against those of the C records read.
+struct KontrollAbweichung
+{
+    int anzahlDatei = 0;
+    qint64 centsDatei = 0;
+    int anzahlGelesen = 0;
+    qint64 centsGelesen = 0;
+
+    // Both figures and the difference, amounts in the user's number format.
+    QString text() const;
+};
+
 // What a reader hands to the workspace: the source rows (they replace the list), the header
 // values it set, the count and total of the source when it got that far, and its messages.
 struct SourceReadResult
@@ -87,6 +109,8 @@ struct SourceReadResult
     HeaderValues header;
     std::optional<int> anzahl; // "Anzahl Sätze" of the source
     std::optional<double> summe; // "Gesamtbetrag" of the source
+    // A DTAUS E record whose count or sum differs from the C records read.
+    std::optional<KontrollAbweichung> abweichung;
     QString gesamtbetrag; // the total as shown (CurrencyFormat), when summe is set
     int unbekannteBankleitzahlen = 0;
     QList<ImportMessage> messages;

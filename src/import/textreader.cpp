@@ -57,21 +57,106 @@ SourceReadResult badAmount(SourceReadResult &result, int line, const QString &am
 {
     result.rows.clear();
     result.status = SourceReadResult::Status::Failed;
-    result.messages << ImportMessage {36, -1, ImportMessage::Icon::Information};
-    result.detail = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl.").arg(line).arg(amount);
+    const QString why
+        = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.")
+              .arg(line)
+              .arg(amount);
+    result.messages << ImportMessage {36, -1, ImportMessage::Icon::Information, why};
+    result.detail = why;
     return result;
 }
 
-// What both readers set after the last line.
-void finish(SourceReadResult &result, double total)
+// A quoted field open up to the end of the file would swallow every line after it.
+SourceReadResult openQuote(SourceReadResult &result, int line)
 {
+    result.status = SourceReadResult::Status::Failed;
+    const QString why = QStringLiteral("Zeile %1: Das Anführungszeichen, das hier ein Feld öffnet, wird bis zum "
+                                       "Dateiende nicht geschlossen.")
+                            .arg(line);
+    result.messages << ImportMessage {33, -1, ImportMessage::Icon::Warning, why};
+    result.detail = why;
+    return result;
+}
+
+// "Zeilen 3, 7, 12": the first twenty, then how many more.
+QString lineList(const QList<int> &lines)
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < 20; ++i)
+        shown << QString::number(lines.at(i));
+    QString text
+        = (lines.size() == 1 ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) + shown.join(QStringLiteral(", "));
+    if (lines.size() > 20)
+        text += QStringLiteral(" und %1 weitere").arg(lines.size() - 20);
+    return text;
+}
+
+bool holdsData(const QStringList &fields)
+{
+    for (const QString &field : fields) {
+        if (!field.trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// What both readers share: lines split with their numbers, the heading line, skipped lines,
+// the amount in cents and the totals after the last line. `row` builds one row from a line's
+// fields; it returns false when it ended the reading (the result says how).
+SourceReadResult readLines(const QByteArray &data, const QString &separator, const ImportSettings &settings,
+                           int minFields,
+                           const std::function<bool(const QStringList &, int, SourceRow &, SourceReadResult &)> &row)
+{
+    SourceReadResult result;
+    const DelimitedText text = splitDelimitedText(decodeImportText(data), separator);
+    // A record still open at the end of the file is not read; the lines before it are.
+    const qsizetype count = text.lines.size() - (text.openQuoteLine > 0 ? 1 : 0);
+    result.rows.reserve(count);
+    QList<int> skipped;
+    qint64 total = 0;
+    for (qsizetype l = settings.FirstRowHeaders ? 1 : 0; l < count; ++l) {
+        const QStringList &f = text.lines.at(l);
+        const int line = text.lineNumbers.at(l);
+        if (f.at(0).isEmpty()) {
+            if (holdsData(f))
+                skipped << line;
+            continue;
+        }
+        if (f.size() < minFields)
+            return stopped(result,
+                           QStringLiteral("Zeile %1 hat %2 statt %3 Felder.").arg(line).arg(f.size()).arg(minFields));
+        SourceRow r;
+        r.zeile = line;
+        if (!row(f, line, r, result))
+            return result;
+        const std::optional<qint64> cents = amountCents(r.Betrag);
+        if (!cents)
+            return badAmount(result, line, r.Betrag);
+        total += *cents;
+        result.rows << r;
+    }
+    if (text.openQuoteLine > 0)
+        return openQuote(result, text.openQuoteLine);
+
     result.anzahl = int(result.rows.size());
-    result.summe = total;
-    result.gesamtbetrag = formatAmountText(total);
+    result.summe = double(total) / 100.0;
+    result.gesamtbetrag = formatAmountText(*result.summe);
     const QDate today = Clock::today();
     result.header.Erstellungsdatum = today;
     result.header.Ausfuehrungsdatum = today.addDays(3);
     result.header.Satzart = QStringLiteral("LK");
+    if (!skipped.isEmpty())
+        result.messages << ImportMessage {ImportMeldung::ZeilenUebersprungen, -1, ImportMessage::Icon::Information,
+                                          lineList(skipped)};
+    QList<int> badIbans;
+    for (const SourceRow &r : std::as_const(result.rows)) {
+        if (r.marked)
+            badIbans << r.zeile;
+    }
+    if (!badIbans.isEmpty())
+        result.messages << ImportMessage {ImportMeldung::IbanUngueltig, -1, ImportMessage::Icon::Warning,
+                                          lineList(badIbans)};
+    return result;
 }
 
 QString withoutEuro(const QString &text)
@@ -106,9 +191,11 @@ QString separatorFromWord(const QString &word)
     return word;
 }
 
-QList<QStringList> splitDelimited(const QString &text, const QString &separator)
+DelimitedText splitDelimitedText(const QString &text, const QString &separator)
 {
-    QList<QStringList> lines;
+    DelimitedText result;
+    QList<qsizetype> starts; // where each record begins, for its line number
+    qsizetype openQuote = -1;
     const QString sep = separator.isEmpty() ? QStringLiteral(";") : separator;
     const QChar sep0 = sep.at(0);
     const qsizetype n = text.size();
@@ -119,6 +206,7 @@ QList<QStringList> splitDelimited(const QString &text, const QString &separator)
     qsizetype i = 0;
     QStringList fields;
     while (i < n) {
+        starts << i;
         fields.clear();
         bool lineDone = false;
         while (!lineDone) {
@@ -126,6 +214,8 @@ QList<QStringList> splitDelimited(const QString &text, const QString &separator)
             if (i < n && s[i] == QLatin1Char('"')) {
                 // A quoted field up to the quote that is not doubled; what follows it up to the
                 // next separator is taken as it stands.
+                const qsizetype opened = i;
+                bool closed = false;
                 ++i;
                 while (i < n) {
                     const qsizetype quote = text.indexOf(QLatin1Char('"'), i);
@@ -141,8 +231,11 @@ QList<QStringList> splitDelimited(const QString &text, const QString &separator)
                         ++i;
                         continue;
                     }
+                    closed = true;
                     break;
                 }
+                if (!closed)
+                    openQuote = opened;
             }
             const qsizetype start = i;
             while (i < n && s[i] != QLatin1Char('\r') && s[i] != QLatin1Char('\n') && !isSeparator(i))
@@ -165,9 +258,33 @@ QList<QStringList> splitDelimited(const QString &text, const QString &separator)
                 }
             }
         }
-        lines << fields;
+        result.lines << fields;
+        if (openQuote >= 0)
+            break;
     }
-    return lines;
+
+    // Line numbers count CR LF, CR and LF once each, also inside quoted fields.
+    result.lineNumbers.reserve(starts.size());
+    int line = 1;
+    qsizetype pos = 0;
+    auto advanceTo = [&](qsizetype target) {
+        for (; pos < target; ++pos) {
+            if (s[pos] == QLatin1Char('\n')
+                || (s[pos] == QLatin1Char('\r') && (pos + 1 >= n || s[pos + 1] != QLatin1Char('\n'))))
+                ++line;
+        }
+        return line;
+    };
+    for (const qsizetype start : starts)
+        result.lineNumbers << advanceTo(start);
+    if (openQuote >= 0)
+        result.openQuoteLine = advanceTo(openQuote);
+    return result;
+}
+
+QList<QStringList> splitDelimited(const QString &text, const QString &separator)
+{
+    return splitDelimitedText(text, separator).lines;
 }
 
 SourceReadResult TextAnzeigen(const QString &path, const QString &separatorWord, const ImportSettings &settings)
@@ -177,37 +294,21 @@ SourceReadResult TextAnzeigen(const QString &path, const QString &separatorWord,
 
 SourceReadResult TextLesen(const QByteArray &data, const QString &separatorWord, const ImportSettings &settings)
 {
-    SourceReadResult result;
-    const QList<QStringList> lines = splitDelimited(decodeImportText(data), separatorFromWord(separatorWord));
-    result.rows.reserve(lines.size());
-    double total = 0;
-    for (qsizetype l = settings.FirstRowHeaders ? 1 : 0; l < lines.size(); ++l) {
-        const QStringList &f = lines.at(l);
-        if (f.at(0).isEmpty())
-            continue;
-        if (f.size() < 11)
-            return stopped(result, QStringLiteral("Zeile %1 hat %2 statt 11 Felder.").arg(l + 1).arg(f.size()));
-        SourceRow row;
-        row.Mandat = f.at(0);
-        row.Name = f.at(1);
-        row.Verwendungszweck = f.at(2);
-        row.Betrag = withoutEuro(f.at(3));
-        row.BLZ = f.at(4);
-        row.Konto = f.at(5);
-        row.Land = f.at(6);
-        row.Strasse = f.at(7);
-        row.Nr = f.at(8);
-        row.PLZ = f.at(9);
-        row.Ort = f.at(10);
-        bool ok = false;
-        const double value = parseAmountText(row.Betrag, &ok);
-        if (!ok)
-            return badAmount(result, int(l + 1), f.at(3));
-        total += value;
-        result.rows << row;
-    }
-    finish(result, total);
-    return result;
+    return readLines(data, separatorFromWord(separatorWord), settings, 11,
+                     [](const QStringList &f, int, SourceRow &row, SourceReadResult &) {
+                         row.Mandat = f.at(0);
+                         row.Name = f.at(1);
+                         row.Verwendungszweck = f.at(2);
+                         row.Betrag = withoutEuro(f.at(3));
+                         row.BLZ = f.at(4);
+                         row.Konto = f.at(5);
+                         row.Land = f.at(6);
+                         row.Strasse = f.at(7);
+                         row.Nr = f.at(8);
+                         row.PLZ = f.at(9);
+                         row.Ort = f.at(10);
+                         return true;
+                     });
 }
 
 SourceReadResult CSVAnzeigen(const QString &path, const ImportSettings &settings, Database *db)
@@ -217,54 +318,47 @@ SourceReadResult CSVAnzeigen(const QString &path, const ImportSettings &settings
 
 SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings, Database *db)
 {
-    SourceReadResult result;
-    const QList<QStringList> lines = splitDelimited(decodeImportText(data), separatorFromWord(settings.FieldSeparator));
     std::optional<IbanLayoutCache> ibans;
     if (db)
         ibans.emplace(*db);
-    result.rows.reserve(lines.size());
-    double total = 0;
     try {
-        for (qsizetype l = settings.FirstRowHeaders ? 1 : 0; l < lines.size(); ++l) {
-            const QStringList &f = lines.at(l);
-            if (f.at(0).isEmpty())
-                continue;
-            if (f.size() < 8)
-                return stopped(result, QStringLiteral("Zeile %1 hat %2 statt 8 Felder.").arg(l + 1).arg(f.size()));
-            SourceRow row;
-            row.Mandat = f.at(0);
-            row.Name = f.at(1).trimmed();
-            row.Verwendungszweck = f.at(2).trimmed();
-            row.Betrag = f.at(3);
-            row.BLZ = f.at(4);
-            row.Konto = f.at(5);
-            row.Land = f.at(6).trimmed();
-            const QString iban = f.at(7);
-            if (!iban.isEmpty() && !settings.SkipIbanCheck) {
-                const QString country = iban.left(2);
-                if (!ibans || !ibans->hasLayout(country))
-                    return stopped(result,
-                                   QStringLiteral("Zeile %1: Das Land \"%2\" der IBAN ist nicht bekannt.")
-                                       .arg(l + 1)
-                                       .arg(country));
+        return readLines(
+            data, separatorFromWord(settings.FieldSeparator), settings, 8,
+            [&](const QStringList &f, int line, SourceRow &row, SourceReadResult &result) {
+                row.Mandat = f.at(0);
+                row.Name = f.at(1).trimmed();
+                row.Verwendungszweck = f.at(2).trimmed();
+                row.Betrag = f.at(3);
+                row.BLZ = f.at(4);
+                row.Konto = f.at(5);
+                row.Land = f.at(6).trimmed();
+                // A given IBAN is what gets paid: it is checked, never computed anew.
+                const QString iban = compactIban(f.at(7));
+                if (iban.isEmpty()) {
+                    if (ibans)
+                        row.IBAN = ibans->compute(row.Land, f.at(4), f.at(5));
+                    return true;
+                }
+                row.IBAN = iban;
+                if (settings.SkipIbanCheck)
+                    return true;
+                if (!ibans) {
+                    stopped(result,
+                            QStringLiteral("Zeile %1: Die IBAN kann ohne Datenbank nicht geprüft werden.").arg(line));
+                    return false;
+                }
+                if (!ibans->problem(iban).isEmpty()) {
+                    row.marked = true;
+                    return true;
+                }
                 const IbanTeile teile = ibans->split(iban);
                 row.BLZ = teile.blz;
                 row.Konto = teile.konto;
-                row.Land = country;
-                row.IBAN = iban;
-            } else if (db) {
-                row.IBAN = ibans->compute(row.Land, f.at(4), f.at(5));
-            }
-            bool ok = false;
-            const double value = parseAmountText(row.Betrag, &ok);
-            if (!ok)
-                return badAmount(result, int(l + 1), row.Betrag);
-            total += value;
-            result.rows << row;
-        }
+                row.Land = iban.left(2);
+                return true;
+            });
     } catch (const DbError &e) {
+        SourceReadResult result;
         return stopped(result, e.description());
     }
-    finish(result, total);
-    return result;
 }

@@ -27,15 +27,33 @@ QString separatorFromWord(const QString &word);
 // The lines of a text split into fields at the separator.
 QList<QStringList> splitDelimited(const QString &text, const QString &separator);
 
+struct DelimitedText
+{
+    QList<QStringList> lines;
+    QList<int> lineNumbers; // per entry of `lines`: the line of the text it starts on (from 1)
+    // The line where a quoted field opens that is still open at the end of the text (its
+    // entry is the last of `lines`); 0 when every quoted field is closed.
+    int openQuoteLine = 0;
+};
+
+// The same, with the line each record starts on and an unclosed quote found.
+DelimitedText splitDelimitedText(const QString &text, const QString &separator);
+
 // The tab-separated text reader. The separator word is "Tab" when the workspace calls it.
 // At least 11 fields per line; a shorter line ends the reading silently, the rows before
-// stay. An amount that is no number empties the list and leaves message 36.
+// stay. An amount that is no number, has more than two decimals or an exponent empties the
+// list and leaves message 36 naming the line. A quoted field still open at the end of the
+// file ends the reading with message 33 naming the line where it opened. A line with an empty
+// first field is skipped; when it holds other data, message 77 names it.
 SourceReadResult TextAnzeigen(const QString &path, const QString &separatorWord, const ImportSettings &settings);
 SourceReadResult TextLesen(const QByteArray &data, const QString &separatorWord, const ImportSettings &settings);
 
 // The CSV reader, split at the settings' separator. At least 8 fields per line. An IBAN in
-// field 7 gives bank code, account and country (unless SkipIbanCheck); otherwise the IBAN is
-// computed from them. `db` is the open main database (country layouts); without one no IBAN
-// is computed and a line with an IBAN ends the reading.
+// field 7 is taken as given (blanks removed, upper case) and never replaced: unless
+// SkipIbanCheck it is checked against its country's length and check digits and, when sound,
+// gives bank code, account and country for display; a bad one marks its row and message 78
+// names the lines. Without an IBAN it is computed from country, bank code and account. `db`
+// is the open main database (country layouts); without one no IBAN is computed and a line
+// with an IBAN to check ends the reading. Amounts, quotes and skipped lines as above.
 SourceReadResult CSVAnzeigen(const QString &path, const ImportSettings &settings, Database *db);
 SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings, Database *db);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 const QStringList &PaymentRow::columnNames()
 {
@@ -89,7 +90,10 @@ bool plainDecimal(const QString &text, const QLocale &locale, double *value)
 }
 } // namespace
 
-double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
+namespace {
+// Reads an amount; `number` receives the text that was read as the number (without currency
+// signs and blanks), so that callers can look at how it was written.
+double parseAmount(const QString &text, bool *ok, const QLocale &locale, QString *number)
 {
     QString plain;
     plain.reserve(text.size());
@@ -119,7 +123,43 @@ double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
         valid = false;
     if (ok)
         *ok = valid;
+    if (number)
+        *number = plain;
     return valid ? value : 0.0;
+}
+} // namespace
+
+double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
+{
+    return parseAmount(text, ok, locale, nullptr);
+}
+
+std::optional<qint64> amountCents(const QString &text, const QLocale &locale)
+{
+    bool valid = false;
+    QString number;
+    const double value = parseAmount(text, &valid, locale, &number);
+    if (!valid || std::fabs(value) >= 1e15)
+        return std::nullopt;
+    // Only the digits of the number are looked at: a currency code such as "EUR" is no exponent.
+    for (const QChar c : number) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            return std::nullopt;
+    }
+    const QString exponent = locale.exponential();
+    if (!exponent.isEmpty() && number.contains(exponent, Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype point = number.lastIndexOf(locale.decimalPoint());
+    if (point >= 0) {
+        int decimals = 0;
+        for (qsizetype i = point + locale.decimalPoint().size(); i < number.size(); ++i) {
+            if (number.at(i).isDigit())
+                ++decimals;
+        }
+        if (decimals > 2)
+            return std::nullopt;
+    }
+    return std::llround(value * 100.0);
 }
 
 QString formatAmountText(double value, const QLocale &locale)

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // One row of a payment list, the columns in the order every list and writer uses. All cells
 // are texts as shown; the amount keeps its display form ("1.234,50 €").
 struct PaymentRow
@@ -41,6 +43,9 @@ using PaymentList = QList<PaymentRow>;
 // A number in the user's format, with or without "€", group separators and blanks. The text
 // "1.234,5" in German gives 1234.5.
 double parseAmountText(const QString &text, bool *ok = nullptr, const QLocale &locale = QLocale());
+// The amount in whole cents, read as parseAmountText reads it; nothing when the text is no
+// number, has more than two decimals or is written with an exponent ("1e3").
+std::optional<qint64> amountCents(const QString &text, const QLocale &locale = QLocale());
 // The amount as the lists show it: group separators, two decimals and the currency symbol.
 QString formatAmountText(double value, const QLocale &locale = QLocale());
 // The sum of the rows' amounts in cents (each amount rounded to cents); ok is false when one

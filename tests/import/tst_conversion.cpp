@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
+
 #include <memory>
 
 // The transfer of source rows into the payment list and the workspace rules around it, on a
@@ -118,48 +120,101 @@ private slots:
 
     void ibanRules_data()
     {
-        QTest::addColumn<QString>("land");
         QTest::addColumn<QString>("konto");
         QTest::addColumn<QString>("iban");
         QTest::addColumn<bool>("skip");
         QTest::addColumn<QString>("expectedIban");
         QTest::addColumn<QString>("expectedBic");
+        QTest::addColumn<QString>("reason"); // why the row is red; empty: it is not
 
-        QTest::newRow("computed even when the source has an IBAN")
-            << "DE"
+        QTest::newRow("computed from bank code and account when none is given")
             << "532013000"
-            << "DE02120300000000202051" << false << "DE89370400440532013000"
-            << "COBADEFFXXX";
+            << "" << false << "DE89370400440532013000"
+            << "COBADEFFXXX"
+            << "";
+        QTest::newRow("a mistyped IBAN is kept and marked, never computed anew")
+            << "0532013001"
+            << "DE89370400440532013001" << false << "DE89370400440532013001"
+            << ""
+            << "Prüfziffer falsch";
+        QTest::newRow("too long for its country") << "0532013000"
+                                                  << "DE8937040044053201300000" << false << "DE8937040044053201300000"
+                                                  << ""
+                                                  << "24 statt 22 Zeichen";
+        QTest::newRow("unknown country") << "0532013000"
+                                         << "QQ89370400440532013000" << false << "QQ89370400440532013000"
+                                         << ""
+                                         << "Land \"QQ\" unbekannt";
+        QTest::newRow("sound IBAN with blanks taken as that IBAN")
+            << "0532013000"
+            << "de89 3704 0044 0532 0130 00" << false << "DE89370400440532013000"
+            << "COBADEFFXXX"
+            << "";
         QTest::newRow("taken trimmed when the account is empty")
-            << "DE"
             << ""
             << " DE02120300000000202051 " << false << "DE02120300000000202051"
+            << ""
             << "";
         QTest::newRow("taken and no lookup with skip IBAN check")
-            << "DE"
             << "532013000"
             << "DE02120300000000202051" << true << "DE02120300000000202051"
+            << ""
             << "";
     }
 
     void ibanRules()
     {
-        QFETCH(QString, land);
         QFETCH(QString, konto);
         QFETCH(QString, iban);
         QFETCH(bool, skip);
         QFETCH(QString, expectedIban);
         QFETCH(QString, expectedBic);
+        QFETCH(QString, reason);
         UebernahmeOptionen optionen;
         optionen.SkipIbanCheck = skip;
-        const UebernahmeErgebnis r = DatenUebernehmen(
-            {source(QStringLiteral("M1"), QStringLiteral("37040044"), konto, QStringLiteral("1,00"), land, iban)},
-            optionen, db());
+        const UebernahmeErgebnis r = DatenUebernehmen({source(QStringLiteral("M1"), QStringLiteral("37040044"), konto,
+                                                              QStringLiteral("1,00"), QStringLiteral("DE"), iban)},
+                                                      optionen, db());
         QVERIFY(r.uebernommen());
         QCOMPARE(r.zeilen.at(0).IBAN, expectedIban);
         QCOMPARE(r.zeilen.at(0).BICFI, expectedBic);
-        QCOMPARE(r.AnzahlFehler, 0);
-        QCOMPARE(r.rot.at(0), false);
+        QCOMPARE(r.AnzahlFehler, reason.isEmpty() ? 0 : 1);
+        QCOMPARE(r.rot.at(0), !reason.isEmpty());
+        QVERIFY2(reason.isEmpty() ? r.gruende.at(0).isEmpty() : r.gruende.at(0).contains(reason),
+                 qPrintable(r.gruende.at(0)));
+    }
+
+    void totalsInWholeCents()
+    {
+        // The total is what the writer's rows add up to: each amount in cents, then summed.
+        PaymentList rows(3);
+        rows[0].Betrag = QStringLiteral("0,125");
+        rows[1].Betrag = QStringLiteral("0,125");
+        rows[2].Betrag = QString::fromUtf8("10,00 €");
+        const ListenSumme summe = GesamtSumme(rows);
+        QVERIFY(summe.ok);
+        QCOMPARE(summe.text, QStringLiteral("10,26"));
+        bool ok = false;
+        QCOMPARE(qint64(std::llround(summe.summe * 100)), paymentListCents(rows, &ok));
+
+        // The transfer refuses such an amount, naming the line it was read from.
+        SourceRow third
+            = source(QStringLiteral("M3"), QStringLiteral("37040044"), QStringLiteral("3"), QStringLiteral("0,125"));
+        third.zeile = 7;
+        const UebernahmeErgebnis r = DatenUebernehmen(
+            {source(QStringLiteral("M1"), QStringLiteral("37040044"), QStringLiteral("1"), QStringLiteral("0,10")),
+             source(QStringLiteral("M2"), QStringLiteral("37040044"), QStringLiteral("2"), QStringLiteral("0,20")),
+             third},
+            {}, db());
+        QCOMPARE(r.status, UebernahmeErgebnis::Status::Fehler);
+        QVERIFY(r.betragFehler);
+        QVERIFY2(r.detail.startsWith(QLatin1String("Zeile 7: Der Betrag \"0,125\"")), qPrintable(r.detail));
+
+        const UebernahmeErgebnis ok2 = DatenUebernehmen(
+            {source(QStringLiteral("M1"), QStringLiteral("37040044"), QStringLiteral("1"), QStringLiteral("0,10")),
+             source(QStringLiteral("M2"), QStringLiteral("37040044"), QStringLiteral("2"), QStringLiteral("0,20"))},
+            {}, db());
+        QCOMPARE(ok2.gesamtbetrag, QStringLiteral("0,30 €"));
     }
 
     void fixedWidthRemittance_data()

@@ -1,3 +1,5 @@
+#include "base/commonhelpers.h"
+#include "messages/messages.h"
 #include "db/database.h"
 #include "support/testsupport.h"
 
@@ -22,11 +24,39 @@ class TestConvertCli : public QObject
 
     std::unique_ptr<TestHome> m_home;
 
-    Run run(const QStringList &args)
+    Run run(const QStringList &args, const QString &systemLocale = QStringLiteral("de_DE.UTF-8"))
     {
         QProcessEnvironment env;
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), systemLocale);
         return runCli(args, m_home->root(), env);
+    }
+
+    static QString client() { return QStringLiteral("Sportverein Grün-Weiß Köln e.V."); }
+
+    // Converts a CSV file for the test client; `extra` are further options.
+    Run convertCsv(const QByteArray &csv, const QStringList &extra = {},
+                   const QString &systemLocale = QStringLiteral("de_DE.UTF-8"))
+    {
+        const QString input = m_home->writeFile(QStringLiteral("liste.csv"), csv);
+        return run(QStringList {QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
+                                QStringLiteral("--client"), client(), QStringLiteral("--out"), outFolder()}
+                       + extra,
+                   systemLocale);
+    }
+
+    // After a refusal: no file in the output folder and nothing archived.
+    void verifyNothingWritten()
+    {
+        QVERIFY(QDir(outFolder()).isEmpty());
+        QCOMPARE(archivedFiles(), 0);
+    }
+
+    // A written file: its path, valid against both schema sets.
+    static QString writtenFile(const Run &r)
+    {
+        const QString path = r.out.trimmed();
+        const QStringList problems = sepaSchemaErrors(path);
+        return problems.isEmpty() ? path : QString();
     }
 
     QString outFolder()
@@ -252,11 +282,172 @@ private slots:
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
                            QStringLiteral("--out"), folder});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QLatin1String("2\tM2\tBert\t99999999")), qPrintable(r.err));
-        QVERIFY(r.err.contains(QLatin1String("3\tM3\tCarl\t88888888")));
+        QVERIFY2(r.err.contains(QLatin1String("2\tM2\tBert\tBankleitzahl 99999999 unbekannt")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("3\tM3\tCarl\tBankleitzahl 88888888 unbekannt")));
         QVERIFY(!r.err.contains(QLatin1String("\tM1\t")));
         QVERIFY(QDir(folder).isEmpty());
         QCOMPARE(archivedFiles(), 0);
+    }
+
+    void givenIban_data()
+    {
+        // Line 3 holds bank code and account of the neighbouring account 0532013001: computing
+        // an IBAN from them would pay that account.
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("written"); // the IBAN in the file; empty: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mistyped check digits") << "DE89370400440532013001" << QStringList() << QString()
+                                               << "3\tM2\tBert\tIBAN DE89370400440532013001: Prüfziffer falsch";
+        QTest::newRow("too short for its country") << "DE893704004405320130" << QStringList() << QString()
+                                                   << "3\tM2\tBert\tIBAN DE893704004405320130: 20 statt 22 Zeichen";
+        QTest::newRow("IBAN check skipped: still never replaced")
+            << "DE89370400440532013001" << QStringList {"--skip-iban-check"} << QString() << "IBAN ungültig";
+        QTest::newRow("blanks and lower case: that IBAN")
+            << "de89 3704 0044 0532 0130 00" << QStringList() << "DE89370400440532013000" << QString();
+    }
+
+    void givenIban()
+    {
+        QFETCH(QString, given);
+        QFETCH(QStringList, extra);
+        QFETCH(QString, written);
+        QFETCH(QString, message);
+        const QByteArray csv = "Mandat;Name;Zweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                               "M1;Anna;B;1,00;;;;DE89370400440532013000\r\n"
+                               "M2;Bert;B;2,00;37040044;0532013001;DE;"
+            + given.toUtf8() + "\r\n";
+        const Run r = convertCsv(csv, QStringList {QStringLiteral("--headers")} + extra);
+        if (written.isEmpty()) {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(message), qPrintable(r.err));
+            verifyNothingWritten();
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = writtenFile(r);
+        QVERIFY(!path.isEmpty());
+        const QList<QMap<QString, QString>> tx = transactions(path, nullptr);
+        QCOMPARE(tx.size(), 2);
+        QCOMPARE(tx[1].value(QStringLiteral("Id/IBAN")), written);
+        QCOMPARE(tx[1].value(QStringLiteral("FinInstnId/BICFI")), QStringLiteral("COBADEFFXXX"));
+    }
+
+    void amountsRefused_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("three decimals") << "0,125";
+        QTest::newRow("exponent") << "1e3";
+    }
+
+    void amountsRefused()
+    {
+        QFETCH(QString, amount);
+        const Run r = convertCsv("M1;Anna;B;1,00;37040044;1;DE;\r\nM2;Bert;B;" + amount.toUtf8()
+                                 + ";37040044;2;DE;\r\nM3;Carl;B;3,00;37040044;3;DE;\r\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Zeile 2: Der Betrag \"%1\"").arg(amount)), qPrintable(r.err));
+        verifyNothingWritten();
+    }
+
+    void linesNotLost()
+    {
+        // A quote left open swallowed every following line: refused, naming where it opened.
+        Run r = convertCsv("M1;Anna;B;1,00;37040044;1;DE;\r\nM2;\"Bert;B;2,00;37040044;2;DE;\r\n"
+                           "M3;Carl;B;3,00;37040044;3;DE;\r\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Zeile 2: Das Anführungszeichen")), qPrintable(r.err));
+        verifyNothingWritten();
+
+        // A line skipped for its empty first field but holding data is reported on stderr.
+        r = convertCsv("M1;Anna;B;1,00;37040044;1;DE;\r\n;Bert;B;2,00;37040044;2;DE;\r\n;;;;;;;\r\n"
+                       "M3;Carl;B;3,00;37040044;3;DE;\r\n");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        // Only line 2: line 3 holds nothing but separators.
+        QVERIFY2(r.err.contains(MessageText(77) + QStringLiteral("\nZeile 2\n")), qPrintable(r.err));
+        const QString path = writtenFile(r);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(transactions(path, nullptr).size(), 2);
+    }
+
+    void dtausControlFigures_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("stated");
+        QTest::addColumn<QString>("read");
+        const Payment a {QStringLiteral("37040044"), QStringLiteral("1000000000"), 100,
+                         QStringLiteral("A"),        QStringLiteral("X"),          {}};
+        const Payment b {QStringLiteral("37040044"), QStringLiteral("1000000001"), 200,
+                         QStringLiteral("B"),        QStringLiteral("Y"),          {}};
+        const QByteArray head = DtausFixture::aRecord();
+        QTest::newRow("last C record missing")
+            << (head + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 300)) << "E-Satz: Anzahl 2, Summe 3,00 €"
+            << "C-Sätze gelesen: Anzahl 1, Summe 1,00 €";
+        QTest::newRow("C record doubled") << (head + DtausFixture::cRecord(a) + DtausFixture::cRecord(b)
+                                              + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 300))
+                                          << "E-Satz: Anzahl 2, Summe 3,00 €"
+                                          << "C-Sätze gelesen: Anzahl 3, Summe 5,00 €";
+    }
+
+    void dtausControlFigures()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, stated);
+        QFETCH(QString, read);
+        const QString input = m_home->writeFile(QStringLiteral("lastschrift.dta"), data);
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
+                           QStringLiteral("--out"), outFolder()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(stated), qPrintable(r.err));
+        QVERIFY2(r.err.contains(read), qPrintable(r.err));
+        verifyNothingWritten();
+    }
+
+    void proposedExecutionDate_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<int>("days"); // from today, then moved off a weekend
+        QTest::newRow("direct debit CORE") << QStringList() << "PmtInf/ReqdColltnDt" << 6;
+        QTest::newRow("direct debit B2B") << QStringList {"--local-instrument", "B2B"} << "PmtInf/ReqdColltnDt" << 1;
+        QTest::newRow("transfer") << QStringList {"--kind", "TRF"} << "ReqdExctnDt/Dt" << 1;
+    }
+
+    void proposedExecutionDate()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, element);
+        QFETCH(int, days);
+        const QDate before = NaechsterWerktag(QDate::currentDate().addDays(days));
+        const Run r = convertCsv("M1;Anna;B;1,00;37040044;1;DE;\r\n", options);
+        const QDate after = NaechsterWerktag(QDate::currentDate().addDays(days));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = writtenFile(r);
+        QVERIFY(!path.isEmpty());
+        QMap<QString, QString> header;
+        transactions(path, &header);
+        const QDate date = QDate::fromString(header.value(element), Qt::ISODate);
+        QVERIFY2(date == before || date == after, qPrintable(header.value(element)));
+    }
+
+    void numberFormatOfAmounts()
+    {
+        // German amounts on a machine with an English locale.
+        const QByteArray csv = "M1;Anna;B;1.234,50;37040044;1;DE;\r\nM2;Bert;B;0,25;37040044;2;DE;\r\n";
+        Run r = convertCsv(csv, {}, QStringLiteral("en_US.UTF-8"));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("locale en_US")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("--locale")));
+        verifyNothingWritten();
+
+        r = convertCsv(csv, {QStringLiteral("--locale"), QStringLiteral("de_DE")}, QStringLiteral("en_US.UTF-8"));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString path = writtenFile(r);
+        QVERIFY(!path.isEmpty());
+        QMap<QString, QString> header;
+        const QList<QMap<QString, QString>> tx = transactions(path, &header);
+        QCOMPARE(header.value(QStringLiteral("GrpHdr/CtrlSum")), QStringLiteral("1234.75"));
+        QCOMPARE(tx[1].value(QStringLiteral("DrctDbtTxInf/InstdAmt")), QStringLiteral("0.25"));
     }
 
     void failures_data()
@@ -272,6 +463,9 @@ private slots:
         QTest::newRow("bad kind") << QStringList {"convert", "x.csv", "--format", "csv",    "--client",
                                                   client,    "--out", ".",        "--kind", "XX"}
                                   << 2 << "--kind";
+        QTest::newRow("unknown locale") << QStringList {"convert", "x.csv", "--format", "csv",      "--client",
+                                                        client,    "--out", ".",        "--locale", "xx_QQ"}
+                                        << 2 << "--locale";
         QTest::newRow("bad date") << QStringList {"convert", "x.csv", "--format", "csv",    "--client",
                                                   client,    "--out", ".",        "--date", "2.3.2026"}
                                   << 2 << "--date";

@@ -42,17 +42,66 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void headerAndTrailerOnly()
+    void controlFigures_data()
     {
-        QByteArray data = DtausFixture::aRecord() + DtausFixture::eRecord(12, 123456);
-        QCOMPARE(data.size(), 256);
+        // The E record as the file states it, against the C records read.
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("anzahl"); // shown: the E record's count
+        QTest::addColumn<QString>("gesamtbetrag"); // shown: the E record's sum
+        QTest::addColumn<QString>("difference"); // the line of message 79; empty: no mismatch
+
+        const Payment a = payment(QStringLiteral("37040044"), 150, QStringLiteral("A"), QStringLiteral("1"));
+        const Payment b = payment(QStringLiteral("37040044"), 250, QStringLiteral("B"), QStringLiteral("2"));
+        const QByteArray c = DtausFixture::cRecord(a) + DtausFixture::cRecord(b);
+        const QByteArray head = DtausFixture::aRecord();
+
+        QTest::newRow("A and E only, both zero")
+            << (head + DtausFixture::eRecord(0, 0)) << 0 << 0 << QStringLiteral("0,00 €") << QString();
+        QTest::newRow("figures agree") << (head + c + DtausFixture::eRecord(2, 400)) << 2 << 2
+                                       << QStringLiteral("4,00 €") << QString();
+        QTest::newRow("A and E only, E states twelve")
+            << (head + DtausFixture::eRecord(12, 123456)) << 0 << 12 << QStringLiteral("1.234,56 €")
+            << QStringLiteral("Differenz: Anzahl 12, Summe 1.234,56 €");
+        QTest::newRow("last C record missing")
+            << (head + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 400)) << 1 << 2 << QStringLiteral("4,00 €")
+            << QStringLiteral("Differenz: Anzahl 1, Summe 2,50 €");
+        QTest::newRow("C record doubled")
+            << (head + c + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 400)) << 3 << 2
+            << QStringLiteral("4,00 €") << QStringLiteral("Differenz: Anzahl -1, Summe -2,50 €");
+        QTest::newRow("sum one cent off")
+            << (head + c + DtausFixture::eRecord(2, 401)) << 2 << 2 << QStringLiteral("4,01 €")
+            << QStringLiteral("Differenz: Anzahl 0, Summe 0,01 €");
+    }
+
+    void controlFigures()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, rows);
+        QFETCH(int, anzahl);
+        QFETCH(QString, gesamtbetrag);
+        QFETCH(QString, difference);
         const SourceReadResult r = DTAUSLesen(data, QString(), db());
+        // The rows read stay for the workspace to show, also when the figures disagree.
         QVERIFY(r.complete());
-        QVERIFY(r.rows.isEmpty());
-        QVERIFY(r.messages.isEmpty());
-        QCOMPARE(r.anzahl.value(), 12);
-        QCOMPARE(r.summe.value(), 1234.56);
-        QCOMPARE(r.gesamtbetrag, QStringLiteral("1.234,56 €"));
+        QCOMPARE(r.rows.size(), rows);
+        QCOMPARE(r.anzahl.value(), anzahl);
+        QCOMPARE(r.gesamtbetrag, gesamtbetrag);
+        if (difference.isEmpty()) {
+            QVERIFY(!r.abweichung.has_value());
+            QVERIFY(r.messages.isEmpty());
+            return;
+        }
+        QVERIFY(r.abweichung.has_value());
+        QCOMPARE(r.abweichung->anzahlDatei, anzahl);
+        QCOMPARE(r.abweichung->anzahlGelesen, rows);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.at(0).number, 79);
+        QCOMPARE(r.messages.at(0).icon, ImportMessage::Icon::Warning);
+        const QStringList lines = r.messages.at(0).text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(lines.size() - 3),
+                 QStringLiteral("E-Satz: Anzahl %1, Summe %2").arg(anzahl).arg(gesamtbetrag));
+        QCOMPARE(lines.last(), difference);
     }
 
     void header()
