@@ -212,6 +212,8 @@ private slots:
     void columnsInEnglish();
     void fullList();
     void executionDateAfterLoading();
+    void readerFindingsShown_data();
+    void readerFindingsShown();
 };
 
 void TestRoad::road_data()
@@ -856,6 +858,69 @@ void TestRoad::executionDateAfterLoading()
     dta->field(6)->setDate(QDate(2026, 12, 1));
     dta->field(6)->button()->click();
     QCOMPARE(dta->field(6)->date(), QDate(2026, 12, 1));
+}
+
+void TestRoad::readerFindingsShown_data()
+{
+    // What a reader found is shown in the workspace: in its message, and as red rows that
+    // block the SEPA file until they are corrected or deleted.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QList<int>>("redRows");
+    QTest::addColumn<QString>("count"); // "Anzahl Sätze" of the source
+    const QByteArray heading = "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n";
+    QTest::newRow("mistyped IBAN kept and marked")
+        << QStringLiteral("iban.csv")
+        << (heading + "M-1;Erika;B;1,00;;;;DE89370400440532013000\r\nM-2;Max;B;2,00;;;;DE89370400440532013001\r\n")
+        << MessageText(78) + QStringLiteral("\nZeile 3") << QList<int> {1} << QStringLiteral("2");
+    QTest::newRow("skipped line holding data")
+        << QStringLiteral("leer.csv") << (heading + ";Erika;B;1,00;37040044;1;DE;\r\nM-2;Max;B;2,00;37040044;2;DE;\r\n")
+        << MessageText(77) + QStringLiteral("\nZeile 2") << QList<int>() << QStringLiteral("1");
+    QTest::newRow("quote left open") << QStringLiteral(
+        "quote.csv") << (heading + "M-1;Erika;B;1,00;37040044;1;DE;\r\nM-2;\"Max;B;2,00;37040044;2;DE;\r\n")
+                                     << MessageText(33)
+            + QStringLiteral("\nZeile 3: Das Anführungszeichen, das hier ein Feld öffnet, wird bis zum Dateiende "
+                             "nicht geschlossen.")
+                                     << QList<int>() << QString();
+    const DtausFixture::Payment payment {QStringLiteral("37040044"),     QStringLiteral("0532013000"), 250,
+                                         QStringLiteral("ERIKA MUSTER"), QStringLiteral("BEITRAG"),    {}};
+    QTest::newRow("DTAUS missing its last C record")
+        << QStringLiteral("kurz.dat")
+        << (DtausFixture::aRecord() + DtausFixture::cRecord(payment) + DtausFixture::eRecord(2, 500))
+        << MessageText(79)
+            + QStringLiteral("\nE-Satz: Anzahl 2, Summe 5,00 €\nC-Sätze gelesen: Anzahl 1, Summe 2,50 €\n"
+                             "Differenz: Anzahl 1, Summe 2,50 €")
+        << QList<int>() << QStringLiteral("2");
+}
+
+void TestRoad::readerFindingsShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(QList<int>, redRows);
+    QFETCH(QString, count);
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.load(w.home.writeFile(name, content));
+    QCOMPARE(w.dialogs.texts(Kind::Message), message.isEmpty() ? QStringList() : QStringList {message});
+    QCOMPARE(dta->sumField(3)->text(), count);
+    for (int row = 0; row < dta->sourceModel()->rowCount(); ++row)
+        QCOMPARE(shownRed(dta->sourceModel(), row, 0), redRows.contains(row));
+
+    w.dialogs.clear();
+    w.transferAll();
+    QCOMPARE(dta->AnzahlFehler(), int(redRows.size()));
+    for (int row = 0; row < dta->paymentModel()->rowCount(); ++row)
+        QCOMPARE(shownRed(dta->paymentModel(), row, 0), redRows.contains(row));
+    if (!redRows.isEmpty()) {
+        // The IBAN stays as given, and the SEPA file is refused while the row is red.
+        QCOMPARE(dta->paymentModel()->row(1).IBAN, QStringLiteral("DE89370400440532013001"));
+        dta->sepaButton()->click();
+        QCOMPARE(lastMessage(w.dialogs), MessageText(34) + QStringLiteral("1"));
+    }
 }
 
 QTEST_MAIN(TestRoad)
