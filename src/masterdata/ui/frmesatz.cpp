@@ -165,7 +165,11 @@ void FrmESatz::fill(const Werte &werte, QAbstractItemView *list, bool bolBearbei
         m_fields[13]->setText(werte.PLZ);
         m_fields[14]->setText(werte.Ort);
         setWindowTitle(isGerman() ? QStringLiteral("Buchungssatz bearbeiten") : QStringLiteral("Edit record"));
-        blzVerlassen();
+        // The row's IBAN is what it was read with; only the user's own change of bank code or
+        // account computes another.
+        if (werte.IBAN.isEmpty())
+            ibanBerechnen();
+        bankNachschlagen();
     }
     m_addressBook->setChecked(false);
     m_addressBook->setEnabled(databaseOpen());
@@ -188,6 +192,11 @@ void FrmESatz::ibanBerechnen()
 void FrmESatz::blzVerlassen()
 {
     ibanBerechnen();
+    bankNachschlagen();
+}
+
+void FrmESatz::bankNachschlagen()
+{
     const QString land = m_fields[10]->value();
     const QString blz = m_fields[7]->text();
     // A row that came with its IBAN only has no bank code to look up.

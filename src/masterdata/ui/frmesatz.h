@@ -60,6 +60,7 @@ private:
     void kontoVerlassen();
     void plzVerlassen();
     void ibanBerechnen();
+    void bankNachschlagen(); // bank name and BIC of country and bank code
 
     CaptionedField *m_fields[15] = {};
     QPlainTextEdit *m_remittance = nullptr;

@@ -205,6 +205,7 @@ private slots:
     void upperCaseRemittance();
     void recordEditorAdds();
     void recordEditorUnknownBank();
+    void recordEditorKeepsTheGivenIban();
     void remittanceForAllRows();
     void frameCheckBoxWithoutClients();
     void exportCheckedSourceRows();
@@ -702,6 +703,36 @@ void TestRoad::recordEditorUnknownBank()
                          {{QStringLiteral("iban"), model.row(0).IBAN}})
                  .toInt(),
              1);
+}
+
+void TestRoad::recordEditorKeepsTheGivenIban()
+{
+    // A mistyped IBAN beside the bank code and account of another account: opening the row
+    // shows the IBAN it was read with, not one computed from them.
+    TestHome home;
+    QVERIFY(home.open());
+    FrmESatz dialog;
+    PaymentListModel model;
+    QTreeView list;
+    list.setModel(&model);
+    PaymentRow row;
+    row.Mandat = QStringLiteral("M-1");
+    row.IBAN = QStringLiteral("DE89370400440532013001");
+    row.BLZ = QStringLiteral("37040044");
+    row.Konto = QStringLiteral("0532013001");
+    row.Land = QStringLiteral("DE");
+    model.appendPayment(row, true);
+    list.setCurrentIndex(model.index(0, 0));
+    FrmESatz::Werte werte;
+    werte.Mandat = row.Mandat;
+    werte.IBAN = row.IBAN;
+    werte.BLZ = row.BLZ;
+    werte.Konto = row.Konto;
+    werte.Land = row.Land;
+    werte.Betrag = 1;
+    dialog.fill(werte, &list, false, QStringLiteral("frmTest"));
+    QCOMPARE(dialog.field(2)->text(), QStringLiteral("DE89370400440532013001"));
+    QCOMPARE(dialog.field(9)->text(), QStringLiteral("Commerzbank"));
 }
 
 void TestRoad::remittanceForAllRows()
