@@ -69,6 +69,11 @@ private slots:
         QTest::newRow("C record doubled")
             << (head + c + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 400)) << 3 << 2
             << QStringLiteral("4,00 €") << QStringLiteral("Differenz: Anzahl -1, Summe -2,50 €");
+        // A record length of 9999 makes the first record swallow the 42 records after it.
+        QList<Payment> sixty(60, payment(QStringLiteral("37040044"), 100, QStringLiteral("A"), QStringLiteral("1")));
+        sixty[0].recordLength = 9999;
+        QTest::newRow("record length 9999") << DtausFixture::file(sixty) << 18 << 60 << QStringLiteral("60,00 €")
+                                            << QStringLiteral("Differenz: Anzahl 42, Summe 42,00 €");
         QTest::newRow("sum one cent off")
             << (head + c + DtausFixture::eRecord(2, 401)) << 2 << 2 << QStringLiteral("4,01 €")
             << QStringLiteral("Differenz: Anzahl 0, Summe 0,01 €");
