@@ -69,7 +69,11 @@ QString Settings::defaultValue(const QString &key)
     if (k == QLatin1String("backuppath"))
         return DataFolder::path(QStringLiteral("Backup"));
     if (k == QLatin1String("backupsending"))
-        return QStringLiteral("True");
+        return QStringLiteral("False"); // the database leaves the machine only when asked
+    if (k == QLatin1String("makermailport"))
+        return QStringLiteral("587");
+    if (k == QLatin1String("mailkey"))
+        return QStringLiteral("Zx7kQm2Rv9Lp4Tw8Hs3Nd6Fb1Gc5Jy");
     if (k == QLatin1String("schemafolder"))
         return DataFolder::path(QStringLiteral("xsd"));
     if (k == QLatin1String("bundesbankfile"))

@@ -12,6 +12,7 @@ QList<CliCommand> cliCommands()
     QList<CliCommand> commands;
     addArchiveCommands(commands);
     addBankCommands(commands);
+    addCommCommands(commands);
     addSepaCommands(commands);
     addImportCommands(commands);
     return commands;

@@ -22,6 +22,7 @@ struct CliCommand
 QList<CliCommand> cliCommands();
 void addArchiveCommands(QList<CliCommand> &commands);
 void addBankCommands(QList<CliCommand> &commands);
+void addCommCommands(QList<CliCommand> &commands);
 void addSepaCommands(QList<CliCommand> &commands);
 void addImportCommands(QList<CliCommand> &commands);
 

@@ -52,7 +52,11 @@ private slots:
         QTest::newRow("LastUpdate") << "LastUpdate"
                                     << "13.12.2026";
         QTest::newRow("BackupSending") << "BackupSending"
-                                       << "True";
+                                       << "False";
+        QTest::newRow("MakerMailServer") << "MakerMailServer"
+                                         << "";
+        QTest::newRow("MakerMailPassword") << "MakerMailPassword"
+                                           << "";
         QTest::newRow("LW_Opt") << "LW_Opt"
                                 << "0";
     }
