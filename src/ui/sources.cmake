@@ -9,5 +9,6 @@ list(APPEND ZX_UI_SOURCES
   ui/paymentlistmodel.cpp ui/paymentlistmodel.h
   ui/paymentlistowner.h
   ui/pictures.cpp ui/pictures.h
+  ui/recordcontrols.cpp ui/recordcontrols.h
   ui/rowlistmodel.cpp ui/rowlistmodel.h
   ui/style.cpp ui/style.h)

@@ -9,12 +9,12 @@
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
+#include "ui/recordcontrols.h"
 #include "ui/style.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
@@ -46,35 +46,16 @@ FrmBLZ::FrmBLZ(QWidget *parent)
     layout->addWidget(m_fields[4], 3, 1);
     m_fields[2]->setMinimumWidth(Style::twipsToPixels(6000));
 
-    auto *frame = new QGroupBox(QStringLiteral("Datensatzanlage / Änderungen"), this);
-    frame->setObjectName(QStringLiteral("fraAnlage"));
-    auto *frameLayout = new QHBoxLayout(frame);
-    m_date = new CaptionedField(QStringLiteral("txtDatum"), QStringLiteral("Datum:"), CaptionedField::Plain, frame);
-    m_user
-        = new CaptionedField(QStringLiteral("txtAnwender"), QStringLiteral("Anwender:"), CaptionedField::Plain, frame);
-    m_date->setReadOnly(true);
-    m_user->setReadOnly(true);
-    frameLayout->addWidget(m_date);
-    frameLayout->addWidget(m_user);
-    layout->addWidget(frame, 4, 0, 1, 2);
+    const StampFrame stamps = makeStampFrame(this, false);
+    m_date = stamps.fields.at(0);
+    m_user = stamps.fields.at(1);
+    layout->addWidget(stamps.frame, 4, 0, 1, 2);
 
-    auto *buttons = new QHBoxLayout;
-    const char *navTexts[4] = {"<<", "<", ">", ">>"};
-    for (int i = 0; i < 4; ++i) {
-        m_nav[i] = new QPushButton(QString::fromLatin1(navTexts[i]), this);
-        m_nav[i]->setObjectName(QStringLiteral("cmdNav(%1)").arg(i));
-        m_nav[i]->setFixedWidth(40);
-        buttons->addWidget(m_nav[i]);
-        connect(m_nav[i], &QPushButton::clicked, this, [this, i] { navigate(i); });
-    }
-    buttons->addStretch();
-    m_delete = new QPushButton(QStringLiteral("&Löschen"), this);
-    m_delete->setObjectName(QStringLiteral("cmdLoeschen"));
-    m_save = new QPushButton(QStringLiteral("&Speichern"), this);
-    m_save->setObjectName(QStringLiteral("cmdSpeichern"));
-    buttons->addWidget(m_delete);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons, 5, 0, 1, 2);
+    const RecordButtons buttons = makeRecordButtons(this, [this](int button) { navigate(button); });
+    std::copy(std::begin(buttons.nav), std::end(buttons.nav), std::begin(m_nav));
+    m_delete = buttons.remove;
+    m_save = buttons.save;
+    layout->addLayout(buttons.row, 5, 0, 1, 2);
 
     connect(m_save, &QPushButton::clicked, this, &FrmBLZ::save);
     connect(m_delete, &QPushButton::clicked, this, &FrmBLZ::remove);
@@ -213,12 +194,8 @@ void FrmBLZ::remove()
         showNoRows();
         return;
     }
-    // The cursor already stands on the following row; step back so that ">" lands on it.
-    try {
-        m_cursor.movePrevious();
-    } catch (const DbError &) {
-    }
-    navigate(2);
+    NachLoeschenBewegen(this, m_cursor);
+    showRow();
 }
 
 void FrmBLZ::closeEvent(QCloseEvent *event)

@@ -50,31 +50,6 @@ const QString kClient = QStringLiteral("SPORTVEREIN KOELN");
 const QString kClientIban = QStringLiteral("DE89370400440532013000");
 const QString kCreditorId = QStringLiteral("DE98ZZZ09999999999");
 
-// Acts on the next modal dialog of type T as soon as it is shown; the dialogs of the road are
-// modal and block the call that opened them.
-template<class T> class WhenModal
-{
-public:
-    explicit WhenModal(std::function<void(T *)> action)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, action] {
-            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            m_timer.stop();
-            m_seen = true;
-            action(dialog);
-        });
-        m_timer.start();
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    QTimer m_timer;
-    bool m_seen = false;
-};
-
 void addClient(Database &db, const QString &url = {})
 {
     db.execute(QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI, "
