@@ -13,6 +13,9 @@
 #include "db/databases.h"
 #include "db/upgrade.h"
 #include "import/ui/frmdta.h"
+#include "masterdata/ui/frmadressbuch.h"
+#include "masterdata/ui/frmanweisender.h"
+#include "masterdata/ui/frmfibukonten.h"
 #include "messages/messages.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -122,6 +125,9 @@ QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
         t.insert(QStringLiteral("btnBank"), [](FrmMDI &) { openChild<FrmBLZ>(); });
         t.insert(QStringLiteral("btnIban"), [](FrmMDI &) { openChild<FrmIBANRechner>(); });
         t.insert(QStringLiteral("btnAusDatei"), [](FrmMDI &) { openChild<FrmDTA>(); });
+        t.insert(QStringLiteral("btnMandant"), [](FrmMDI &) { openChild<FrmAnweisender>(); });
+        t.insert(QStringLiteral("btnKunden"), [](FrmMDI &) { openChild<FrmAdressbuch>(); });
+        t.insert(QStringLiteral("btnFibu"), [](FrmMDI &) { openChild<FrmFibukonten>(); });
         t.insert(QStringLiteral("btnUpdate"), [](FrmMDI &w) { w.openUpdateWindow(false); });
         return t;
     }();

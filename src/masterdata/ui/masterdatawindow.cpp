@@ -1,0 +1,514 @@
+#include "masterdata/ui/masterdatawindow.h"
+
+#include "app/appstate.h"
+#include "app/messages.h"
+#include "bank/bankdirectory.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/records.h"
+#include "masterdata/stammdaten.h"
+#include "reports/ui/listexportdialog.h"
+#include "sepa/paymentrow.h"
+#include "ui/dialogs.h"
+#include "ui/helpers.h"
+#include "ui/language.h"
+#include "ui/recordcontrols.h"
+#include "ui/style.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton *makeButton(const QString &name, const QString &text, const QString &toolTip, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    if (!toolTip.isEmpty())
+        Style::setHintToolTip(button, toolTip);
+    return button;
+}
+} // namespace
+
+// Each group is offered when Qt reads its formats.
+QString MasterDataWindow::pictureFilter()
+{
+    struct Group
+    {
+        const char *name;
+        QStringList suffixes;
+    };
+    const QList<Group> groups {{"Bitmaps", {QStringLiteral("bmp")}},
+                               {"Gif", {QStringLiteral("gif")}},
+                               {"JPG-Dateien", {QStringLiteral("jpg"), QStringLiteral("jpeg")}},
+                               {"PNG", {QStringLiteral("png")}},
+                               {"Symbole", {QStringLiteral("ico"), QStringLiteral("cur")}}};
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList all;
+    QStringList filters;
+    for (const Group &group : groups) {
+        QStringList patterns;
+        for (const QString &suffix : group.suffixes) {
+            if (readable.contains(suffix.toLatin1()))
+                patterns << QStringLiteral("*.") + suffix;
+        }
+        if (patterns.isEmpty())
+            continue;
+        all << patterns;
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(group.name), patterns.join(QLatin1Char(' ')));
+    }
+    filters.prepend(
+        (isGerman() ? QStringLiteral("Bilder (%1)") : QStringLiteral("Pictures (%1)")).arg(all.join(QLatin1Char(' '))));
+    return filters.join(QStringLiteral(";;"));
+}
+
+MasterDataWindow::MasterDataWindow(const QString &formName, const QString &caption, const QStringList &listHeaders,
+                                   QWidget *parent)
+    : ChildWindow(formName, caption, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(8);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab"));
+    layout->addWidget(m_tabs, 1);
+
+    auto *accountPage = new QWidget(m_tabs);
+    auto *accountLayout = new QHBoxLayout(accountPage);
+    m_accountGrid = new QGridLayout;
+    m_accountGrid->setHorizontalSpacing(10);
+    m_accountGrid->setVerticalSpacing(6);
+    accountLayout->addLayout(m_accountGrid, 3);
+    auto *listColumn = new QVBoxLayout;
+    m_model = new QStandardItemModel(0, int(listHeaders.size()), this);
+    m_model->setHorizontalHeaderLabels(listHeaders);
+    m_list = new QTreeView(accountPage);
+    m_list->setObjectName(QStringLiteral("lvZahlung"));
+    m_list->setModel(m_model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->setMinimumWidth(Style::twipsToPixels(6200));
+    Style::setHintToolTip(m_list, QStringLiteral("Rechts Klicken für Kontextmenü"));
+    listColumn->addWidget(m_list, 1);
+    m_sum = new QLabel(accountPage);
+    m_sum->setObjectName(QStringLiteral("lblSumme"));
+    m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    listColumn->addWidget(m_sum);
+    accountLayout->addLayout(listColumn, 4);
+    m_tabs->addTab(accountPage, QStringLiteral("Kontoinformationen (F1)"));
+
+    auto *addressPage = new QWidget(m_tabs);
+    auto *addressLayout = new QVBoxLayout(addressPage);
+    m_addressGrid = new QGridLayout;
+    m_addressGrid->setHorizontalSpacing(10);
+    m_addressGrid->setVerticalSpacing(6);
+    addressLayout->addLayout(m_addressGrid);
+    addressLayout->addStretch();
+    m_tabs->addTab(addressPage, QStringLiteral("Adresse (F2)"));
+
+    auto *logoPage = new QWidget(m_tabs);
+    auto *logoLayout = new QVBoxLayout(logoPage);
+    m_picture = new QLabel(logoPage);
+    m_picture->setObjectName(QStringLiteral("Picture"));
+    m_picture->setScaledContents(true);
+    m_picture->setFrameShape(QFrame::Box);
+    m_picture->setMinimumSize(200, 150);
+    logoLayout->addWidget(m_picture, 1);
+    m_picturePath = new QLabel(logoPage);
+    m_picturePath->setObjectName(QStringLiteral("lblPfad"));
+    m_picturePath->setVisible(false);
+    logoLayout->addWidget(m_picturePath);
+    auto *logoButtons = new QHBoxLayout;
+    m_loadPicture = makeButton(QStringLiteral("cmdBildLaden"), QStringLiteral("Bild laden"),
+                               QStringLiteral("Hinterlegen Sie ein Bild"), logoPage);
+    m_deletePicture = makeButton(QStringLiteral("cmdBildLoeschen"), QStringLiteral("Bild löschen"),
+                                 QStringLiteral("Bild wieder entfernen"), logoPage);
+    logoButtons->addWidget(m_loadPicture);
+    logoButtons->addWidget(m_deletePicture);
+    logoButtons->addStretch();
+    logoLayout->addLayout(logoButtons);
+    m_tabs->addTab(logoPage, QStringLiteral("Logo"));
+
+    const StampFrame stamps = makeStampFrame(this, true);
+    std::copy(stamps.fields.cbegin(), stamps.fields.cend(), std::begin(m_stamps));
+    layout->addWidget(stamps.frame);
+
+    const RecordButtons buttons = makeRecordButtons(this, [this](int button) { navigate(button); });
+    m_buttons = buttons.row;
+    std::copy(std::begin(buttons.nav), std::end(buttons.nav), std::begin(m_nav));
+    m_delete = buttons.remove;
+    m_save = buttons.save;
+    layout->addLayout(m_buttons);
+
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("mnuZahlung"));
+    QAction *excel = m_listMenu->addAction(QStringLiteral("Export (Excel)"));
+    excel->setObjectName(QStringLiteral("mnuExportExcel"));
+    QAction *text = m_listMenu->addAction(QStringLiteral("Export (Text)"));
+    text->setObjectName(QStringLiteral("mnuExportText"));
+    connect(excel, &QAction::triggered, this, [this] { exportList(true); });
+    connect(text, &QAction::triggered, this, [this] { exportList(false); });
+
+    connect(m_save, &QPushButton::clicked, this, &MasterDataWindow::save);
+    connect(m_delete, &QPushButton::clicked, this, &MasterDataWindow::remove);
+    connect(m_loadPicture, &QPushButton::clicked, this, &MasterDataWindow::loadPicture);
+    connect(m_deletePicture, &QPushButton::clicked, this, &MasterDataWindow::deletePicture);
+    connect(m_list, &QTreeView::customContextMenuRequested, this, &MasterDataWindow::openListMenu);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SpalteSortieren(m_list, column); });
+}
+
+void MasterDataWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The fields pass these keys on to the window.
+    switch (event->key()) {
+    case Qt::Key_F1:
+        m_tabs->setCurrentIndex(0);
+        return;
+    case Qt::Key_F2:
+        m_tabs->setCurrentIndex(1);
+        return;
+    case Qt::Key_Escape:
+        showRow();
+        return;
+    default:
+        ChildWindow::keyPressEvent(event);
+    }
+}
+
+QList<CaptionedField *> MasterDataWindow::createFields(const QList<FieldDef> &defs)
+{
+    m_defs = defs;
+    for (const FieldDef &def : defs) {
+        auto *field
+            = new CaptionedField(QString::fromLatin1(def.name), QString::fromUtf8(def.caption), def.format, this);
+        if (*def.toolTip)
+            Style::setHintToolTip(field, QString::fromUtf8(def.toolTip));
+        m_defined << field;
+    }
+    return m_defined;
+}
+
+QVariantMap MasterDataWindow::fieldValues() const
+{
+    QVariantMap values;
+    for (int i = 0; i < m_defs.size(); ++i) {
+        CaptionedField *field = m_defined.at(i);
+        values.insert(QString::fromLatin1(m_defs.at(i).column),
+                      field->format() == CaptionedField::MultiColumn ? field->value() : field->text());
+    }
+    if (m_remarks)
+        values.insert(QStringLiteral("Bemerkungen"), m_remarks->toPlainText());
+    values.insert(QStringLiteral("Logo"), m_picturePath->text());
+    return values;
+}
+
+QWidget *MasterDataWindow::withMailButton(CaptionedField *field)
+{
+    auto *box = new QWidget(this);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(field, 1);
+    m_mail = makeButton(QStringLiteral("cmdEMail"), QString(),
+                        QStringLiteral("Klicken Sie rechts auf den Pfeil und wählen eine Option"), box);
+    m_mail->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
+    m_mail->setText(QStringLiteral("@"));
+    auto *menu = new QMenu(m_mail);
+    QAction *client = menu->addAction(QStringLiteral("Standard E-Mail Client"));
+    client->setObjectName(QStringLiteral("mnuStandardClient"));
+    connect(client, &QAction::triggered, this, &MasterDataWindow::mailToDefaultClient);
+    m_mail->setMenu(menu);
+    row->addWidget(m_mail, 0, Qt::AlignBottom);
+    m_mailField = field;
+    return box;
+}
+
+void MasterDataWindow::addRemarks(int row, const QString &toolTip)
+{
+    auto *caption = new QLabel(QStringLiteral("Bemerkungen"), this);
+    caption->setObjectName(QStringLiteral("lblBemerkungen"));
+    m_remarks = new QPlainTextEdit(this);
+    m_remarks->setObjectName(QStringLiteral("txtBemerkungen"));
+    m_remarks->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_remarks->setMaximumHeight(90);
+    if (!toolTip.isEmpty())
+        Style::setHintToolTip(m_remarks, toolTip);
+    m_addressGrid->addWidget(caption, row, 0, 1, 2);
+    m_addressGrid->addWidget(m_remarks, row + 1, 0, 1, 2);
+}
+
+void MasterDataWindow::onEnter(CaptionedField *field, const std::function<void()> &search)
+{
+    connect(field->lineEdit(), &QLineEdit::returnPressed, this, [field, search] {
+        if (!field->text().isEmpty())
+            search();
+    });
+}
+
+void MasterDataWindow::completeBankFields(CaptionedField *land, CaptionedField *blz, CaptionedField *konto,
+                                          CaptionedField *iban, CaptionedField *bankname, CaptionedField *bic,
+                                          CaptionedField *plz, CaptionedField *ort)
+{
+    const auto recompute = [land, blz, konto, iban] {
+        if (!AppState::instance().DatabaseOpen)
+            return;
+        try {
+            if (const std::optional<QString> computed
+                = IbanAusEingabe(MainDatabase(), land->value(), blz->text(), konto->text()))
+                iban->setText(*computed);
+        } catch (const DbError &) {
+            // a damaged country table leaves the IBAN as it is
+        }
+    };
+    connect(blz, &CaptionedField::editingFinished, this, [=] {
+        recompute();
+        if (!AppState::instance().DatabaseOpen || blz->text().isEmpty())
+            return;
+        try {
+            const BankDaten bank = BankSuchen(MainDatabase(), land->value(), blz->text());
+            bankname->setText(bank.name);
+            bic->setText(bank.bic);
+        } catch (const DbError &) {
+        }
+    });
+    connect(konto, &CaptionedField::editingFinished, this, recompute);
+    connect(plz, &CaptionedField::editingFinished, this, [=] {
+        if (!AppState::instance().DatabaseOpen || plz->text().isEmpty() || land->value().isEmpty())
+            return;
+        try {
+            // A post code the table does not know leaves the town as typed.
+            const QString town = OrtSuchen(MainDatabase(), land->value(), plz->text());
+            if (town != kNichtErmittelbar)
+                ort->setText(town);
+        } catch (const DbError &) {
+        }
+    });
+}
+
+void MasterDataWindow::opened()
+{
+    m_tabs->setCurrentIndex(0);
+    fillLists();
+    FensterEinrichten(this);
+    try {
+        m_cursor = openCursor();
+        if (m_cursor.recordCount() > 0) {
+            m_cursor.moveFirst();
+            showRow();
+        } else {
+            clearAll();
+        }
+    } catch (const DbError &error) {
+        Dialogs::message(this, MessageText(openFailureMessage()) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        m_cursor.close();
+        clearAll();
+    }
+    NavigationsSymbole(this, true);
+    Navigieren(this, 0, m_cursor);
+    SpaltenLaden(this, m_list);
+    m_listMenu->setObjectName(QStringLiteral("mnuZahlung"));
+    for (QAction *action : m_listMenu->actions())
+        action->setText(UebersetzterText(objectName(), action->objectName(), action->text()));
+}
+
+QString MasterDataWindow::picturePath() const
+{
+    return m_picturePath->text();
+}
+
+void MasterDataWindow::showRow()
+{
+    if (!m_cursor.isOpen() || m_cursor.bof() || m_cursor.eof())
+        return;
+    try {
+        for (int i = 0; i < m_defs.size(); ++i) {
+            CaptionedField *field = m_defined.at(i);
+            const QVariant value = m_cursor.value(QString::fromLatin1(m_defs.at(i).column));
+            if (field->format() == CaptionedField::MultiColumn)
+                setListValue(field, value.toString());
+            else if (field->format() == CaptionedField::Date)
+                field->setDate(parseDateText(DatumAnzeige(value)));
+            else
+                field->setText(value.isNull() ? QString() : value.toString());
+        }
+        if (m_remarks)
+            m_remarks->setPlainText(m_cursor.text(QStringLiteral("Bemerkungen")));
+        m_stamps[0]->setText(ZeitpunktAnzeige(m_cursor.value(QStringLiteral("DatumAnlage"))));
+        m_stamps[1]->setText(m_cursor.text(QStringLiteral("Anwender")));
+        m_stamps[2]->setText(m_cursor.text(QStringLiteral("Computer")));
+        showPicture(m_cursor.text(QStringLiteral("Logo")));
+        m_rowShown = true;
+        rowFilled();
+        rebuildList();
+    } catch (const DbError &) {
+        // no current row: the fields keep what they show
+    }
+}
+
+void MasterDataWindow::clearAll()
+{
+    const QList<CaptionedField *> fields = findChildren<CaptionedField *>();
+    for (CaptionedField *field : fields) {
+        if (field->format() != CaptionedField::MultiColumn)
+            field->setText(QString());
+    }
+    if (m_remarks)
+        m_remarks->clear();
+    showPicture(QString());
+    m_model->removeRows(0, m_model->rowCount());
+    setSum(0);
+    m_rowShown = false;
+}
+
+void MasterDataWindow::setListValue(CaptionedField *field, const QString &value)
+{
+    if (!field->setValue(value))
+        field->selectListRow(-1);
+}
+
+void MasterDataWindow::showCurrentOrEmpty()
+{
+    if (m_cursor.isOpen() && m_cursor.recordCount() > 0 && !m_cursor.bof() && !m_cursor.eof())
+        showRow();
+    else
+        clearAll();
+}
+
+void MasterDataWindow::showNoMatch(const QList<QWidget *> &emptied, QWidget *focus)
+{
+    FelderLeeren(emptied);
+    m_model->removeRows(0, m_model->rowCount());
+    setSum(0);
+    m_rowShown = false;
+    if (focus)
+        focus->setFocus();
+}
+
+bool MasterDataWindow::requiredMissing(const QList<QWidget *> &required, const QList<CaptionedField *> &lookedUp)
+{
+    for (CaptionedField *field : lookedUp) {
+        if (field->text() == kNichtErmittelbar)
+            field->setText(QString());
+    }
+    return PflichtfelderPruefen(required);
+}
+
+void MasterDataWindow::showAfterDelete()
+{
+    if (m_cursor.recordCount() == 0) {
+        clearAll();
+        return;
+    }
+    NachLoeschenBewegen(this, m_cursor);
+    showRow();
+}
+
+void MasterDataWindow::navigate(int button)
+{
+    Navigieren(this, button, m_cursor);
+    showRow();
+}
+
+void MasterDataWindow::rebuildList()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    ZahlungsListe liste;
+    try {
+        liste = listRows();
+    } catch (const DbError &) {
+        // an unreadable archive shows an empty list
+    }
+    for (const QStringList &row : std::as_const(liste.rows)) {
+        QList<QStandardItem *> items;
+        for (const QString &cell : row)
+            items << new QStandardItem(cell);
+        m_model->appendRow(items);
+    }
+    setSum(liste.cents);
+}
+
+void MasterDataWindow::setSum(qint64 cents)
+{
+    m_sum->setText((isGerman() ? QStringLiteral("Summe: ") : QStringLiteral("Sum: "))
+                   + formatAmountText(double(cents) / 100.0));
+}
+
+void MasterDataWindow::showPicture(const QString &path)
+{
+    m_picturePath->setText(path);
+    QPixmap pixmap;
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        pixmap.load(path);
+    m_picture->setPixmap(pixmap);
+}
+
+void MasterDataWindow::loadPicture()
+{
+    const QString path
+        = Dialogs::service().openFile(this, isGerman() ? QStringLiteral("Bild laden") : QStringLiteral("Load picture"),
+                                      QFileInfo(m_picturePath->text()).absolutePath(), pictureFilter());
+    if (!path.isEmpty())
+        showPicture(QFileInfo(path).absoluteFilePath());
+}
+
+void MasterDataWindow::deletePicture()
+{
+    showPicture(QString());
+}
+
+void MasterDataWindow::mailToDefaultClient()
+{
+    const QString address = m_mailField ? m_mailField->text().trimmed() : QString();
+    if (m_checkMail) {
+        const int at = address.indexOf(QLatin1Char('@'));
+        if (at < 0 || address.indexOf(QLatin1Char('.'), at) < 0) {
+            Dialogs::message(this, MessageText(20), DialogService::Icon::Warning);
+            return;
+        }
+    }
+    Dialogs::service().openUrl(QUrl(QStringLiteral("mailto:") + address));
+}
+
+void MasterDataWindow::exportList(bool excel)
+{
+    exportViewWithDialog(m_list, excel ? ExportFormat::Excel : ExportFormat::Text, ExportRows::All,
+                         ExportMessages::Numbered);
+}
+
+void MasterDataWindow::openListMenu(const QPoint &position)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    m_listMenu->popup(m_list->viewport()->mapToGlobal(position));
+}
+
+void MasterDataWindow::closeEvent(QCloseEvent *event)
+{
+    SpaltenSpeichern(this, m_list);
+    m_cursor.close();
+    ChildWindow::closeEvent(event);
+}
