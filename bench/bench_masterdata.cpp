@@ -5,8 +5,9 @@
 
 #include "benchsupport.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "masterdata/stammdaten.h"

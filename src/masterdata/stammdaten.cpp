@@ -1,8 +1,8 @@
 #include "masterdata/stammdaten.h"
 
-#include "app/appstate.h"
-#include "app/commonhelpers.h"
 #include "bank/iban.h"
+#include "base/appstate.h"
+#include "base/commonhelpers.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "sepa/paymentrow.h"

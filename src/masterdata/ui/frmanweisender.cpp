@@ -1,11 +1,11 @@
 #include "masterdata/ui/frmanweisender.h"
 
-#include "app/appstate.h"
-#include "app/messages.h"
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
 #include "masterdata/stammdaten.h"
+#include "messages/messages.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/style.h"

@@ -1,9 +1,9 @@
 #include "masterdata/ui/frmfibukonten.h"
 
-#include "app/messages.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "masterdata/stammdaten.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"

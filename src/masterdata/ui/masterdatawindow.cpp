@@ -1,12 +1,12 @@
 #include "masterdata/ui/masterdatawindow.h"
 
-#include "app/appstate.h"
-#include "app/messages.h"
 #include "bank/bankdirectory.h"
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
 #include "masterdata/stammdaten.h"
+#include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
 #include "sepa/paymentrow.h"
 #include "ui/dialogs.h"
@@ -330,9 +330,6 @@ void MasterDataWindow::opened()
     NavigationsSymbole(this, true);
     Navigieren(this, 0, m_cursor);
     SpaltenLaden(this, m_list);
-    m_listMenu->setObjectName(QStringLiteral("mnuZahlung"));
-    for (QAction *action : m_listMenu->actions())
-        action->setText(UebersetzterText(objectName(), action->objectName(), action->text()));
 }
 
 QString MasterDataWindow::picturePath() const

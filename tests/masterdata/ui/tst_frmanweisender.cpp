@@ -1,10 +1,10 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
-#include "app/messages.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "masterdata/ui/frmanweisender.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"

@@ -1,9 +1,9 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
-#include "app/messages.h"
 #include "db/database.h"
 #include "masterdata/ui/frmfibukonten.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"

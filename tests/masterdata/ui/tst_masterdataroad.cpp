@@ -1,19 +1,19 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
-#include "app/appstate.h"
-#include "app/ui/frmeinstellung.h"
 #include "app/ui/frmmdi.h"
+#include "base/appstate.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "import/ui/frmdta.h"
-#include "import/ui/paymentlistmodel.h"
+#include "import/ui/frmeinstellung.h"
 #include "masterdata/ui/frmadressbuch.h"
 #include "masterdata/ui/frmanweisender.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/paymentlistmodel.h"
 
 #include <QAction>
 #include <QCheckBox>
