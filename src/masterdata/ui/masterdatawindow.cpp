@@ -113,10 +113,17 @@ MasterDataWindow::MasterDataWindow(const QString &formName, const QString &capti
     m_list->setMinimumWidth(Style::twipsToPixels(6200));
     Style::setHintToolTip(m_list, QStringLiteral("Rechts Klicken für Kontextmenü"));
     listColumn->addWidget(m_list, 1);
+    // The caption comes from the language tables, so that a language switch reaches it too.
+    auto *sumRow = new QHBoxLayout;
+    sumRow->addStretch();
+    m_sumCaption = new QLabel(QStringLiteral("Summe:"), accountPage);
+    m_sumCaption->setObjectName(QStringLiteral("lblSummeText"));
     m_sum = new QLabel(accountPage);
     m_sum->setObjectName(QStringLiteral("lblSumme"));
     m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    listColumn->addWidget(m_sum);
+    sumRow->addWidget(m_sumCaption);
+    sumRow->addWidget(m_sum);
+    listColumn->addLayout(sumRow);
     accountLayout->addLayout(listColumn, 4);
     m_tabs->addTab(accountPage, QStringLiteral("Kontoinformationen (F1)"));
 
@@ -450,8 +457,7 @@ void MasterDataWindow::rebuildList()
 
 void MasterDataWindow::setSum(qint64 cents)
 {
-    m_sum->setText((isGerman() ? QStringLiteral("Summe: ") : QStringLiteral("Sum: "))
-                   + formatAmountText(double(cents) / 100.0));
+    m_sum->setText(formatAmountText(double(cents) / 100.0));
 }
 
 void MasterDataWindow::showPicture(const QString &path)

@@ -40,7 +40,8 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QTreeView *paymentList() const { return m_list; }
     QStandardItemModel *paymentModel() const { return m_model; }
-    QLabel *sumLabel() const { return m_sum; }
+    QLabel *sumCaption() const { return m_sumCaption; } // "Summe:"
+    QLabel *sumLabel() const { return m_sum; } // the total
     QMenu *listMenu() const { return m_listMenu; }
     QPushButton *navButton(int index) const { return m_nav[index]; }
     QPushButton *saveButton() const { return m_save; }
@@ -133,6 +134,7 @@ private:
     QHBoxLayout *m_buttons;
     QTreeView *m_list;
     QStandardItemModel *m_model;
+    QLabel *m_sumCaption;
     QLabel *m_sum;
     QMenu *m_listMenu;
     QPushButton *m_nav[4];

@@ -82,7 +82,8 @@ void TestFrmAdressbuch::opensOnTheFirstEntry()
     QCOMPARE(window->field(FrmAdressbuch::Mandat)->text(), QStringLiteral("M-1"));
     QCOMPARE(window->field(FrmAdressbuch::Fibukonto)->value(), QStringLiteral("*"));
     QCOMPARE(window->field(FrmAdressbuch::Land)->value(), QStringLiteral("DE"));
-    QCOMPARE(window->sumLabel()->text(), QStringLiteral("Summe: 0,00 €"));
+    QCOMPARE(window->sumCaption()->text(), QStringLiteral("Summe:"));
+    QCOMPARE(window->sumLabel()->text(), QStringLiteral("0,00 €"));
     QVERIFY(!window->navButton(0)->isEnabled());
     window->navButton(2)->click();
     QCOMPARE(window->field(FrmAdressbuch::Mandat)->text(), QStringLiteral("M-2"));

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
+#include "base/appstate.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "masterdata/ui/frmanweisender.h"
@@ -8,6 +9,7 @@
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/language.h"
 
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -68,6 +71,7 @@ private slots:
     void startButton();
     void mailAddressChecked_data();
     void mailAddressChecked();
+    void switchedToEnglish();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -244,7 +248,7 @@ void TestFrmAnweisender::archivedFilesWithTotalAndExport()
     auto *window = openChild<FrmAnweisender>();
     QCOMPARE(window->paymentModel()->rowCount(), 2);
     QCOMPARE(window->paymentModel()->index(1, 2).data().toString(), QStringLiteral("Eil-Lastschrift"));
-    QCOMPARE(window->sumLabel()->text(), QStringLiteral("Summe: 20,50 €"));
+    QCOMPARE(window->sumLabel()->text(), QStringLiteral("20,50 €"));
     saveScreenshot(window, QStringLiteral("frmAnweisender_dateien"));
 
     // The list menu offers the two exports; Excel writes every row.
@@ -314,6 +318,25 @@ void TestFrmAnweisender::mailAddressChecked()
         QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(20)});
         QCOMPARE(dialogs.count(Kind::OpenUrl), 0);
     }
+}
+
+void TestFrmAnweisender::switchedToEnglish()
+{
+    auto *window = openChild<FrmAnweisender>();
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    SpracheAnwenden(window, QStringLiteral("GB"));
+    const QStringList texts {FormularTitel(window),
+                             window->tabs()->tabText(0),
+                             window->field(FrmAnweisender::GlaeubigerId)->caption(),
+                             window->newButton()->text(),
+                             window->sumCaption()->text(),
+                             window->paymentModel()->headerData(0, Qt::Horizontal).toString()};
+    AppState::instance().LanguageCode = QStringLiteral("DE");
+    QCOMPARE(texts,
+             (QStringList {QStringLiteral("Client"), QStringLiteral("Account information (F1)"),
+                           QStringLiteral("Creditor ID"), QStringLiteral("&New"), QStringLiteral("Sum:"),
+                           QStringLiteral("Payment date")}));
+    saveScreenshot(window, QStringLiteral("frmAnweisender_englisch"));
 }
 
 QTEST_MAIN(TestFrmAnweisender)
