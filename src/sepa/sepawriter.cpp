@@ -12,12 +12,12 @@
 #include "sepa/schemavalidation.h"
 #include "sepa/sepaarchive.h"
 #include "sepa/sepacodes.h"
+#include "sepa/sepapublication.h"
 #include "sepa/sepatext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringBuilder>
 #include <QStringEncoder>
 
@@ -659,35 +659,33 @@ bool schemaCheck(const QByteArray &bytes, SepaResult *r)
     return false;
 }
 
-// Opens the file for saving and writes the document into its temporary copy; the file
-// itself is replaced only by commit().
-bool prepareSave(QSaveFile &file, const QByteArray &bytes, SepaResult *r)
+// Writes the document as a synced draft beside the path and chooses the backup name of the
+// file it replaces.
+bool prepareSave(SepaDateiAblage &ablage, const QByteArray &bytes, SepaResult *r)
 {
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        *r = failed(*r,
-                    tx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                        .arg(r->path, reason));
+    QString fehler;
+    if (!ablage.entwurfSchreiben(bytes, &fehler)) {
+        *r = failed(*r, fehler);
         return false;
     }
+    ablage.sicherungVorsehen(Clock::today());
     return true;
 }
 
-bool backupCopy(const QString &path, SepaResult *r)
+// Backs up the file being replaced and puts the draft in its place.
+bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, SepaResult *r)
 {
-    if (!QFileInfo::exists(path))
-        return true;
-    const QString copy = sepaSicherungsPfad(path, Clock::today());
-    if (QFileInfo::exists(copy))
-        QFile::remove(copy);
-    if (!QFile::copy(path, copy)) {
-        *r = failed(
-            *r,
-            tx("Die Sicherungskopie %1 kann nicht angelegt werden.", "The backup copy %1 cannot be made.").arg(copy));
+    QString fehler;
+    bool ok = ablage.sichern(&fehler);
+    if (ok) {
+        sepaAbbruchpunkt("nach-sicherung");
+        ok = ablage.veroeffentlichen(sperre, &fehler);
+    }
+    if (!ok) {
+        *r = failed(*r, fehler);
         return false;
     }
-    r->backupPath = copy;
+    r->backupPath = ablage.sicherung();
     return true;
 }
 
@@ -839,16 +837,25 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
     // address book change inside one transaction, which a bad row or any failure rolls back,
     // so nothing is written unless every row is right.
     try {
+        // Another run writing into the folder finishes first; the folder is held before the
+        // database's write lock, in the same order as every other run.
+        const SepaOrdnerSperre sperre(a.Ordner, true);
+        if (!sperre.gehalten())
+            return failed(r,
+                          tx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                              .arg(r.path, sperre.fehler()));
         const QDateTime now = Clock::now();
-        r.msgId = sepaNachrichtenId(db.isOpen() ? &db : nullptr, now);
         std::optional<SepaArchiv> archiv;
         std::optional<Transaction> transaction;
         if (a.Archivieren) {
             archiv.emplace(db);
-            r.sepaIndex = archiv->ArchivBeginnen(a, kopf.art->code, kopf.datum, r.path, r.msgId, n,
+            r.sepaIndex = archiv->ArchivBeginnen(a, kopf.art->code, kopf.datum, r.path, now, n,
                                                  double(kontrollCents) / 100.0, kopf.iban, kopf.bic);
-        } else if (a.bolSave) {
-            transaction.emplace(db);
+            r.msgId = archiv->nachrichtenId();
+        } else {
+            r.msgId = sepaNachrichtenId(db.isOpen() ? &db : nullptr, now);
+            if (a.bolSave)
+                transaction.emplace(db);
         }
 
         Utf8Text d(qsizetype(n) * 720 + 8192);
@@ -882,22 +889,34 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         const QByteArray bytes = d.take();
         if (!schemaCheck(bytes, &r))
             return r;
-        if (!backupCopy(r.path, &r))
+        // The archive is committed with a mark naming the synced draft; the draft becomes the
+        // file only after the commit, and the mark goes once it is in place. A crash between
+        // the steps leaves the mark, which the next start settles.
+        SepaDateiAblage ablage(r.path);
+        if (!prepareSave(ablage, bytes, &r))
             return r;
-        QSaveFile file(r.path);
-        if (!prepareSave(file, bytes, &r))
-            return r;
+        if (archiv)
+            archiv->ArchivVormerken(ablage.entwurf(), ablage.sicherung());
+        sepaAbbruchpunkt("vor-commit");
         if (archiv)
             archiv->ArchivAbschliessen();
         if (transaction)
             transaction->commit();
-        if (!file.commit()) {
-            const QString reason = file.errorString();
+        sepaAbbruchpunkt("nach-commit");
+        const qint32 sepaIndex = r.sepaIndex;
+        if (!publish(ablage, sperre, &r)) {
             if (a.Archivieren)
-                sepaArchivZuruecknehmen(db, r.sepaIndex);
-            return failed(r,
-                          tx("Die Datei %1 kann nicht gespeichert werden: %2", "The file %1 cannot be saved: %2")
-                              .arg(r.path, reason));
+                sepaArchivZuruecknehmen(db, sepaIndex);
+            return r;
+        }
+        sepaAbbruchpunkt("nach-veroeffentlichung");
+        if (a.Archivieren) {
+            try {
+                sepaArchivVeroeffentlicht(db, sepaIndex);
+            } catch (const DbError &) {
+                // The file is in place and carries the entry's identifier; the next start
+                // removes the mark.
+            }
         }
     } catch (const DbError &e) {
         return failed(r,
@@ -973,14 +992,18 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
         const QByteArray bytes = d.take();
         if (!schemaCheck(bytes, &r))
             return r;
-        // The previous file is replaced in one step when the new one is complete.
-        QSaveFile file(r.path);
-        if (!prepareSave(file, bytes, &r))
-            return r;
-        if (!file.commit())
+        // The previous file, which may be an archived one, keeps a backup of its own; the new
+        // file replaces it in one step when it is complete.
+        const SepaOrdnerSperre sperre(a.Ordner, true);
+        if (!sperre.gehalten())
             return failed(r,
-                          tx("Die Datei %1 kann nicht gespeichert werden: %2", "The file %1 cannot be saved: %2")
-                              .arg(r.path, file.errorString()));
+                          tx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                              .arg(r.path, sperre.fehler()));
+        SepaDateiAblage ablage(r.path);
+        if (!prepareSave(ablage, bytes, &r))
+            return r;
+        if (!publish(ablage, sperre, &r))
+            return r;
     } catch (const DbError &e) {
         return failed(r,
                       tx("Das Archiv kann nicht gelesen werden:", "The archive cannot be read:") + QLatin1Char('\n')
