@@ -267,6 +267,10 @@ void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors)
         if (!form)
             errors->append(tx("SEPA-Gläubiger-Identifikationsnummer fehlt oder ist ungültig",
                               "creditor identifier missing or invalid"));
+        else if (!sepaGlaeubigerIdPruefen(id))
+            errors->append(tx("SEPA-Gläubiger-Identifikationsnummer %1: Prüfziffern falsch",
+                              "creditor identifier %1: wrong check digits")
+                               .arg(id));
         if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(a.LastCode) < 0)
             errors->append(tx("Lastschriftenart muss CORE oder B2B sein", "local instrument must be CORE or B2B"));
         else if (a.LastCode == QLatin1String("COR1")) // the German banks' schema knows CORE and B2B only
@@ -720,6 +724,27 @@ QString sepaSicherungsPfad(const QString &pfad, const QDate &datum)
 {
     return pfad.left(pfad.size() - 4) + QLatin1Char('_') + datum.toString(QStringLiteral("ddMMyy"))
         + QString::number(datum.dayOfYear()) + QStringLiteral(".XML");
+}
+
+bool sepaGlaeubigerIdPruefen(const QString &id)
+{
+    // ISO 7064 MOD 97-10 over the national part (from the eighth character; the business code
+    // in characters five to seven does not count), the country code and "00".
+    if (id.size() < 8 || !isUpperLetter(id.at(0).toUpper()) || !isUpperLetter(id.at(1).toUpper()) || !id.at(2).isDigit()
+        || !id.at(3).isDigit())
+        return false;
+    const QString digits = id.mid(7) + id.left(2) + QStringLiteral("00");
+    int rest = 0;
+    for (const QChar ch : digits) {
+        const QChar c = ch.toUpper();
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            rest = (rest * 10 + (c.unicode() - u'0')) % 97;
+        else if (isUpperLetter(c))
+            rest = (rest * 100 + (c.unicode() - u'A' + 10)) % 97;
+        else
+            return false;
+    }
+    return 98 - rest == id.mid(2, 2).toInt();
 }
 
 QString sepaMandatFormat(const QString &mandat)

@@ -317,6 +317,44 @@ private slots:
         QCOMPARE(count(QStringLiteral("SEPAAusstehend")), 0);
     }
 
+    void creditorIdentifierCheckDigits_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("German test identifier") << QStringLiteral("DE98ZZZ09999999999") << true;
+        QTest::newRow("business code does not count") << QStringLiteral("DE98ABC09999999999") << true;
+        QTest::newRow("Dutch") << QStringLiteral("NL69ZZZ123456780000") << true;
+        QTest::newRow("letters in the national part") << QStringLiteral("FR22ZZZABC123") << true;
+        QTest::newRow("zero check digits") << QStringLiteral("DE00ZZZ09999999999") << false;
+        QTest::newRow("one digit mistyped") << QStringLiteral("DE98ZZZ09999999998") << false;
+        QTest::newRow("other country") << QStringLiteral("AT98ZZZ09999999999") << false;
+    }
+
+    // A wrong check digit is refused before anything is written, in the list of faults.
+    void creditorIdentifierCheckDigits()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, valid);
+        QCOMPARE(sepaGlaeubigerIdPruefen(id), valid);
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.SEPAID = id;
+        a.Zeilen[1].Name.clear();
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+        const QString fault = QStringLiteral("SEPA-Gläubiger-Identifikationsnummer %1: Prüfziffern falsch").arg(id);
+        QCOMPARE(r.headerErrors.contains(fault), !valid);
+        QVERIFY(r.message.contains(QStringLiteral("Zeile 2: Name fehlt")));
+        QCOMPARE(r.message.contains(fault), !valid);
+        QVERIFY(!QFile::exists(r.path));
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+        if (valid) {
+            a.Zeilen = rows();
+            const SepaResult ok = SepaDateiSchreiben(a);
+            QVERIFY2(ok.written(), qPrintable(ok.message));
+            verifySchemas(ok.path);
+        }
+    }
+
     void rowsThatBreakTheRules()
     {
         SepaAuftrag a = auftrag(QStringLiteral("DD"));
