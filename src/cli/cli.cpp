@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
+#include "sepa/sepapublication.h"
 
 QList<CliCommand> cliCommands()
 {
@@ -69,6 +70,13 @@ bool openDataFolder(QTextStream &err)
     } catch (const DbError &e) {
         err << "Die Datenbank konnte nicht aktualisiert werden: " << e.description() << '\n';
         return false;
+    }
+    // SEPA files whose publication a crash interrupted are settled before any command runs.
+    try {
+        for (const QString &note : SepaArchivAbgleichen(db))
+            err << note << '\n';
+    } catch (const DbError &e) {
+        err << "Das SEPA-Archiv konnte nicht abgeglichen werden: " << e.description() << '\n';
     }
     return true;
 }

@@ -359,8 +359,9 @@ void Database::createTable(const TableDef &table)
         QStringList cols;
         for (const QString &c : index.columns)
             cols << quoted(c);
-        execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                    .arg(quoted(index.name), quoted(table.name), cols.join(QStringLiteral(", "))));
+        execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                    .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(index.name), quoted(table.name),
+                         cols.join(QStringLiteral(", "))));
     }
     transaction.commit();
 }

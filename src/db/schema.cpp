@@ -138,7 +138,14 @@ QList<TableDef> buildMain()
                                      text(QStringLiteral("LastType"), 10), text(QStringLiteral("NachrichtenID"), 50)}
                        + stamps(),
                    {IndexDef {QStringLiteral("idxSEPAKoepfeKontoinhaberIBAN"),
-                              {QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN")}}}};
+                              {QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN")}},
+                    IndexDef {QStringLiteral("idxSEPAKoepfeNachrichtenID"), {QStringLiteral("NachrichtenID")}, true}}};
+
+    // Archived files committed but not yet in place; the next start settles each row.
+    t << TableDef {QStringLiteral("SEPAAusstehend"),
+                   {sepaIndex, text(QStringLiteral("Dateiname"), 0), text(QStringLiteral("Entwurf"), 0),
+                    text(QStringLiteral("Sicherung"), 0), text(QStringLiteral("NachrichtenID"), 50)},
+                   {}};
 
     t << TableDef {QStringLiteral("SEPADetaildaten"),
                    QList<ColumnDef> {

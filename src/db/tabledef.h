@@ -33,6 +33,7 @@ struct IndexDef
 {
     QString name;
     QStringList columns;
+    bool unique = false;
 };
 
 struct TableDef

@@ -33,6 +33,7 @@ void SchemaUpgrade::run()
     createBookings();
     createAccountingAccounts();
     completeTables();
+    uniqueMessageIds();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
@@ -159,4 +160,42 @@ void SchemaUpgrade::completeTables()
             m_db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
     }
     DeliveredData::addMissingMessages(m_db);
+}
+
+void SchemaUpgrade::uniqueMessageIds()
+{
+    const QString index = QStringLiteral("idxSEPAKoepfeNachrichtenID");
+    const TableDef *koepfe = Schema::mainTable(QStringLiteral("SEPAKoepfe"));
+    if (!m_db.hasColumn(koepfe->name, QStringLiteral("NachrichtenID")))
+        m_db.addColumn(koepfe->name, *koepfe->column(QStringLiteral("NachrichtenID")));
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :name"),
+                    {{QStringLiteral("name"), index}})
+            .isValid())
+        return;
+    // Files written at once by several processes could share an identifier. The oldest file
+    // keeps it; each later one gets the first free suffix, as a new file would.
+    Transaction transaction(m_db);
+    m_db.execute(QStringLiteral("UPDATE SEPAKoepfe SET NachrichtenID = NULL WHERE NachrichtenID = ''"));
+    QList<QPair<qint32, QString>> later;
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral(
+            "SELECT k.SEPAIndex, k.NachrichtenID FROM SEPAKoepfe k WHERE EXISTS (SELECT 1 FROM SEPAKoepfe o "
+            "WHERE o.NachrichtenID = k.NachrichtenID AND o.SEPAIndex < k.SEPAIndex) ORDER BY k.SEPAIndex"));
+        while (q.next())
+            later << qMakePair(q.value(0).toInt(), q.value(1).toString());
+    }
+    for (const auto &[sepaIndex, id] : std::as_const(later)) {
+        QString candidate;
+        for (int n = 2;; ++n) {
+            candidate = id + QLatin1Char('-') + QString::number(n);
+            if (!m_db.scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe WHERE NachrichtenID = :id"),
+                             {{QStringLiteral("id"), candidate}})
+                     .isValid())
+                break;
+        }
+        m_db.execute(QStringLiteral("UPDATE SEPAKoepfe SET NachrichtenID = :id WHERE SEPAIndex = :idx"),
+                     {{QStringLiteral("id"), candidate}, {QStringLiteral("idx"), sepaIndex}});
+    }
+    m_db.execute(QStringLiteral("CREATE UNIQUE INDEX ") + index + QStringLiteral(" ON SEPAKoepfe (NachrichtenID)"));
+    transaction.commit();
 }

@@ -32,6 +32,7 @@ public:
     void createBookings(); // Buchungen
     void createAccountingAccounts(); // Fibukonten
     void completeTables(); // any other missing table and message of this version
+    void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

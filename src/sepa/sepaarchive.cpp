@@ -37,18 +37,21 @@ SepaArchiv::~SepaArchiv()
 }
 
 qint32 SepaArchiv::ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art, const QDate &ausfuehrungsdatum,
-                                  const QString &dateiname, const QString &nachrichtenId, int anzahl, double summe,
+                                  const QString &dateiname, const QDateTime &moment, int anzahl, double summe,
                                   const QString &iban, const QString &bic)
 {
     m_db.begin();
     m_open = true;
     m_art = art;
+    m_dateiname = dateiname;
     m_moment = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_user = AppState::instance().UserName;
     m_computer = AppState::instance().ComputerName;
 
-    // The key is drawn inside the transaction, so a rollback gives it back.
+    // Key and message identifier are drawn inside the transaction, which holds the write lock
+    // from its start: a rollback gives them back, and no other writer can draw the same.
     m_sepaIndex = NaechsteSepaNummer(m_db);
+    m_nachrichtenId = sepaNachrichtenId(&m_db, moment);
     m_db.execute(QStringLiteral("INSERT INTO SEPAKoepfe (SEPAIndex, Art, Ausfuehrungsdatum, ReferenzID, Dateiname, "
                                 "AnzahlDatensaetze, Kontrollsumme, SEPAID, Kontoinhaber, Bankname, IBAN, BICFI, "
                                 "LastCode, LastType, DatumAnlage, Anwender, Computer, NachrichtenID) VALUES "
@@ -71,7 +74,7 @@ qint32 SepaArchiv::ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art
                   {QStringLiteral("anlage"), m_moment},
                   {QStringLiteral("user"), m_user},
                   {QStringLiteral("computer"), m_computer},
-                  {QStringLiteral("msgid"), nachrichtenId}});
+                  {QStringLiteral("msgid"), m_nachrichtenId}});
 
     m_insert = std::make_unique<BatchStatement>(m_db, QString::fromLatin1(kInsertSql));
     // The values of the whole file are bound once and stay bound for every row.
@@ -105,6 +108,18 @@ void SepaArchiv::ArchivPosten(const SepaArchivPosten &posten)
     insert.exec();
 }
 
+void SepaArchiv::ArchivVormerken(const QString &entwurf, const QString &sicherung)
+{
+    finishInsert();
+    m_db.execute(QStringLiteral("INSERT INTO SEPAAusstehend (SEPAIndex, Dateiname, Entwurf, Sicherung, NachrichtenID) "
+                                "VALUES (:idx, :datei, :entwurf, :sicherung, :msgid)"),
+                 {{QStringLiteral("idx"), m_sepaIndex},
+                  {QStringLiteral("datei"), m_dateiname},
+                  {QStringLiteral("entwurf"), entwurf},
+                  {QStringLiteral("sicherung"), sicherung},
+                  {QStringLiteral("msgid"), m_nachrichtenId}});
+}
+
 void SepaArchiv::finishInsert()
 {
     m_insert.reset();
@@ -129,12 +144,20 @@ void SepaArchiv::verwerfen()
 void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex)
 {
     Transaction transaction(db);
+    db.execute(QStringLiteral("DELETE FROM SEPAAusstehend WHERE SEPAIndex = :idx"),
+               {{QStringLiteral("idx"), sepaIndex}});
     db.execute(QStringLiteral("DELETE FROM SEPADetaildaten WHERE SEPAIndex = :idx"),
                {{QStringLiteral("idx"), sepaIndex}});
     db.execute(QStringLiteral("DELETE FROM SEPAKoepfe WHERE SEPAIndex = :idx"), {{QStringLiteral("idx"), sepaIndex}});
     db.execute(QStringLiteral("UPDATE NummernKreise SET Wert = :vorher WHERE Schluessel = 'SEPAIndex' AND Wert = :idx"),
                {{QStringLiteral("vorher"), sepaIndex - 1}, {QStringLiteral("idx"), sepaIndex}});
     transaction.commit();
+}
+
+void sepaArchivVeroeffentlicht(Database &db, qint32 sepaIndex)
+{
+    db.execute(QStringLiteral("DELETE FROM SEPAAusstehend WHERE SEPAIndex = :idx"),
+               {{QStringLiteral("idx"), sepaIndex}});
 }
 
 QString sepaNachrichtenId(Database *db, const QDateTime &moment)

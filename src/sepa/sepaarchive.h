@@ -26,10 +26,11 @@ struct SepaArchivPosten
     QString transactionsId; // "0001"
 };
 
-// The archive of one written file, in one transaction: ArchivBeginnen begins it, draws the
-// key and writes the header row; ArchivPosten writes one transaction row with a statement
-// prepared once; ArchivAbschliessen commits. Destroyed before the commit, it rolls back, so
-// that no row and no drawn key of a failed run remains.
+// The archive of one written file, in one transaction: ArchivBeginnen begins it (taking the
+// write lock first), draws the key and the message identifier and writes the header row;
+// ArchivPosten writes one transaction row with a statement prepared once; ArchivVormerken
+// marks the file as not yet published; ArchivAbschliessen commits. Destroyed before the
+// commit, it rolls back, so that no row and no drawn key of a failed run remains.
 class SepaArchiv
 {
 public:
@@ -38,21 +39,28 @@ public:
     SepaArchiv(const SepaArchiv &) = delete;
     SepaArchiv &operator=(const SepaArchiv &) = delete;
 
-    // Throws DbError. `anzahl` and `summe` are the file's count and control sum.
+    // Throws DbError. `anzahl` and `summe` are the file's count and control sum; `moment` is
+    // the creation time the message identifier is drawn for.
     qint32 ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art, const QDate &ausfuehrungsdatum,
-                          const QString &dateiname, const QString &nachrichtenId, int anzahl, double summe,
+                          const QString &dateiname, const QDateTime &moment, int anzahl, double summe,
                           const QString &iban, const QString &bic);
     void ArchivPosten(const SepaArchivPosten &posten);
+    // The file is committed together with this mark and published afterwards; the mark names
+    // the draft and the backup, so that the next start can finish or take back the file.
+    void ArchivVormerken(const QString &entwurf, const QString &sicherung);
     void ArchivAbschliessen();
     void verwerfen(); // rolls back now
 
     qint32 sepaIndex() const { return m_sepaIndex; }
+    QString nachrichtenId() const { return m_nachrichtenId; }
     bool offen() const { return m_open; }
 
 private:
     Database &m_db;
     bool m_open = false;
     qint32 m_sepaIndex = 0;
+    QString m_nachrichtenId;
+    QString m_dateiname;
     QString m_art;
     QString m_moment; // one time stamp for the whole file
     QString m_user;
@@ -62,10 +70,13 @@ private:
     std::unique_ptr<BatchStatement> m_insert; // prepared once per file
 };
 
-// Removes an archived file and its rows and gives its key back to the number range when it
-// was the last one drawn; used when the file could not be saved after the archive's commit.
+// Removes an archived file, its rows and its publication mark and gives its key back to the
+// number range when it was the last one drawn; used when the file could not be saved after
+// the archive's commit.
 void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex);
+// Removes the publication mark once the file is in place.
+void sepaArchivVeroeffentlicht(Database &db, qint32 sepaIndex);
 
 // The message identifier "ID-YYMMDD-HHMM" of a moment, with "-2", "-3" … appended while an
-// archived file carries it already.
+// archived file carries it already. Unique only when drawn inside the archive's transaction.
 QString sepaNachrichtenId(Database *db, const QDateTime &moment);

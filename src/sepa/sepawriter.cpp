@@ -12,12 +12,12 @@
 #include "sepa/schemavalidation.h"
 #include "sepa/sepaarchive.h"
 #include "sepa/sepacodes.h"
+#include "sepa/sepapublication.h"
 #include "sepa/sepatext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringBuilder>
 #include <QStringEncoder>
 
@@ -267,6 +267,10 @@ void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors)
         if (!form)
             errors->append(tx("SEPA-Gläubiger-Identifikationsnummer fehlt oder ist ungültig",
                               "creditor identifier missing or invalid"));
+        else if (!sepaGlaeubigerIdPruefen(id))
+            errors->append(tx("SEPA-Gläubiger-Identifikationsnummer %1: Prüfziffern falsch",
+                              "creditor identifier %1: wrong check digits")
+                               .arg(id));
         if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(a.LastCode) < 0)
             errors->append(tx("Lastschriftenart muss CORE oder B2B sein", "local instrument must be CORE or B2B"));
         else if (a.LastCode == QLatin1String("COR1")) // the German banks' schema knows CORE and B2B only
@@ -659,35 +663,33 @@ bool schemaCheck(const QByteArray &bytes, SepaResult *r)
     return false;
 }
 
-// Opens the file for saving and writes the document into its temporary copy; the file
-// itself is replaced only by commit().
-bool prepareSave(QSaveFile &file, const QByteArray &bytes, SepaResult *r)
+// Writes the document as a synced draft beside the path and chooses the backup name of the
+// file it replaces.
+bool prepareSave(SepaDateiAblage &ablage, const QByteArray &bytes, SepaResult *r)
 {
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        *r = failed(*r,
-                    tx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                        .arg(r->path, reason));
+    QString fehler;
+    if (!ablage.entwurfSchreiben(bytes, &fehler)) {
+        *r = failed(*r, fehler);
         return false;
     }
+    ablage.sicherungVorsehen(Clock::today());
     return true;
 }
 
-bool backupCopy(const QString &path, SepaResult *r)
+// Backs up the file being replaced and puts the draft in its place.
+bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, SepaResult *r)
 {
-    if (!QFileInfo::exists(path))
-        return true;
-    const QString copy = sepaSicherungsPfad(path, Clock::today());
-    if (QFileInfo::exists(copy))
-        QFile::remove(copy);
-    if (!QFile::copy(path, copy)) {
-        *r = failed(
-            *r,
-            tx("Die Sicherungskopie %1 kann nicht angelegt werden.", "The backup copy %1 cannot be made.").arg(copy));
+    QString fehler;
+    bool ok = ablage.sichern(&fehler);
+    if (ok) {
+        sepaAbbruchpunkt("nach-sicherung");
+        ok = ablage.veroeffentlichen(sperre, &fehler);
+    }
+    if (!ok) {
+        *r = failed(*r, fehler);
         return false;
     }
-    r->backupPath = copy;
+    r->backupPath = ablage.sicherung();
     return true;
 }
 
@@ -722,6 +724,27 @@ QString sepaSicherungsPfad(const QString &pfad, const QDate &datum)
 {
     return pfad.left(pfad.size() - 4) + QLatin1Char('_') + datum.toString(QStringLiteral("ddMMyy"))
         + QString::number(datum.dayOfYear()) + QStringLiteral(".XML");
+}
+
+bool sepaGlaeubigerIdPruefen(const QString &id)
+{
+    // ISO 7064 MOD 97-10 over the national part (from the eighth character; the business code
+    // in characters five to seven does not count), the country code and "00".
+    if (id.size() < 8 || !isUpperLetter(id.at(0).toUpper()) || !isUpperLetter(id.at(1).toUpper()) || !id.at(2).isDigit()
+        || !id.at(3).isDigit())
+        return false;
+    const QString digits = id.mid(7) + id.left(2) + QStringLiteral("00");
+    int rest = 0;
+    for (const QChar ch : digits) {
+        const QChar c = ch.toUpper();
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            rest = (rest * 10 + (c.unicode() - u'0')) % 97;
+        else if (isUpperLetter(c))
+            rest = (rest * 100 + (c.unicode() - u'A' + 10)) % 97;
+        else
+            return false;
+    }
+    return 98 - rest == id.mid(2, 2).toInt();
 }
 
 QString sepaMandatFormat(const QString &mandat)
@@ -839,16 +862,25 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
     // address book change inside one transaction, which a bad row or any failure rolls back,
     // so nothing is written unless every row is right.
     try {
+        // Another run writing into the folder finishes first; the folder is held before the
+        // database's write lock, in the same order as every other run.
+        const SepaOrdnerSperre sperre(a.Ordner, true);
+        if (!sperre.gehalten())
+            return failed(r,
+                          tx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                              .arg(r.path, sperre.fehler()));
         const QDateTime now = Clock::now();
-        r.msgId = sepaNachrichtenId(db.isOpen() ? &db : nullptr, now);
         std::optional<SepaArchiv> archiv;
         std::optional<Transaction> transaction;
         if (a.Archivieren) {
             archiv.emplace(db);
-            r.sepaIndex = archiv->ArchivBeginnen(a, kopf.art->code, kopf.datum, r.path, r.msgId, n,
+            r.sepaIndex = archiv->ArchivBeginnen(a, kopf.art->code, kopf.datum, r.path, now, n,
                                                  double(kontrollCents) / 100.0, kopf.iban, kopf.bic);
-        } else if (a.bolSave) {
-            transaction.emplace(db);
+            r.msgId = archiv->nachrichtenId();
+        } else {
+            r.msgId = sepaNachrichtenId(db.isOpen() ? &db : nullptr, now);
+            if (a.bolSave)
+                transaction.emplace(db);
         }
 
         Utf8Text d(qsizetype(n) * 720 + 8192);
@@ -882,22 +914,34 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         const QByteArray bytes = d.take();
         if (!schemaCheck(bytes, &r))
             return r;
-        if (!backupCopy(r.path, &r))
+        // The archive is committed with a mark naming the synced draft; the draft becomes the
+        // file only after the commit, and the mark goes once it is in place. A crash between
+        // the steps leaves the mark, which the next start settles.
+        SepaDateiAblage ablage(r.path);
+        if (!prepareSave(ablage, bytes, &r))
             return r;
-        QSaveFile file(r.path);
-        if (!prepareSave(file, bytes, &r))
-            return r;
+        if (archiv)
+            archiv->ArchivVormerken(ablage.entwurf(), ablage.sicherung());
+        sepaAbbruchpunkt("vor-commit");
         if (archiv)
             archiv->ArchivAbschliessen();
         if (transaction)
             transaction->commit();
-        if (!file.commit()) {
-            const QString reason = file.errorString();
+        sepaAbbruchpunkt("nach-commit");
+        const qint32 sepaIndex = r.sepaIndex;
+        if (!publish(ablage, sperre, &r)) {
             if (a.Archivieren)
-                sepaArchivZuruecknehmen(db, r.sepaIndex);
-            return failed(r,
-                          tx("Die Datei %1 kann nicht gespeichert werden: %2", "The file %1 cannot be saved: %2")
-                              .arg(r.path, reason));
+                sepaArchivZuruecknehmen(db, sepaIndex);
+            return r;
+        }
+        sepaAbbruchpunkt("nach-veroeffentlichung");
+        if (a.Archivieren) {
+            try {
+                sepaArchivVeroeffentlicht(db, sepaIndex);
+            } catch (const DbError &) {
+                // The file is in place and carries the entry's identifier; the next start
+                // removes the mark.
+            }
         }
     } catch (const DbError &e) {
         return failed(r,
@@ -973,14 +1017,18 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
         const QByteArray bytes = d.take();
         if (!schemaCheck(bytes, &r))
             return r;
-        // The previous file is replaced in one step when the new one is complete.
-        QSaveFile file(r.path);
-        if (!prepareSave(file, bytes, &r))
-            return r;
-        if (!file.commit())
+        // The previous file, which may be an archived one, keeps a backup of its own; the new
+        // file replaces it in one step when it is complete.
+        const SepaOrdnerSperre sperre(a.Ordner, true);
+        if (!sperre.gehalten())
             return failed(r,
-                          tx("Die Datei %1 kann nicht gespeichert werden: %2", "The file %1 cannot be saved: %2")
-                              .arg(r.path, file.errorString()));
+                          tx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                              .arg(r.path, sperre.fehler()));
+        SepaDateiAblage ablage(r.path);
+        if (!prepareSave(ablage, bytes, &r))
+            return r;
+        if (!publish(ablage, sperre, &r))
+            return r;
     } catch (const DbError &e) {
         return failed(r,
                       tx("Das Archiv kann nicht gelesen werden:", "The archive cannot be read:") + QLatin1Char('\n')

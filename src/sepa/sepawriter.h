@@ -91,6 +91,9 @@ QString BuildPstlAdrXml(const QString &sStrasse, const QString &sHausNr, const Q
 QString sepaDateiPfad(const QString &ordner, const QString &art);
 // The dated copy's path of an existing file: ".XML" replaced by "_" ddMMyy + day of year.
 QString sepaSicherungsPfad(const QString &pfad, const QDate &datum);
+// True when a creditor identifier's check digits (third and fourth character) fit its country
+// code and national part.
+bool sepaGlaeubigerIdPruefen(const QString &id);
 // "0000" formatting of a mandate reference: digit strings get at least four digits without
 // further leading zeros (7 → 0007, 0012345 → 12345); other texts stay as they are.
 QString sepaMandatFormat(const QString &mandat);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -282,30 +283,76 @@ private slots:
         verifySchemas(third.path);
     }
 
-    void datedBackupCopy()
+    // Three archived runs and a re-creation on one day: every earlier file keeps a backup of
+    // its own, so each archived message identifier stays in exactly one file of the folder.
+    void noArchivedFileIsOverwritten()
     {
+        QStringList msgIds;
+        QStringList backups;
+        for (int run = 0; run < 3; ++run) {
+            Clock::setFixed(moment().addSecs(60 * run));
+            const SepaResult r = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+            QVERIFY2(r.written(), qPrintable(r.message));
+            msgIds << r.msgId;
+            backups << r.backupPath;
+        }
+        // 20 February 2026 is day 51 of the year; the second backup of the day gets a number.
+        QCOMPARE(backups,
+                 (QStringList {QString(), m_out + QStringLiteral("/SEPA-LST_20022651.XML"),
+                               m_out + QStringLiteral("/SEPA-LST_20022651_2.XML")}));
+        const SepaResult re = SepaDateiNeuSchreiben(auftrag(QStringLiteral("DD")), 1);
+        QVERIFY2(re.written(), qPrintable(re.message));
+        QCOMPARE(re.backupPath, m_out + QStringLiteral("/SEPA-LST_20022651_3.XML"));
+
+        QMap<QString, int> carriers;
+        const QStringList files = QDir(m_out).entryList(QDir::Files);
+        QCOMPARE(files.size(), 4); // no draft is left beside them
+        for (const QString &name : files) {
+            const QByteArray text = readFile(m_out + QLatin1Char('/') + name);
+            for (const QString &id : std::as_const(msgIds))
+                carriers[id] += text.contains("<MsgId>" + id.toUtf8() + "</MsgId>") ? 1 : 0;
+        }
+        for (const QString &id : std::as_const(msgIds))
+            QVERIFY2(carriers.value(id) == 1, qPrintable(id));
+        QCOMPARE(count(QStringLiteral("SEPAAusstehend")), 0);
+    }
+
+    void creditorIdentifierCheckDigits_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("German test identifier") << QStringLiteral("DE98ZZZ09999999999") << true;
+        QTest::newRow("business code does not count") << QStringLiteral("DE98ABC09999999999") << true;
+        QTest::newRow("Dutch") << QStringLiteral("NL69ZZZ123456780000") << true;
+        QTest::newRow("letters in the national part") << QStringLiteral("FR22ZZZABC123") << true;
+        QTest::newRow("zero check digits") << QStringLiteral("DE00ZZZ09999999999") << false;
+        QTest::newRow("one digit mistyped") << QStringLiteral("DE98ZZZ09999999998") << false;
+        QTest::newRow("other country") << QStringLiteral("AT98ZZZ09999999999") << false;
+    }
+
+    // A wrong check digit is refused before anything is written, in the list of faults.
+    void creditorIdentifierCheckDigits()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, valid);
+        QCOMPARE(sepaGlaeubigerIdPruefen(id), valid);
         SepaAuftrag a = auftrag(QStringLiteral("DD"));
-        a.Archivieren = false;
-        const SepaResult first = SepaDateiSchreiben(a);
-        QVERIFY(first.written());
-        QVERIFY(first.backupPath.isEmpty());
-        QCOMPARE(first.sepaIndex, 0);
-        const QByteArray firstText = readFile(first.path);
-
-        Clock::setFixed(moment().addSecs(60));
-        const SepaResult second = SepaDateiSchreiben(a);
-        QVERIFY(second.written());
-        // 20 February 2026 is day 51 of the year.
-        QCOMPARE(second.backupPath, m_out + QStringLiteral("/SEPA-LST_20022651.XML"));
-        QCOMPARE(readFile(second.backupPath), firstText);
-        const QByteArray secondText = readFile(second.path);
-        QVERIFY(secondText != firstText);
-
-        Clock::setFixed(moment().addSecs(120));
-        QVERIFY(SepaDateiSchreiben(a).written());
-        QCOMPARE(readFile(second.backupPath), secondText);
-        QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+        a.SEPAID = id;
+        a.Zeilen[1].Name.clear();
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+        const QString fault = QStringLiteral("SEPA-Gläubiger-Identifikationsnummer %1: Prüfziffern falsch").arg(id);
+        QCOMPARE(r.headerErrors.contains(fault), !valid);
+        QVERIFY(r.message.contains(QStringLiteral("Zeile 2: Name fehlt")));
+        QCOMPARE(r.message.contains(fault), !valid);
+        QVERIFY(!QFile::exists(r.path));
         QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+        if (valid) {
+            a.Zeilen = rows();
+            const SepaResult ok = SepaDateiSchreiben(a);
+            QVERIFY2(ok.written(), qPrintable(ok.message));
+            verifySchemas(ok.path);
+        }
     }
 
     void rowsThatBreakTheRules()
@@ -418,6 +465,25 @@ private slots:
         QCOMPARE(missing.status, SepaResult::Status::Failed);
         QVERIFY(missing.message.contains(QStringLiteral("existiert nicht")));
         QCOMPARE(sepaIndexWert(), before);
+    }
+
+    // The file cannot take the place of what is at its path after the archive's commit: the
+    // entry is taken back, and neither draft nor backup copy is left.
+    void fileThatCannotBePublishedIsTakenBack()
+    {
+        const QString blocker = m_out + QStringLiteral("/SEPA-LST.XML");
+        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/inhalt")));
+        const int before = sepaIndexWert();
+        const SepaResult r = SepaDateiSchreiben(auftrag(QStringLiteral("DD")));
+        QCOMPARE(r.status, SepaResult::Status::Failed);
+        QVERIFY(r.message.contains(QStringLiteral("SEPA-LST")));
+        QCOMPARE(r.sepaIndex, 0);
+        QCOMPARE(sepaIndexWert(), before);
+        QCOMPARE(count(QStringLiteral("SEPAKoepfe")), 0);
+        QCOMPARE(count(QStringLiteral("SEPADetaildaten")), 0);
+        QCOMPARE(count(QStringLiteral("SEPAAusstehend")), 0);
+        QCOMPARE(QDir(m_out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList {QStringLiteral("SEPA-LST.XML")});
     }
 
     void addressBook()

@@ -26,6 +26,17 @@ QString sharedPath(const QString &relative)
     return QDir::cleanPath(QStringLiteral(ZAHLORIX_SHARED_DIR "/") + relative);
 }
 
+QString sepaMessageId(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = f.readAll();
+    const qsizetype from = text.indexOf("<MsgId>");
+    const qsizetype to = text.indexOf("</MsgId>");
+    return from < 0 || to < from ? QString() : QString::fromUtf8(text.mid(from + 7, to - from - 7));
+}
+
 QStringList sepaSchemaErrors(const QString &file)
 {
     QStringList problems;
@@ -51,7 +62,8 @@ CliRun runCli(const QStringList &args, const QString &home, const QProcessEnviro
     p.start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
     if (!p.waitForFinished(120000))
         qFatal("zahlorix-cli did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()),
+            p.exitStatus() == QProcess::CrashExit};
 }
 
 TestHome::TestHome()

@@ -14,6 +14,7 @@ struct CliRun
     int exitCode;
     QString out;
     QString err;
+    bool crashed = false; // ended by a signal
 };
 
 // Runs zahlorix-cli as a user would. The inherited ZAHLORIX_HOME is dropped so a test never
@@ -29,6 +30,8 @@ QString sharedPath(const QString &relative);
 // schemas (../shared/xsd) and the German banks' (../shared/xsd/gbic5). Returns the problems
 // of both, each prefixed with its folder; empty when the file is valid under both.
 QStringList sepaSchemaErrors(const QString &file);
+// The message identifier in the group header of a SEPA file; empty when it has none.
+QString sepaMessageId(const QString &file);
 
 // A fresh data folder for one test: a temporary $ZAHLORIX_HOME with its own settings file,
 // and, when opened, a new Daten.db whose bank directory comes from tests/data/blz_small.txt.

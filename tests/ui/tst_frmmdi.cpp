@@ -93,6 +93,7 @@ private slots:
     void toolbarShowsOnlyWorkingCommands();
     void hiddenMenusFromTheToolbar();
     void emptyBankDirectoryStartsDownload();
+    void interruptedSepaFileIsSettled();
     void upgradeAsksForTheCountry_data();
     void upgradeAsksForTheCountry();
     void updateReminder_data();
@@ -269,6 +270,32 @@ void TestFrmMDI::emptyBankDirectoryStartsDownload()
     QCOMPARE(dialogs.entries(Kind::Message).last().icon, DialogService::Icon::Information);
     QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt(), 3);
     QTRY_VERIFY(!ChildWindows::find(QStringLiteral("frmUpdate")));
+}
+
+// An archived file whose publication a crash interrupted, with neither file nor draft left:
+// the start takes the entry back and says so.
+void TestFrmMDI::interruptedSepaFileIsSettled()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    const QString file = home.path(QStringLiteral("SEPA-LST.XML"));
+    MainDatabase().execute(QStringLiteral("UPDATE NummernKreise SET Wert = 1 WHERE Schluessel = 'SEPAIndex'"));
+    MainDatabase().execute(
+        QStringLiteral(
+            "INSERT INTO SEPAKoepfe (SEPAIndex, Art, Dateiname, NachrichtenID) VALUES (1, 'DD', :f, 'ID-1')"),
+        {{QStringLiteral("f"), file}});
+    MainDatabase().execute(QStringLiteral("INSERT INTO SEPAAusstehend (SEPAIndex, Dateiname, Entwurf, NachrichtenID) "
+                                          "VALUES (1, :f, :e, 'ID-1')"),
+                           {{QStringLiteral("f"), file}, {QStringLiteral("e"), file + QStringLiteral(".tmp")}});
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.startUp();
+
+    QCOMPARE(dialogs.count(Kind::Message), 1);
+    QVERIFY(dialogs.texts(Kind::Message).first().contains(QStringLiteral("Archiveintrag wurde zurückgenommen")));
+    QVERIFY(!MainDatabase().scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe")).isValid());
+    QVERIFY(!MainDatabase().scalar(QStringLiteral("SELECT 1 FROM SEPAAusstehend")).isValid());
+    QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT Wert FROM NummernKreise")).toInt(), 0);
 }
 
 void TestFrmMDI::upgradeAsksForTheCountry_data()

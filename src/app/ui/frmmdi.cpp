@@ -17,6 +17,7 @@
 #include "masterdata/ui/frmanweisender.h"
 #include "masterdata/ui/frmfibukonten.h"
 #include "messages/messages.h"
+#include "sepa/sepapublication.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
@@ -285,6 +286,14 @@ void FrmMDI::startUp()
             SchemaUpgrade(MainDatabase(), questions).run();
         } catch (const DbError &) {
             // the upgrade stops at its first failure and says nothing
+        }
+        // SEPA files whose publication a crash interrupted are settled and reported.
+        try {
+            const QStringList notes = SepaArchivAbgleichen(MainDatabase());
+            if (!notes.isEmpty())
+                Dialogs::message(this, notes.join(QStringLiteral("\n\n")), DialogService::Icon::Information);
+        } catch (const DbError &e) {
+            Dialogs::message(this, e.description(), DialogService::Icon::Critical);
         }
     }
     state.LanguageCode = effectiveLanguage(state.LanguageCode, state.LanguageDatabaseAvailable);
