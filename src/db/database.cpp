@@ -370,13 +370,17 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
     const QStringList existing = columns(table);
     if (existing.isEmpty())
         throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Tabelle %1 gibt es nicht.").arg(table));
-    if (position < 0 || position >= existing.size()) {
+    if (position < 0 || position > existing.size())
+        position = int(existing.size());
+    // SQLite adds a key column only by rebuilding the table.
+    if (position == existing.size() && !column.primaryKey) {
         execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), column.sql()));
         return;
     }
 
     // Rebuild the table with the new column in place. Existing rows get null in it, as a
-    // column added to a filled table has no value yet.
+    // column added to a filled table has no value yet; a new key numbers them in their stored
+    // order instead, so every row keeps a key.
     QStringList definitions;
     {
         QSqlQuery info
@@ -418,8 +422,9 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
 
     Transaction transaction(*this);
     execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(temp), definitions.join(QStringLiteral(", "))));
-    execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, NULL FROM %4")
-                .arg(quoted(temp), quotedExisting.join(QStringLiteral(", ")), quoted(column.name), quoted(table)));
+    execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5 ORDER BY rowid")
+                .arg(quoted(temp), quotedExisting.join(QStringLiteral(", ")), quoted(column.name),
+                     column.primaryKey ? QStringLiteral("rowid") : QStringLiteral("NULL"), quoted(table)));
     execute(QStringLiteral("DROP TABLE %1").arg(quoted(table)));
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(table)));
     for (const QString &sql : indexSql)

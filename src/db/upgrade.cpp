@@ -32,14 +32,20 @@ void SchemaUpgrade::run()
     // The named queries are part of the program and always current: nothing to rewrite.
     createBookings();
     createAccountingAccounts();
+    addSurrogateKeys();
     completeTables();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
 {
     const TableDef *blz = Schema::mainTable(QStringLiteral("BLZ"));
-    if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("Land")))
+    if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("Land"))) {
+        // The directory of the versions without countries held German banks only.
+        Transaction transaction(m_db);
         m_db.addColumn(QStringLiteral("BLZ"), *blz->column(QStringLiteral("Land")), 0, blz);
+        m_db.execute(QStringLiteral("UPDATE BLZ SET Land = 'DE'"));
+        transaction.commit();
+    }
     if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("TypJN")))
         m_db.addColumn(QStringLiteral("BLZ"), *blz->column(QStringLiteral("TypJN")));
 }
@@ -146,6 +152,19 @@ void SchemaUpgrade::createAccountingAccounts()
 {
     if (!m_db.hasTable(QStringLiteral("Fibukonten")))
         m_db.createTable(*Schema::mainTable(QStringLiteral("Fibukonten")));
+}
+
+void SchemaUpgrade::addSurrogateKeys()
+{
+    // Rows are found, ordered and written back by ID; tables of earlier versions have none.
+    // Meldungen is left out: its ID is the message number, not a row number.
+    for (const char *name : {"BLZ", "Laender", "Anweisender", "Adressbuch", "PLZ", "SEPADetaildaten", "Buchungen"}) {
+        const QString table = QString::fromLatin1(name);
+        if (!m_db.hasTable(table) || m_db.hasColumn(table, QStringLiteral("ID")))
+            continue;
+        const TableDef *def = Schema::mainTable(table);
+        m_db.addColumn(table, *def->column(QStringLiteral("ID")), -1, def);
+    }
 }
 
 void SchemaUpgrade::completeTables()
