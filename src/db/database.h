@@ -75,7 +75,9 @@ public:
     // used with ESCAPE '\'.
     static QString likePattern(const QString &pattern);
 
-    DbError errorFrom(const QSqlError &error, const QString &context = {}) const;
+    // The failure as the windows know it; `file` names the file concerned when it is not this
+    // database. Messages never carry the statement.
+    DbError errorFrom(const QSqlError &error, const QString &file = {}) const;
 
 private:
     QSqlQuery prepare(const QString &sql, const QVariantMap &params) const;

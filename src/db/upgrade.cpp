@@ -4,6 +4,9 @@
 #include "db/delivereddata.h"
 #include "db/schema.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 namespace {
 const QStringList kCountryAnswers {QStringLiteral("DE"), QStringLiteral("AT"), QStringLiteral("CH"),
                                    QStringLiteral("NL"), QStringLiteral("BE"), QStringLiteral("LU")};
@@ -177,5 +180,16 @@ void SchemaUpgrade::completeTables()
         if (table.name == QLatin1String("NummernKreise"))
             m_db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
     }
-    DeliveredData::addMissingMessages(m_db);
+    // Written only when a message is missing, so that a database that cannot be written (a
+    // read-only folder) still opens for reading.
+    QSet<int> stored;
+    QSqlQuery ids = m_db.exec(QStringLiteral("SELECT ID FROM Meldungen"));
+    while (ids.next())
+        stored.insert(ids.value(0).toInt());
+    for (const QStringList &row : DeliveredData::messages().rows) {
+        if (!stored.contains(row.value(0).toInt())) {
+            DeliveredData::addMissingMessages(m_db);
+            return;
+        }
+    }
 }
