@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <sys/stat.h>
+
 int main(int argc, char *argv[])
 {
+    // Everything the program writes holds names and IBANs: what it creates is the user's alone.
+    ::umask(S_IRWXG | S_IRWXO);
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppState::productName());
     // The installed desktop entry and icon name the program's windows on the desktop.

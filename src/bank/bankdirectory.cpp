@@ -295,7 +295,9 @@ void BankDirectoryDownload::transferDone()
 
     const QString path = filePath();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file may stay for inspection; like every file of the data folder it is the user's.
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, own) || !file.setPermissions(own)) {
         finish(Outcome::WriteFailed,
                QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
         return;

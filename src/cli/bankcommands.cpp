@@ -97,6 +97,11 @@ int bankLookup(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     try {
         const BankDaten bank = BankSuchen(MainDatabase(), args.at(0).toUpper(), args.at(1).trimmed());
+        if (bank.name == kNichtErmittelbar) {
+            err << "Die Bankleitzahl „" << args.at(1).trimmed() << "“ für das Land „" << args.at(0).toUpper()
+                << "“ steht nicht im Bankleitzahlenverzeichnis.\n";
+            return CliFailed;
+        }
         out << bank.name << '\t' << bank.bic << '\n';
     } catch (const DbError &e) {
         err << "Das Bankleitzahlenverzeichnis kann nicht gelesen werden: " << e.description() << '\n';
@@ -275,7 +280,8 @@ void addBankCommands(QList<CliCommand> &commands)
                             ibanCheck};
     commands << CliCommand {{QStringLiteral("bank"), QStringLiteral("lookup")},
                             QStringLiteral("COUNTRY BANKCODE"),
-                            QStringLiteral("prints bank name and BIC from the bank directory"),
+                            QStringLiteral("prints bank name and BIC from the bank directory; exit status 1 when "
+                                           "the bank is not there"),
                             bankLookup};
     commands << CliCommand {{QStringLiteral("bank"), QStringLiteral("import")},
                             QStringLiteral("(--bundesbank FILE | --csv FILE [--replace-local])"),

@@ -8,6 +8,8 @@
 #include "db/upgrade.h"
 #include "sepa/sepapublication.h"
 
+#include <sys/stat.h>
+
 QList<CliCommand> cliCommands()
 {
     QList<CliCommand> commands;
@@ -68,6 +70,12 @@ bool openDataFolder(QTextStream &err)
         if (!state.ServerDatabase)
             SchemaUpgrade(db).run();
     } catch (const DbError &e) {
+        // A database that cannot be written still serves the reading commands; a command
+        // that writes reports its own failure.
+        if (e.is(DbErrorCode::ReadOnly)) {
+            err << "Hinweis: Die Datenbank konnte nicht aktualisiert werden: " << e.description() << '\n';
+            return true;
+        }
         err << "Die Datenbank konnte nicht aktualisiert werden: " << e.description() << '\n';
         return false;
     }
@@ -84,6 +92,8 @@ bool openDataFolder(QTextStream &err)
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    // Everything the program writes holds names and IBANs: what it creates is the user's alone.
+    ::umask(S_IRWXG | S_IRWXO);
     QStringList args = arguments;
     const QList<CliCommand> commands = cliCommands();
     bool ok = true;

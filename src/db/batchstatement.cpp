@@ -33,7 +33,7 @@ BatchStatement::BatchStatement(Database &db, const QString &sql)
     }
     m_query = std::make_unique<QSqlQuery>(db.connection());
     if (!m_query->prepare(sql))
-        throw db.errorFrom(m_query->lastError(), sql);
+        throw db.errorFrom(m_query->lastError());
 }
 
 BatchStatement::~BatchStatement()
@@ -77,7 +77,7 @@ void BatchStatement::exec()
 {
     if (!m_stmt) {
         if (!m_query->exec())
-            throw m_db.errorFrom(m_query->lastError(), m_query->lastQuery());
+            throw m_db.errorFrom(m_query->lastError());
         return;
     }
     const int rc = sqlite3_step(m_stmt);

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -32,6 +33,19 @@ void closeAllDatabases()
     const QList<Database *> open = openDatabases();
     for (Database *db : open)
         db->close();
+}
+
+// Creates a folder and any missing folders above it, each for the user only.
+bool makePrivateFolder(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !makePrivateFolder(parent))
+        return false;
+    return QDir().mkdir(clean, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(clean).isDir();
 }
 
 QString quoted(const QString &identifier)
@@ -64,9 +78,18 @@ void Database::openOrCreate(const QString &path)
 {
     close();
     const QFileInfo info(path);
-    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath()))
+    if (!info.dir().exists() && !makePrivateFolder(info.absolutePath()))
         throw DbError(DbErrorCode::FileNotFound,
                       QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath()));
+    // The data hold names and IBANs: a new file is the user's alone. SQLite takes an empty
+    // file as a new database and gives its journal the file's permissions.
+    if (!info.exists()) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DbError(DbErrorCode::FileNotFound,
+                          QStringLiteral("Die Datenbankdatei %1 kann nicht angelegt werden: %2")
+                              .arg(info.absoluteFilePath(), file.errorString()));
+    }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(path);
@@ -124,10 +147,12 @@ void Database::setStampIdentity(const QString &userName, const QString &computer
     m_stampComputer = computerName;
 }
 
-DbError Database::errorFrom(const QSqlError &error, const QString &context) const
+DbError Database::errorFrom(const QSqlError &error, const QString &file) const
 {
+    // The engine's own words name the cause; the statement stays out of every message.
     const QString text = error.text().trimmed();
-    const QString description = context.isEmpty() ? text : text + QStringLiteral(" (") + context + QLatin1Char(')');
+    const QString description = file.isEmpty() ? text : text + QStringLiteral(" (") + file + QLatin1Char(')');
+    const QString where = file.isEmpty() ? m_path : file;
     const int native = error.nativeErrorCode().toInt();
     const int primary = native & 0xff;
     if (native == 787 || text.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))
@@ -136,6 +161,13 @@ DbError Database::errorFrom(const QSqlError &error, const QString &context) cons
         return DbError(DbErrorCode::DuplicateKey, description);
     if (native == 1299 || text.contains(QLatin1String("NOT NULL constraint"), Qt::CaseInsensitive))
         return DbError(DbErrorCode::InvalidNull, description);
+    if (primary == 8)
+        return DbError(
+            DbErrorCode::ReadOnly,
+            QStringLiteral("Die Datenbank %1 ist schreibgeschützt und kann nicht geändert werden.").arg(where));
+    if (primary == 13)
+        return DbError(DbErrorCode::DiskFull,
+                       QStringLiteral("Auf dem Datenträger der Datenbank %1 ist kein Platz mehr frei.").arg(where));
     if (primary == 5 || primary == 6)
         return DbError(DbErrorCode::FileInUse, description);
     if (primary == 14)
@@ -182,7 +214,7 @@ QSqlQuery Database::prepare(const QString &sql, const QVariantMap &params) const
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw errorFrom(query.lastError(), sql);
+        throw errorFrom(query.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), toStorage(it.value()));
     return query;
@@ -192,7 +224,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantMap &params) const
 {
     QSqlQuery query = prepare(sql, params);
     if (!query.exec())
-        throw errorFrom(query.lastError(), sql);
+        throw errorFrom(query.lastError());
     return query;
 }
 
@@ -371,13 +403,17 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
     const QStringList existing = columns(table);
     if (existing.isEmpty())
         throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Tabelle %1 gibt es nicht.").arg(table));
-    if (position < 0 || position >= existing.size()) {
+    if (position < 0 || position > existing.size())
+        position = int(existing.size());
+    // SQLite adds a key column only by rebuilding the table.
+    if (position == existing.size() && !column.primaryKey) {
         execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), column.sql()));
         return;
     }
 
     // Rebuild the table with the new column in place. Existing rows get null in it, as a
-    // column added to a filled table has no value yet.
+    // column added to a filled table has no value yet; a new key numbers them in their stored
+    // order instead, so every row keeps a key.
     QStringList definitions;
     {
         QSqlQuery info
@@ -419,8 +455,9 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
 
     Transaction transaction(*this);
     execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(temp), definitions.join(QStringLiteral(", "))));
-    execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, NULL FROM %4")
-                .arg(quoted(temp), quotedExisting.join(QStringLiteral(", ")), quoted(column.name), quoted(table)));
+    execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5 ORDER BY rowid")
+                .arg(quoted(temp), quotedExisting.join(QStringLiteral(", ")), quoted(column.name),
+                     column.primaryKey ? QStringLiteral("rowid") : QStringLiteral("NULL"), quoted(table)));
     execute(QStringLiteral("DROP TABLE %1").arg(quoted(table)));
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(table)));
     for (const QString &sql : indexSql)

@@ -64,8 +64,9 @@ public:
     QStringList columns(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;
     void createTable(const TableDef &table);
-    // Adds a column; a position (0-based) inside the existing columns rebuilds the table
-    // with its rows, indexes and the definitions known from `known`, in one transaction.
+    // Adds a column; a position (0-based) inside the existing columns, or a key column,
+    // rebuilds the table with its rows, indexes and the definitions known from `known`, in
+    // one transaction. A new key column takes each row's rowid.
     void addColumn(const QString &table, const ColumnDef &column, int position = -1, const TableDef *known = nullptr);
 
     // Values as the file stores them: dates as ISO text, yes/no as -1/0.
@@ -74,7 +75,9 @@ public:
     // used with ESCAPE '\'.
     static QString likePattern(const QString &pattern);
 
-    DbError errorFrom(const QSqlError &error, const QString &context = {}) const;
+    // The failure as the windows know it; `file` names the file concerned when it is not this
+    // database. Messages never carry the statement.
+    DbError errorFrom(const QSqlError &error, const QString &file = {}) const;
 
 private:
     QSqlQuery prepare(const QString &sql, const QVariantMap &params) const;

@@ -12,6 +12,8 @@ enum class DbErrorCode : int {
     NoCurrentRecord = 3021, // no current row
     DuplicateKey = 3022, // the key value exists already
     FileNotFound = 3024, // database file not found
+    DiskFull = 3026, // no space left on the disk
+    ReadOnly = 3027, // the database or its folder cannot be written
     FileInUse = 3045, // file already in use
     General = 3146, // any other failure of the engine
     RelatedRecords = 3200, // refused because related rows exist in another table

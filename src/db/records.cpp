@@ -15,11 +15,13 @@ namespace {
 const QString kAdressbuchEintrag = QStringLiteral(
     "Mandat = :mandat COLLATE NOCASE AND IBAN = :iban COLLATE NOCASE AND Empfaenger = :name COLLATE NOCASE");
 
+// Dates are stored as ISO text; earlier versions stored some as display text, so both forms
+// are read.
 QString dateText(const QVariant &stored)
 {
     if (stored.isNull())
         return {};
-    const QDate date = QDate::fromString(stored.toString().left(10), Qt::ISODate);
+    const QDate date = parseDateText(stored.toString());
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : stored.toString();
 }
 
@@ -149,9 +151,14 @@ RecordResult EmpfaengerSpeichern(Database &db, const EmpfaengerDaten &e)
     };
     try {
         Transaction transaction(db);
-        Cursor book = db.openTable(QStringLiteral("Adressbuch"), QStringLiteral("IBAN = :iban COLLATE NOCASE"),
-                                   {{QStringLiteral("iban"), e.iban}}, QStringLiteral("ID"));
-        if (book.eof()) {
+        // A payee is one mandate on one account: two mandates on an IBAN are two entries.
+        Cursor book = db.openTable(QStringLiteral("Adressbuch"),
+                                   QStringLiteral("COALESCE(Mandat, '') = :mandat COLLATE NOCASE "
+                                                  "AND IBAN = :iban COLLATE NOCASE"),
+                                   {{QStringLiteral("mandat"), orEmpty(e.mandat)}, {QStringLiteral("iban"), e.iban}},
+                                   QStringLiteral("ID"));
+        const bool neu = book.eof();
+        if (neu) {
             book.addNew();
             book.setValue(QStringLiteral("Mandat"), e.mandat);
             book.setValue(QStringLiteral("Bemerkungen"), orEmpty(e.bemerkungen));
@@ -160,18 +167,23 @@ RecordResult EmpfaengerSpeichern(Database &db, const EmpfaengerDaten &e)
             book.moveFirst();
             book.edit();
         }
-        book.setValue(QStringLiteral("Empfaenger"), e.name);
-        book.setValue(QStringLiteral("Name"), e.name);
-        book.setValue(QStringLiteral("Land"), e.land);
-        book.setValue(QStringLiteral("BLZ"), e.blz);
-        book.setValue(QStringLiteral("Konto"), e.konto);
-        book.setValue(QStringLiteral("Strasse"), e.strasse);
-        book.setValue(QStringLiteral("HausNr"), e.hausNr);
-        book.setValue(QStringLiteral("PLZ"), e.plz);
-        book.setValue(QStringLiteral("Ort"), e.ort);
-        book.setValue(QStringLiteral("IBAN"), e.iban);
-        book.setValue(QStringLiteral("BICFI"), e.bic);
-        book.setValue(QStringLiteral("Bankname"), orEmpty(e.bankname));
+        // Payment lists read from files carry no address: an empty cell keeps what is stored.
+        const auto put = [&](const QString &column, const QString &value) {
+            if (neu || !value.trimmed().isEmpty())
+                book.setValue(column, column == QLatin1String("Bankname") ? orEmpty(value) : value);
+        };
+        put(QStringLiteral("Empfaenger"), e.name);
+        put(QStringLiteral("Name"), e.name);
+        put(QStringLiteral("Land"), e.land);
+        put(QStringLiteral("BLZ"), e.blz);
+        put(QStringLiteral("Konto"), e.konto);
+        put(QStringLiteral("Strasse"), e.strasse);
+        put(QStringLiteral("HausNr"), e.hausNr);
+        put(QStringLiteral("PLZ"), e.plz);
+        put(QStringLiteral("Ort"), e.ort);
+        put(QStringLiteral("IBAN"), e.iban);
+        put(QStringLiteral("BICFI"), e.bic);
+        put(QStringLiteral("Bankname"), e.bankname);
         book.update();
         transaction.commit();
     } catch (const DbError &error) {

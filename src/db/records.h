@@ -36,7 +36,7 @@ QString OrtSuchen(const QString &land, const QString &plz);
 struct MandatDaten
 {
     QString mandat; // as stored
-    QString ausstellungsdatum; // "dd.MM.yyyy", empty when none
+    QString ausstellungsdatum; // "dd.MM.yyyy" (stored as ISO or, by earlier versions, as such text)
     QString email; // empty when none
 };
 
@@ -89,8 +89,9 @@ struct EmpfaengerDaten
     QString ort;
 };
 
-// Saves a payee under its IBAN: a new entry, or the first entry of that IBAN with new name,
-// address and bank data (its mandate, remarks and accounting account stay). All or nothing.
+// Saves a payee under its mandate and IBAN: a new entry, or the entry of that mandate and IBAN
+// with the new name, address and bank data; an empty value keeps the stored one, and remarks
+// and accounting account stay. All or nothing.
 RecordResult EmpfaengerSpeichern(Database &db, const EmpfaengerDaten &empfaenger);
 RecordResult EmpfaengerSpeichern(const EmpfaengerDaten &empfaenger);
 

@@ -275,10 +275,16 @@ const TableDef *Schema::languageTable(const QString &name)
 void Schema::createMissing(Database &db, const QList<TableDef> &tables)
 {
     const QStringList existing = db.tables();
-    Transaction transaction(db);
+    QList<const TableDef *> missing;
     for (const TableDef &table : tables) {
         if (!existing.contains(table.name, Qt::CaseInsensitive))
-            db.createTable(table);
+            missing << &table;
     }
+    // Nothing is written when nothing is missing: a read-only database stays usable.
+    if (missing.isEmpty())
+        return;
+    Transaction transaction(db);
+    for (const TableDef *table : std::as_const(missing))
+        db.createTable(*table);
     transaction.commit();
 }

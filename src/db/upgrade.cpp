@@ -4,6 +4,9 @@
 #include "db/delivereddata.h"
 #include "db/schema.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 namespace {
 const QStringList kCountryAnswers {QStringLiteral("DE"), QStringLiteral("AT"), QStringLiteral("CH"),
                                    QStringLiteral("NL"), QStringLiteral("BE"), QStringLiteral("LU")};
@@ -32,6 +35,7 @@ void SchemaUpgrade::run()
     // The named queries are part of the program and always current: nothing to rewrite.
     createBookings();
     createAccountingAccounts();
+    addSurrogateKeys();
     completeTables();
     uniqueMessageIds();
 }
@@ -39,8 +43,13 @@ void SchemaUpgrade::run()
 void SchemaUpgrade::upgradeBankDirectory()
 {
     const TableDef *blz = Schema::mainTable(QStringLiteral("BLZ"));
-    if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("Land")))
+    if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("Land"))) {
+        // The directory of the versions without countries held German banks only.
+        Transaction transaction(m_db);
         m_db.addColumn(QStringLiteral("BLZ"), *blz->column(QStringLiteral("Land")), 0, blz);
+        m_db.execute(QStringLiteral("UPDATE BLZ SET Land = 'DE'"));
+        transaction.commit();
+    }
     if (!m_db.hasColumn(QStringLiteral("BLZ"), QStringLiteral("TypJN")))
         m_db.addColumn(QStringLiteral("BLZ"), *blz->column(QStringLiteral("TypJN")));
 }
@@ -149,6 +158,19 @@ void SchemaUpgrade::createAccountingAccounts()
         m_db.createTable(*Schema::mainTable(QStringLiteral("Fibukonten")));
 }
 
+void SchemaUpgrade::addSurrogateKeys()
+{
+    // Rows are found, ordered and written back by ID; tables of earlier versions have none.
+    // Meldungen is left out: its ID is the message number, not a row number.
+    for (const char *name : {"BLZ", "Laender", "Anweisender", "Adressbuch", "PLZ", "SEPADetaildaten", "Buchungen"}) {
+        const QString table = QString::fromLatin1(name);
+        if (!m_db.hasTable(table) || m_db.hasColumn(table, QStringLiteral("ID")))
+            continue;
+        const TableDef *def = Schema::mainTable(table);
+        m_db.addColumn(table, *def->column(QStringLiteral("ID")), -1, def);
+    }
+}
+
 void SchemaUpgrade::completeTables()
 {
     const QStringList existing = m_db.tables();
@@ -159,7 +181,18 @@ void SchemaUpgrade::completeTables()
         if (table.name == QLatin1String("NummernKreise"))
             m_db.execute(QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('SEPAIndex', 0)"));
     }
-    DeliveredData::addMissingMessages(m_db);
+    // Written only when a message is missing, so that a database that cannot be written (a
+    // read-only folder) still opens for reading.
+    QSet<int> stored;
+    QSqlQuery ids = m_db.exec(QStringLiteral("SELECT ID FROM Meldungen"));
+    while (ids.next())
+        stored.insert(ids.value(0).toInt());
+    for (const QStringList &row : DeliveredData::messages().rows) {
+        if (!stored.contains(row.value(0).toInt())) {
+            DeliveredData::addMissingMessages(m_db);
+            return;
+        }
+    }
 }
 
 void SchemaUpgrade::uniqueMessageIds()

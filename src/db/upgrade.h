@@ -24,13 +24,14 @@ public:
 
     void run();
 
-    void upgradeBankDirectory(); // BLZ.Land at the first position, BLZ.TypJN
+    void upgradeBankDirectory(); // BLZ.Land at the first position ('DE' for the banks there), BLZ.TypJN
     void createCountries(); // Laender with AT, BE, DE, CH
     void upgradeClients(); // Anweisender: Land (question) and the address columns
     void upgradeAddressBook(); // Adressbuch: Land (question) and the address columns
     void createEmailOptions(); // EmailOption
     void createBookings(); // Buchungen
     void createAccountingAccounts(); // Fibukonten
+    void addSurrogateKeys(); // ID INTEGER PRIMARY KEY for the tables of earlier versions
     void completeTables(); // any other missing table and message of this version
     void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
 

@@ -108,26 +108,36 @@ private slots:
     {
         QTest::addColumn<QString>("land");
         QTest::addColumn<QString>("blz");
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("error");
         QTest::newRow("Commerzbank") << "DE"
-                                     << "37040044"
-                                     << "Commerzbank\tCOBADEFFXXX\n";
+                                     << "37040044" << 0 << "Commerzbank\tCOBADEFFXXX\n"
+                                     << QString();
         QTest::newRow("GLS") << "DE"
-                             << "43060967"
-                             << "GLS Gemeinschaftsbank\tGENODEM1GLS\n";
+                             << "43060967" << 0 << "GLS Gemeinschaftsbank\tGENODEM1GLS\n"
+                             << QString();
+        // an unknown bank is a failure that names what was looked up
         QTest::newRow("unknown") << "DE"
-                                 << "99999999"
-                                 << "Nicht ermittelbar\tNicht ermittelbar\n";
+                                 << "99999999" << 1 << QString() << "„99999999“ für das Land „DE“";
+        QTest::newRow("other country") << "at"
+                                       << "37040044" << 1 << QString() << "„37040044“ für das Land „AT“";
     }
 
     void bankLookup()
     {
         QFETCH(QString, land);
         QFETCH(QString, blz);
+        QFETCH(int, exitCode);
         QFETCH(QString, line);
+        QFETCH(QString, error);
         const Run lookup = run({QStringLiteral("bank"), QStringLiteral("lookup"), land, blz});
-        QCOMPARE(lookup.exitCode, 0);
+        QCOMPARE(lookup.exitCode, exitCode);
         QCOMPARE(lookup.out, line);
+        if (error.isEmpty())
+            QVERIFY(lookup.err.isEmpty());
+        else
+            QVERIFY2(lookup.err.contains(error), qPrintable(lookup.err));
     }
 
     void bankLookupInTheDeliveredDirectory()
@@ -145,8 +155,8 @@ private slots:
         QCOMPARE(
             runIn(fresh.path(),
                   {QStringLiteral("bank"), QStringLiteral("lookup"), QStringLiteral("DE"), QStringLiteral("99999999")})
-                .out,
-            QStringLiteral("Nicht ermittelbar\tNicht ermittelbar\n"));
+                .exitCode,
+            1);
     }
 
     void bankImportCsv()

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -363,6 +365,10 @@ private slots:
             QFile file(download.filePath());
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), body);
+            // the bank data left for inspection are the user's alone
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(download.filePath()).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0600));
         }
         QCOMPARE(directory(), before);
         QCOMPARE(Settings::read(QStringLiteral("LastUpdate")), QStringLiteral("01.01.2026"));

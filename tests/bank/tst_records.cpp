@@ -150,6 +150,13 @@ private slots:
         QVERIFY(apostrophe->email.isEmpty());
 
         QVERIFY(!MandatSuchen(db(), QStringLiteral("DE89370400440532013000"), QStringLiteral("ABC-1")).has_value());
+
+        // Earlier versions stored some signature dates as display text; both forms are read.
+        addAddress(QStringLiteral("FRUEH-1"), QStringLiteral("Früher"), QStringLiteral("DE89370400440532013000"),
+                   QStringLiteral("5.1.2020"));
+        QCOMPARE(
+            MandatSuchen(db(), QStringLiteral("DE89370400440532013000"), QStringLiteral("FRUEH-1"))->ausstellungsdatum,
+            QStringLiteral("05.01.2020"));
     }
 
     void glaeubigerIdSuchen()
@@ -226,25 +233,53 @@ private slots:
             QStringLiteral("8400"));
     }
 
-    void empfaengerSpeichernKeepsMandateAndAccount()
+    void empfaengerSpeichernFindsThePayeeByMandateAndIban()
     {
-        addAddress(QStringLiteral("ALT-1"), QStringLiteral("Alter Name"), QStringLiteral("DE89370400440532013000"));
-        addAddress(QStringLiteral("ALT-2"), QStringLiteral("Zweiter Eintrag"),
-                   QStringLiteral("DE89370400440532013000"));
-        const RecordResult result = EmpfaengerSpeichern(
-            db(), daten(QStringLiteral("D'Angelo"), "DE89370400440532013000", QStringLiteral("9999")));
-        QCOMPARE(result.status, RecordResult::Status::Written);
+        // Two mandates on one account are two payees: saving one leaves the other alone.
+        addAddress(QStringLiteral("ALT-1"), QStringLiteral("Erster"), QStringLiteral("DE89370400440532013000"));
+        addAddress(QStringLiteral("ALT-2"), QStringLiteral("Zweiter"), QStringLiteral("DE89370400440532013000"));
+        EmpfaengerDaten d = daten(QStringLiteral("D'Angelo"), "DE89370400440532013000", QStringLiteral("9999"));
+        d.mandat = QStringLiteral("alt-2");
+        QCOMPARE(EmpfaengerSpeichern(db(), d).status, RecordResult::Status::Written);
         QCOMPARE(addressCount(), 2);
         Cursor row = db().snapshot(QStringLiteral("SELECT * FROM Adressbuch ORDER BY ID"));
+        QCOMPARE(row.text(QStringLiteral("Empfaenger")), QStringLiteral("Erster"));
+        QVERIFY(row.text(QStringLiteral("Ort")).isEmpty());
+        row.moveNext();
         QCOMPARE(row.text(QStringLiteral("Empfaenger")), QStringLiteral("D'Angelo"));
         QCOMPARE(row.text(QStringLiteral("Name")), QStringLiteral("D'Angelo"));
         QCOMPARE(row.text(QStringLiteral("Ort")), QStringLiteral("Köln"));
         QCOMPARE(row.text(QStringLiteral("BICFI")), QStringLiteral("COBADEFFXXX"));
-        QCOMPARE(row.text(QStringLiteral("Mandat")), QStringLiteral("ALT-1"));
+        QCOMPARE(row.text(QStringLiteral("Mandat")), QStringLiteral("ALT-2"));
         QCOMPARE(row.text(QStringLiteral("Fibukonto")), QStringLiteral("4711"));
         QCOMPARE(row.text(QStringLiteral("Bemerkungen")), QStringLiteral("alt"));
-        row.moveNext();
-        QCOMPARE(row.text(QStringLiteral("Empfaenger")), QStringLiteral("Zweiter Eintrag"));
+
+        // A mandate the account does not have yet is a new payee.
+        d.mandat = QStringLiteral("ALT-3");
+        QCOMPARE(EmpfaengerSpeichern(db(), d).status, RecordResult::Status::Written);
+        QCOMPARE(addressCount(), 3);
+    }
+
+    void empfaengerSpeichernKeepsWhatAnEmptyCellLacks()
+    {
+        // A payment list read from a file has a name and an IBAN but no address.
+        EmpfaengerSpeichern(db(), daten(QStringLiteral("Voll"), "DE89370400440532013000"));
+        EmpfaengerDaten leer;
+        leer.mandat = QStringLiteral("NEU-1");
+        leer.name = QStringLiteral("Neuer Name");
+        leer.iban = QStringLiteral("DE89370400440532013000");
+        leer.strasse = QStringLiteral("  ");
+        QCOMPARE(EmpfaengerSpeichern(db(), leer).status, RecordResult::Status::Written);
+        QCOMPARE(addressCount(), 1);
+        Cursor row = db().snapshot(QStringLiteral("SELECT * FROM Adressbuch"));
+        QCOMPARE(row.text(QStringLiteral("Empfaenger")), QStringLiteral("Neuer Name"));
+        const QStringList kept {row.text(QStringLiteral("Land")),    row.text(QStringLiteral("BLZ")),
+                                row.text(QStringLiteral("Konto")),   row.text(QStringLiteral("BICFI")),
+                                row.text(QStringLiteral("Strasse")), row.text(QStringLiteral("HausNr")),
+                                row.text(QStringLiteral("PLZ")),     row.text(QStringLiteral("Ort"))};
+        QCOMPARE(kept,
+                 (QStringList {"DE", "37040044", "532013000", "COBADEFFXXX", "Neue Straße", "12a", "50667",
+                               QString::fromUtf8("Köln")}));
     }
 
     void empfaengerSpeichernFailureSavesNothing()

@@ -1,7 +1,12 @@
+#include "bank/bankdirectory.h"
+#include "bank/iban.h"
 #include "db/cursor.h"
 #include "db/database.h"
+#include "db/records.h"
 #include "db/upgrade.h"
+#include "support/testsupport.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -40,6 +45,45 @@ class TestUpgrade : public QObject
              })
             db.execute(QString::fromUtf8(sql));
         return path;
+    }
+
+    // A database as the versions before surrogate keys and countries left it: no table has an
+    // ID column, the bank directory has no Land, the countries carry their layout, and a
+    // signature date is stored as display text.
+    static void buildKeylessDatabase(Database &db, const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        db.openOrCreate(path);
+        for (const char *sql : {
+                 "CREATE TABLE BLZ (BLZ TEXT, Name TEXT, PLZ TEXT, Ort TEXT, BIC TEXT, DatumAnlage DATETIME, "
+                 "Anwender TEXT)",
+                 "INSERT INTO BLZ VALUES ('37040044', 'Commerzbank', '50447', 'Köln', 'COBADEFFXXX', NULL, NULL)",
+                 "INSERT INTO BLZ VALUES ('43060967', 'GLS Bank', '44774', 'Bochum', 'GENODEM1GLS', NULL, NULL)",
+                 "CREATE TABLE Laender (Land TEXT, Bezeichnung TEXT, BLZLaenge TINYINT, MaxKto TINYINT, "
+                 "GesamtLaenge TINYINT, BLZStart TINYINT)",
+                 "INSERT INTO Laender VALUES ('AT', 'Österreich', 5, 11, 20, 5), ('BE', 'Belgien', 3, 9, 16, 5), "
+                 "('CH', 'Schweiz', 5, 12, 21, 5), ('LU', 'Luxemburg', 3, 13, 20, 5), "
+                 "('NL', 'Niederlande', 4, 10, 18, 5), ('DE', 'Deutschland', 8, 10, 22, 5)",
+                 "CREATE TABLE Anweisender (Kontoinhaber TEXT, SEPAID TEXT, BLZ TEXT, Konto TEXT, Bankname TEXT, "
+                 "IBAN TEXT, BICFI TEXT, Bemerkungen TEXT, DatumAnlage DATETIME, Anwender TEXT, Computer TEXT)",
+                 "INSERT INTO Anweisender (Kontoinhaber, SEPAID, BLZ, Konto, Bankname, IBAN, BICFI) VALUES "
+                 "('Verein', 'DE98ZZZ09999999999', '37040044', '0532013000', 'Commerzbank', "
+                 "'DE89370400440532013000', 'COBADEFFXXX')",
+                 "CREATE TABLE Adressbuch (Mandat TEXT, AusstellungsDatum DATETIME, Empfaenger TEXT, BLZ TEXT, "
+                 "Konto TEXT, Bankname TEXT, IBAN TEXT, BICFI TEXT, Bemerkungen TEXT, DatumAnlage DATETIME, "
+                 "Anwender TEXT, Computer TEXT)",
+                 "INSERT INTO Adressbuch (Mandat, AusstellungsDatum, Empfaenger, IBAN) VALUES "
+                 "('M1', '15.01.2020', 'Jörg', 'DE23370400441000000000')",
+                 "CREATE TABLE PLZ (Land TEXT, PLZ TEXT, Ort TEXT)",
+                 "INSERT INTO PLZ VALUES ('DE', '50667', 'Köln')",
+                 "CREATE TABLE NummernKreise (Schluessel TEXT, Wert INTEGER)",
+                 "INSERT INTO NummernKreise VALUES ('SEPAIndex', 7)",
+                 "CREATE TABLE SEPADetaildaten (SEPAIndex INTEGER, Art TEXT, pos SMALLINT, Mandat TEXT, "
+                 "AusstellungsDatum DATETIME, Empfaenger TEXT, IBAN TEXT, BICFI TEXT, Konto TEXT, BLZ TEXT, "
+                 "Bankname TEXT, Betrag DOUBLE, ErstellungsDatum DATETIME, Verwendungszweck TEXT, "
+                 "TransactionsID TEXT, DatumAnlage DATETIME, Anwender TEXT, Computer TEXT)",
+             })
+            db.execute(QString::fromUtf8(sql));
     }
 
     static QString dump(Database &db)
@@ -179,6 +223,100 @@ private slots:
         SchemaUpgrade(db, ask).run();
         QCOMPARE(questions, 2);
         QCOMPARE(dump(db), before);
+    }
+
+    void keylessTablesGetTheirKeys()
+    {
+        Database db;
+        buildKeylessDatabase(db, m_dir.filePath(QStringLiteral("ohneID%1.db").arg(++m_run)));
+        SchemaUpgrade(db).run();
+
+        // Every table keeps its rows in their order, numbered; the key comes last in the two
+        // tables whose column order matters.
+        QCOMPARE(db.columns(QStringLiteral("BLZ")).first(), QStringLiteral("Land"));
+        QCOMPARE(db.columns(QStringLiteral("BLZ")).last(), QStringLiteral("ID"));
+        QCOMPARE(db.columns(QStringLiteral("Laender")).last(), QStringLiteral("ID"));
+        for (const char *table : {"Anweisender", "Adressbuch", "PLZ", "SEPADetaildaten"})
+            QVERIFY2(db.hasColumn(QString::fromLatin1(table), QStringLiteral("ID")), table);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Land || ID, ',') FROM Laender")).toString(),
+                 QStringLiteral("AT1,BE2,CH3,LU4,NL5,DE6"));
+        // the banks of the directory without countries are German banks
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Land, ',') FROM BLZ")).toString(),
+                 QStringLiteral("DE,DE"));
+        // a row added later is numbered on
+        db.execute(QStringLiteral("INSERT INTO Anweisender (Kontoinhaber) VALUES ('Neu')"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ID FROM Anweisender WHERE Kontoinhaber = 'Neu'")).toInt(), 2);
+
+        // Every operation that reads or writes by key works on the upgraded tables.
+        QCOMPARE(IbanBerechnen(db, QStringLiteral("DE"), QStringLiteral("37040044"), QStringLiteral("532013000")),
+                 QStringLiteral("DE89370400440532013000"));
+        QCOMPARE(IbanZerlegen(db, QStringLiteral("DE89370400440532013000")).konto, QStringLiteral("0532013000"));
+        QCOMPARE(BankSuchen(db, QStringLiteral("DE"), QStringLiteral("43060967")).bic, QStringLiteral("GENODEM1GLS"));
+        QCOMPARE(OrtSuchen(db, QStringLiteral("DE"), QStringLiteral("50667")), QStringLiteral("Köln"));
+        const std::optional<MandatDaten> mandat
+            = MandatSuchen(db, QStringLiteral("DE23370400441000000000"), QStringLiteral("m1"));
+        QVERIFY(mandat);
+        QCOMPARE(mandat->ausstellungsdatum, QStringLiteral("15.01.2020"));
+        QVERIFY(!MandatsdatumSpeichern(db, QStringLiteral("M1"), QStringLiteral("Jörg"),
+                                       QStringLiteral("DE23370400441000000000"), QDate(2021, 2, 3))
+                     .failed());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT AusstellungsDatum FROM Adressbuch")).toString(),
+                 QStringLiteral("2021-02-03"));
+        EmpfaengerDaten neu;
+        neu.mandat = QStringLiteral("M2");
+        neu.name = QStringLiteral("Anna");
+        neu.iban = QStringLiteral("DE38430609671000000003");
+        QVERIFY(!EmpfaengerSpeichern(db, neu).failed());
+        QCOMPARE(LaenderListe(db).rows.at(LaenderListe(db).selectedRow).first(), QStringLiteral("DE"));
+        QCOMPARE(AdressbuchListe(db).rows.size(), 2);
+        QCOMPARE(MandantenListe(db).rows.first().first(), QStringLiteral("Verein"));
+        QVERIFY(EmailListe(db).rows.isEmpty());
+    }
+
+    void upgradedDatabaseServesTheCommandLine()
+    {
+        // The command line upgrades the database at its first start; then it computes,
+        // looks up and converts on it.
+        QTemporaryDir home;
+        {
+            Database db;
+            buildKeylessDatabase(db, home.filePath(QStringLiteral("DB/Daten.db")));
+        }
+        QProcessEnvironment german;
+        german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        const auto cli = [&](const QStringList &args) {
+            return runCli(args, home.path(), german);
+        };
+
+        const CliRun iban = cli({QStringLiteral("iban"), QStringLiteral("compute"), QStringLiteral("DE"),
+                                 QStringLiteral("37040044"), QStringLiteral("532013000")});
+        QVERIFY2(iban.exitCode == 0, qPrintable(iban.err));
+        QCOMPARE(iban.out, QStringLiteral("DE89370400440532013000\n"));
+        const CliRun bank
+            = cli({QStringLiteral("bank"), QStringLiteral("lookup"), QStringLiteral("DE"), QStringLiteral("37040044")});
+        QCOMPARE(bank.out, QStringLiteral("Commerzbank\tCOBADEFFXXX\n"));
+        const CliRun clients = cli({QStringLiteral("client"), QStringLiteral("list")});
+        QVERIFY2(clients.out.startsWith(QStringLiteral("Verein\tDE89370400440532013000\t")), qPrintable(clients.err));
+
+        QFile list(home.filePath(QStringLiteral("liste.csv")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("M1;J\xC3\xB6rg;Beitrag;12,50;;;;DE23370400441000000000\r\n");
+        list.close();
+        const QString out = home.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        const CliRun convert
+            = cli({QStringLiteral("convert"), list.fileName(), QStringLiteral("--format"), QStringLiteral("csv"),
+                   QStringLiteral("--client"), QStringLiteral("Verein"), QStringLiteral("--out"), out});
+        QVERIFY2(convert.exitCode == 0, qPrintable(convert.err));
+        const QString file = convert.out.trimmed();
+        const QStringList problems = sepaSchemaErrors(file);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray xml = written.readAll();
+        // the signature date stored as display text by an earlier version
+        QVERIFY(xml.contains("<DtOfSgntr>2020-01-15</DtOfSgntr>"));
+        QVERIFY(xml.contains("<BICFI>COBADEFFXXX</BICFI>"));
     }
 
     void missingBaseTablesAreCreated()

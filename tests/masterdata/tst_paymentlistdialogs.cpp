@@ -225,9 +225,10 @@ private slots:
         QCOMPARE(FrmAusstellungsdatum::Ausstellungsdatum(), QStringLiteral("01.12.2026"));
         for (const PaymentRow &row : std::as_const(list))
             QCOMPARE(row.Ausstellungsdatum, QStringLiteral("01.12.2026"));
+        // the list shows the day, the address book stores it as ISO text
         const QString expected = bookChanged ? QStringLiteral("2026-12-01") : QStringLiteral("2020-01-01");
-        QVERIFY(bookDate(QStringLiteral("M-1")).startsWith(expected));
-        QVERIFY(bookDate(QStringLiteral("M-2")).startsWith(expected));
+        QCOMPARE(bookDate(QStringLiteral("M-1")), expected);
+        QCOMPARE(bookDate(QStringLiteral("M-2")), expected);
         QVERIFY(dialogs.entries().isEmpty());
     }
 

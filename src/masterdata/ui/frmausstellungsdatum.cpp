@@ -16,7 +16,7 @@
 namespace {
 struct Ergebnis
 {
-    QString datum; // "dd.MM.yyyy"; empty when none was chosen
+    QDate datum; // null when none was chosen
     bool adressbuch = false;
 };
 
@@ -68,6 +68,11 @@ void FrmAusstellungsdatum::Aufruf(bool saveAllowed, QWidget *parent)
 
 QString FrmAusstellungsdatum::Ausstellungsdatum()
 {
+    return ergebnis().datum.isValid() ? ergebnis().datum.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QDate FrmAusstellungsdatum::Ausstellungstag()
+{
     return ergebnis().datum;
 }
 
@@ -78,7 +83,7 @@ bool FrmAusstellungsdatum::AdressbuchAendern()
 
 void FrmAusstellungsdatum::tagGewaehlt(const QDate &date)
 {
-    ergebnis().datum = date.toString(QStringLiteral("dd.MM.yyyy"));
+    ergebnis().datum = date;
     ergebnis().adressbuch = m_addressBook->isEnabled() && m_addressBook->isChecked();
     accept();
 }
@@ -86,12 +91,13 @@ void FrmAusstellungsdatum::tagGewaehlt(const QDate &date)
 bool AusstellungsdatumUebertragen(PaymentList &lvSepa, bool saveAllowed, QWidget *parent)
 {
     FrmAusstellungsdatum::Aufruf(saveAllowed, parent);
-    const QString datum = FrmAusstellungsdatum::Ausstellungsdatum();
-    if (datum.isEmpty() || lvSepa.isEmpty())
+    // The list shows the day as display text; the address book gets the date itself.
+    const QDate date = FrmAusstellungsdatum::Ausstellungstag();
+    if (!date.isValid() || lvSepa.isEmpty())
         return false;
     const bool adressbuch
         = saveAllowed && FrmAusstellungsdatum::AdressbuchAendern() && AppState::instance().DatabaseOpen;
-    const QDate date = QDate::fromString(datum, QStringLiteral("dd.MM.yyyy"));
+    const QString datum = FrmAusstellungsdatum::Ausstellungsdatum();
     for (PaymentRow &row : lvSepa)
         row.Ausstellungsdatum = datum;
     if (!adressbuch)

@@ -20,8 +20,10 @@ public:
     // Adressbuch ändern" is enabled only when saving is allowed.
     static void Aufruf(bool saveAllowed, QWidget *parent = nullptr);
 
-    // The results of the last use: the chosen day as "dd.MM.yyyy" (empty when the dialog was
-    // closed without a double click) and whether the address book is to be changed too.
+    // The results of the last use: the chosen day (null when the dialog was closed without a
+    // double click), the same as display text "dd.MM.yyyy" for the list (empty then), and
+    // whether the address book is to be changed too.
+    static QDate Ausstellungstag();
     static QString Ausstellungsdatum();
     static bool AdressbuchAendern();
 
