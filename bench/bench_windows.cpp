@@ -7,18 +7,19 @@
 
 #include "benchsupport.h"
 
-#include "app/appstate.h"
-#include "app/datafolder.h"
-#include "app/ui/frmeinstellung.h"
 #include "app/ui/frmmdi.h"
+#include "bank/opendatabases.h"
+#include "base/appstate.h"
+#include "base/datafolder.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "import/ui/frmdta.h"
-#include "import/ui/paymentlistmodel.h"
+#include "import/ui/frmeinstellung.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/paymentlistmodel.h"
 #include "ui/style.h"
 
 #include <QApplication>
