@@ -30,22 +30,6 @@ namespace {
 constexpr int kRuns = 5;
 const QString kClient = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
 
-// The workload's rows in the CSV layout of the import: mandate; name; remittance; amount in
-// German format; bank code; account; country; empty IBAN; with a heading line.
-QByteArray workloadCsv(int n)
-{
-    const QLocale german(QLocale::German, QLocale::Germany);
-    QString csv = QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n");
-    csv.reserve(qsizetype(n) * 120);
-    for (int i = 0; i < n; ++i) {
-        const WorkloadRow w = workloadRow(i);
-        csv += w.mandat + QLatin1Char(';') + w.name + QLatin1Char(';') + w.verwendungszweck + QLatin1Char(';')
-            + german.toString(w.betrag, 'f', 2) + QLatin1Char(';') + w.blz + QLatin1Char(';') + w.konto
-            + QStringLiteral(";DE;\r\n");
-    }
-    return csv.toUtf8();
-}
-
 int runCase(const QString &art, int n)
 {
     QTemporaryDir home;

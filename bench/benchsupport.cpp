@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include <QLocale>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -50,4 +52,18 @@ WorkloadRow workloadRow(int i)
     r.bic = QString::fromLatin1(banks[i % 4][1]);
     r.konto = QString::number(1000000000LL + i);
     return r;
+}
+
+QByteArray workloadCsv(int n)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QString csv = QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n");
+    csv.reserve(qsizetype(n) * 120);
+    for (int i = 0; i < n; ++i) {
+        const WorkloadRow w = workloadRow(i);
+        csv += w.mandat + QLatin1Char(';') + w.name + QLatin1Char(';') + w.verwendungszweck + QLatin1Char(';')
+            + german.toString(w.betrag, 'f', 2) + QLatin1Char(';') + w.blz + QLatin1Char(';') + w.konto
+            + QStringLiteral(";DE;\r\n");
+    }
+    return csv.toUtf8();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -28,3 +29,7 @@ struct WorkloadRow
     QString konto;
 };
 WorkloadRow workloadRow(int i);
+
+// The workload's first n rows as the import's CSV file: mandate; name; remittance; amount in
+// German format; bank code; account; country "DE"; empty IBAN; with a heading line.
+QByteArray workloadCsv(int n);

@@ -65,7 +65,8 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
         ergebnis.rot.reserve(quelle.size());
         if (db) {
             ibans.emplace(*db);
-            adressbuch = adressbuchSchluessel(*db);
+            if (optionen.Bankdaten)
+                adressbuch = adressbuchSchluessel(*db);
         }
         for (const SourceRow &s : quelle) {
             if (!s.checked)
@@ -91,7 +92,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                 p.IBAN = ibans->compute(p.Land, s.BLZ, s.Konto);
             }
 
-            if (grund.isEmpty() && !p.Konto.isEmpty() && db && !optionen.SkipIbanCheck) {
+            if (grund.isEmpty() && !p.Konto.isEmpty() && db && optionen.Bankdaten && !optionen.SkipIbanCheck) {
                 const QString key = p.Land + QLatin1Char('\t') + p.BLZ;
                 auto bank = banken.constFind(key);
                 if (bank == banken.cend())

@@ -20,6 +20,9 @@ struct UebernahmeOptionen
 {
     bool Grossbuchstaben = false; // "Umwandeln in Grossbuchstaben"
     bool SkipIbanCheck = false;
+    // Bank name, BIC and the address book's mandate data are looked up; off while the bank
+    // directory is empty, when the IBANs are still computed and the banks stay unknown.
+    bool Bankdaten = true;
 };
 
 struct UebernahmeErgebnis

@@ -261,7 +261,8 @@ QColor CaptionedField::background() const
 
 void CaptionedField::updateEditorStyle()
 {
-    // The editor's own sheet wins over the application's; disabled fields keep the scheme grey.
+    // The editor's own sheet wins over the application's; disabled fields keep the scheme grey,
+    // with dark text that stays readable on it.
     // A drop-down opens as a scrolling list below the field, not over it.
     QString sheet = QStringLiteral("%1 { border: 1px solid black;%2")
                         .arg(QLatin1String(m_combo ? "QComboBox" : "QLineEdit"),
@@ -270,8 +271,9 @@ void CaptionedField::updateEditorStyle()
         sheet += QStringLiteral(" background: %1;").arg(m_background.name());
     if (m_textColor.isValid())
         sheet += QStringLiteral(" color: %1;").arg(m_textColor.name());
-    sheet += QStringLiteral(" } %1:focus { border-color: #6FA1FF; } %1:disabled { background: rgb(224,224,224); }")
-                 .arg(QLatin1String(m_combo ? "QComboBox" : "QLineEdit"));
+    sheet += QStringLiteral(" } %1:focus { border-color: #6FA1FF; } %1:disabled { background: rgb(224,224,224);"
+                            " color: %2; }")
+                 .arg(QLatin1String(m_combo ? "QComboBox" : "QLineEdit"), Style::lockedText.name());
     editor()->setStyleSheet(sheet);
 }
 
@@ -372,6 +374,9 @@ void CaptionedField::addListRow(const QStringList &cells)
 {
     if (!m_listModel)
         return;
+    // A row added to a list filled with no rows (no clients yet) brings its own columns.
+    if (m_listModel->columnCount() < cells.size())
+        m_listModel->setColumnCount(int(cells.size()));
     QList<QStandardItem *> items;
     for (int i = 0; i < m_listModel->columnCount(); ++i) {
         auto *item = new QStandardItem(cells.value(i));

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QShortcut>
+#include <QTimer>
 
 namespace {
 QPointer<QMdiArea> g_area;
@@ -60,21 +62,56 @@ ChildWindow *ChildWindows::find(const QString &formName)
     return nullptr;
 }
 
+void ChildWindow::closeWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void ChildWindows::place(ChildWindow *window)
 {
     g_windows.removeAll(nullptr);
     g_windows << window;
     window->adjustSize();
-    if (window->isFixedSize())
+    const bool fixed = window->isFixedSize();
+    if (fixed)
         window->setFixedSize(window->sizeHint().expandedTo(window->minimumSize()));
+    // Esc closes the fixed-size windows, which work like dialogs; Ctrl+F4 comes with the frame's
+    // system menu.
+    if (fixed) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, &ChildWindow::closeWindow);
+    }
     if (g_area) {
         QMdiSubWindow *sub = g_area->addSubWindow(window);
-        if (window->isFixedSize())
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        if (fixed) {
+            // The system menu hint brings the close button and Ctrl+F4; without the maximise
+            // button and with the option below it does not take over a maximised neighbour's size.
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowCloseButtonHint);
+            // Maximising takes the window's own size limits away; they come back with its size.
+            const QSize own = window->size();
+            QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                             [sub, window, own](Qt::WindowStates, Qt::WindowStates now) {
+                                 if (!(now & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                                     return;
+                                 QTimer::singleShot(0, sub, [sub, window, own] {
+                                     sub->showNormal();
+                                     window->setFixedSize(own);
+                                     sub->adjustSize();
+                                 });
+                             });
+        }
+        const bool dontMaximise = g_area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        if (fixed)
+            g_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         sub->adjustSize();
         sub->show();
         g_area->setActiveSubWindow(sub);
+        g_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, dontMaximise);
     } else {
         window->show();
     }

@@ -16,11 +16,16 @@ public:
 
     // Runs once the window sits in the client area: placement, styling, translation, data.
     virtual void opened();
+    // Runs after the language tables were applied to the window on a language switch, for
+    // texts that depend on the window's state.
+    virtual void languageChanged() { }
     // A fixed size window keeps the size its layout asks for.
     bool isFixedSize() const { return m_fixedSize; }
 
     // True once the window accepted its closing (it is deleted a moment later).
     bool isClosed() const { return m_closed; }
+    // Closes the window with its frame in the client area (Esc in a fixed-size window).
+    void closeWindow();
 
 protected:
     void setFixedSizeWindow(bool fixed) { m_fixedSize = fixed; }

@@ -1,11 +1,16 @@
 #include "ui/dialogs.h"
 
+#include "base/settings.h"
+
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 DialogService *g_service = nullptr;
@@ -31,6 +36,16 @@ QMessageBox::Icon boxIcon(DialogService::Icon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// The patterns of one filter entry: "Text (Tab-Separator) (*.txt)" shows "*.txt".
+QStringList filterPatterns(const QString &entry)
+{
+    const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {entry.trimmed()};
+    return entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 QWidget *ownerOf(QWidget *parent)
@@ -70,6 +85,21 @@ std::optional<QString> Dialogs::input(QWidget *parent, const QString &prompt, co
     return service().input(parent, prompt, title, preset);
 }
 
+QString Dialogs::openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                          QString *chosenFilter)
+{
+    // One remembered choice per filter list: the windows that open files each have their own.
+    const QString key = QStringLiteral("FileFilter")
+        + QString::fromLatin1(QCryptographicHash::hash(filter.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
+    QString selected = Settings::read(key, QString());
+    const QString path = service().openFile(parent, caption, folder, filter, &selected);
+    if (!path.isEmpty() && !selected.isEmpty())
+        Settings::save(key, selected);
+    if (chosenFilter)
+        *chosenFilter = path.isEmpty() ? QString() : selected;
+    return path;
+}
+
 void WidgetDialogService::message(QWidget *parent, const QString &text, Icon icon, const QString &title)
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, ownerOf(parent));
@@ -95,9 +125,9 @@ std::optional<QString> WidgetDialogService::input(QWidget *parent, const QString
 }
 
 QString WidgetDialogService::openFile(QWidget *parent, const QString &caption, const QString &folder,
-                                      const QString &filter)
+                                      const QString &filter, QString *selectedFilter)
 {
-    return QFileDialog::getOpenFileName(ownerOf(parent), caption, folder, filter);
+    return QFileDialog::getOpenFileName(ownerOf(parent), caption, folder, filter, selectedFilter);
 }
 
 QString WidgetDialogService::saveFile(QWidget *parent, const QString &caption, const QString &path,
@@ -173,16 +203,46 @@ std::optional<QString> ScriptedDialogService::input(QWidget *, const QString &pr
     return m_inputAnswers.takeFirst();
 }
 
-QString ScriptedDialogService::openFile(QWidget *, const QString &caption, const QString &folder, const QString &)
+QString ScriptedDialogService::openFile(QWidget *, const QString &caption, const QString &folder, const QString &filter,
+                                        QString *selectedFilter)
 {
-    m_entries << Entry {Kind::OpenFile, caption, {}, Icon::None, {folder}};
-    return m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
+    const QString offered = selectedFilter ? *selectedFilter : QString();
+    m_entries << Entry {Kind::OpenFile, caption, {}, Icon::None, {folder, offered}};
+    if (m_fileAnswers.isEmpty())
+        return {};
+    const QString path = m_fileAnswers.takeFirst();
+    QString chosen = m_filterAnswers.takeFirst();
+    if (chosen.isEmpty()) {
+        const QString name = QFileInfo(path).fileName();
+        const auto shows = [&name](const QString &entry) {
+            for (const QString &pattern : filterPatterns(entry)) {
+                const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(pattern),
+                                                  QRegularExpression::CaseInsensitiveOption);
+                if (wildcard.match(name).hasMatch())
+                    return true;
+            }
+            return false;
+        };
+        const QStringList entries = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+        if (!offered.isEmpty() && shows(offered))
+            chosen = offered;
+        for (qsizetype i = 0; chosen.isEmpty() && i < entries.size(); ++i) {
+            if (shows(entries.at(i)))
+                chosen = entries.at(i);
+        }
+    }
+    if (selectedFilter)
+        *selectedFilter = chosen;
+    return path;
 }
 
 QString ScriptedDialogService::saveFile(QWidget *, const QString &caption, const QString &path, const QString &)
 {
     m_entries << Entry {Kind::SaveFile, caption, {}, Icon::None, {path}};
-    return m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
+    if (m_fileAnswers.isEmpty())
+        return {};
+    m_filterAnswers.removeFirst();
+    return m_fileAnswers.takeFirst();
 }
 
 QString ScriptedDialogService::folder(QWidget *, const QString &caption, const QString &folder)

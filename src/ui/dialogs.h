@@ -26,8 +26,11 @@ public:
     virtual std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                          const QString &preset)
         = 0;
-    // Empty text when cancelled.
-    virtual QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter) = 0;
+    // Empty text when cancelled. `selectedFilter`, when given, names the filter the dialog opens
+    // on and receives the one the user chose.
+    virtual QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                             QString *selectedFilter = nullptr)
+        = 0;
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) = 0;
     virtual QString folder(QWidget *parent, const QString &caption, const QString &folder) = 0;
 
@@ -48,6 +51,10 @@ void message(QWidget *parent, const QString &text, DialogService::Icon icon, con
 bool question(QWidget *parent, const QString &text, bool defaultNo = false, const QString &title = defaultTitle());
 std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &preset = {},
                              const QString &title = defaultTitle());
+// The file-open dialog on the filter chosen last time with the same filter list (kept in the
+// settings); `chosenFilter` receives the filter of this choice, which tells the file's kind.
+QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                 QString *chosenFilter);
 } // namespace Dialogs
 
 // The real dialogs: QMessageBox, QInputDialog, QFileDialog, QDesktopServices, QProcess.
@@ -58,7 +65,8 @@ public:
     bool question(QWidget *parent, const QString &text, Icon icon, bool defaultNo, const QString &title) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &preset) override;
-    QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter) override;
+    QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                     QString *selectedFilter = nullptr) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &folder) override;
     bool openUrl(const QUrl &url) override;
@@ -77,7 +85,7 @@ public:
         QString text; // message/question/prompt text, caption, address or program
         QString title;
         Icon icon = Icon::None;
-        QStringList arguments;
+        QStringList arguments; // of a file dialog: the folder or path, then the filter offered
     };
 
     ScriptedDialogService();
@@ -89,7 +97,14 @@ public:
     // cancelled, a file or folder dialog cancelled, and the desktop reports success.
     void answerQuestion(bool yes) { m_questionAnswers << yes; }
     void answerInput(const std::optional<QString> &text) { m_inputAnswers << text; }
-    void answerFile(const QString &path) { m_fileAnswers << path; }
+    // A file answer of an open dialog may name the filter chosen with it; without one the
+    // filter offered is kept when it shows the file, else the first that shows it is taken
+    // (none when no filter does), as a person picking the file would.
+    void answerFile(const QString &path, const QString &filter = {})
+    {
+        m_fileAnswers << path;
+        m_filterAnswers << filter;
+    }
     void answerFolder(const QString &path) { m_folderAnswers << path; }
     void setDesktopSucceeds(bool ok) { m_desktopOk = ok; }
 
@@ -103,7 +118,8 @@ public:
     bool question(QWidget *parent, const QString &text, Icon icon, bool defaultNo, const QString &title) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &preset) override;
-    QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter) override;
+    QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                     QString *selectedFilter = nullptr) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &folder) override;
     bool openUrl(const QUrl &url) override;
@@ -115,6 +131,7 @@ private:
     QList<bool> m_questionAnswers;
     QList<std::optional<QString>> m_inputAnswers;
     QStringList m_fileAnswers;
+    QStringList m_filterAnswers;
     QStringList m_folderAnswers;
     bool m_desktopOk = true;
 };

@@ -254,6 +254,22 @@ void SpalteSortieren(QAbstractItemView *list, int column)
         table->horizontalHeader()->setSortIndicator(column, wanted);
 }
 
+void SpaltenBreiteAnpassen(QTreeView *list)
+{
+    if (!list || !list->model())
+        return;
+    QHeaderView *header = list->header();
+    // The tree view measures the rows it shows; a list of thousands is not read row by row.
+    const QAbstractItemView *view = list;
+    for (int i = 0; i < list->model()->columnCount(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const int wanted = qMax(header->sectionSizeHint(i), view->sizeHintForColumn(i));
+        if (wanted > header->sectionSize(i))
+            header->resizeSection(i, wanted);
+    }
+}
+
 void AdresseOeffnen(const QString &text)
 {
     switch (addressActionFor(text)) {

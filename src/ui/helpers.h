@@ -8,6 +8,7 @@
 class Cursor;
 class QAbstractItemView;
 class QPlainTextEdit;
+class QTreeView;
 class QWidget;
 
 // Paints every empty field of the list light yellow (the others in the window colour), tells
@@ -26,6 +27,9 @@ void Navigieren(QWidget *window, int button, Cursor &cursor);
 void NavigationsSymbole(QWidget *window, bool visible);
 // Sorts the list by the column as text; each call flips the direction.
 void SpalteSortieren(QAbstractItemView *list, int column);
+// Widens every column of the list that is narrower than its heading or the rows it shows;
+// wider columns keep their width.
+void SpaltenBreiteAnpassen(QTreeView *list);
 
 // A web address to the browser, any other text run as a program with its arguments (no shell).
 void AdresseOeffnen(const QString &text);

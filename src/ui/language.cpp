@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -19,7 +21,10 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
+
+#include <memory>
 
 namespace {
 bool languageDatabaseUsable()
@@ -287,4 +292,23 @@ QString UebersetzterText(const QString &formName, const QString &fieldName, cons
     } catch (const DbError &) {
     }
     return germanText;
+}
+
+bool QtTexteLaden(const QString &languageCode)
+{
+    static QTranslator *loaded = nullptr;
+    if (loaded) {
+        QCoreApplication::removeTranslator(loaded);
+        delete loaded;
+        loaded = nullptr;
+    }
+    if (languageColumn(languageCode) != QLatin1String("DE"))
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    loaded = translator.release();
+    QCoreApplication::installTranslator(loaded);
+    return true;
 }

@@ -28,3 +28,7 @@ QString languageColumn(const QString &languageCode);
 // One text of a window in the current language: the LabelUebersetzung row of the form and
 // field, or the German text given when there is none.
 QString UebersetzterText(const QString &formName, const QString &fieldName, const QString &germanText);
+
+// Qt's own texts (standard buttons, file dialogs) in the language: German loads Qt's German
+// translation, English removes it. False when the German translation is not installed.
+bool QtTexteLaden(const QString &languageCode);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
@@ -113,7 +114,9 @@ void Style::applyApplicationStyle(QApplication &app)
         "QPushButton::menu-indicator { subcontrol-position: right center; right: 4px; }"
         "QMenu { background: white; border: 1px solid red; }"
         "QMenu::item:selected { background: #6FA1FF; color: black; }"
-        "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { background: rgb(224,224,224); }"
+        "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { background: rgb(224,224,224);"
+        " color: #404040; }"
+        "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #595959; }"
         "QGroupBox { border: 1px solid black; margin-top: 10px; padding-top: 6px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
         "QToolTip { background: #FFFFE1; color: black; border: 1px solid black; }"));
@@ -170,9 +173,16 @@ void SteuerelementeGestalten(QWidget *window)
             QPalette palette = control->palette();
             palette.setColor(QPalette::Text, Style::checkMark); // the check mark
             control->setPalette(palette);
-        } else if (qobject_cast<QPushButton *>(control)) {
+        } else if (auto *button = qobject_cast<QPushButton *>(control)) {
             control->setFont(font);
             Style::setHintToolTip(control, Style::hintToolTipText(control));
+            // A button's drop-down menu in the button's light blue, not the toolbar menus' white.
+            if (button->menu())
+                button->menu()->setStyleSheet(
+                    QStringLiteral("QMenu { background: #6FA1FF; border: 1px solid black; }"
+                                   " QMenu::item { color: black; padding: 4px 20px; }"
+                                   " QMenu::item:selected { background: #3A7BD5; color: black; }"
+                                   " QMenu::item:disabled { color: #404040; }"));
         } else if (qobject_cast<QLabel *>(control)) {
             if (control->font().pointSizeF() <= 10.0)
                 control->setFont(font);

@@ -18,6 +18,8 @@ inline const QColor disabledBackground {224, 224, 224};
 inline const QColor accentLight {111, 161, 255};
 inline const QColor accentDark {58, 123, 213};
 inline const QColor checkMark {255, 0, 0};
+// The text of a locked field: about 8:1 on the locked grey.
+inline const QColor lockedText {0x40, 0x40, 0x40};
 inline const QColor border {0, 0, 0};
 inline const QColor requiredField {255, 255, 132};
 

@@ -140,6 +140,13 @@ void TestFrmBLZ::searchWithoutHitKeepsRow()
     QCOMPARE(m_dialogs->entries(Kind::Message).first().icon, DialogService::Icon::Information);
     QCOMPARE(m_window->field(2)->text(), QStringLiteral("Deutsche Bank Fil Berlin"));
     QCOMPARE(m_window->cursor().text(QStringLiteral("BLZ")), QStringLiteral("10070000"));
+    // The field shows the bank again, so "Speichern" cannot write the searched code over it.
+    QCOMPARE(m_window->field(0)->text(), QStringLiteral("10070000"));
+    m_dialogs->answerQuestion(true);
+    m_window->saveButton()->click();
+    QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE BLZ = '99999999'")).toInt(), 0);
+    QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT Name FROM BLZ WHERE BLZ = '10070000'")).toString(),
+             QStringLiteral("Deutsche Bank Fil Berlin"));
 }
 
 void TestFrmBLZ::saveAskedAndStamped()

@@ -16,6 +16,7 @@
 #include "db/databases.h"
 #include "import/ui/frmeinstellung.h"
 #include "messages/messages.h"
+#include "import/textreader.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -26,9 +27,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +111,12 @@ private slots:
     void importSettingsDialog_data();
     void importSettingsDialog();
     void importSettingsNeedSeparator();
+    void importSettingsExampleIsRead_data();
+    void importSettingsExampleIsRead();
+    void childWindowsClose_data();
+    void childWindowsClose();
+    void qtTextsFollowLanguage();
+    void unreadableLanguageDatabase();
 };
 
 void TestFrmMDI::freshStart()
@@ -120,7 +130,12 @@ void TestFrmMDI::freshStart()
 
     const AppState &state = AppState::instance();
     QCOMPARE(window.pos(), QPoint(0, 0));
-    QCOMPARE(window.size(), QSize(Style::twipsToPixels(25000), Style::twipsToPixels(15000)));
+    // The first size asks for more than many screens have: the window fits the available screen.
+    const QRect available = window.screen()->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    QCOMPARE(window.size(),
+             QSize(Style::twipsToPixels(25000), Style::twipsToPixels(15000)).boundedTo(available.size() - frame));
+    QVERIFY(available.contains(window.frameGeometry()));
     QCOMPARE(window.windowTitle(),
              QStringLiteral("Zahlorix | Anwender: ") + state.UserName + QStringLiteral(" | Datenbank = lokal"));
     QCOMPARE(state.LanguageCode, QStringLiteral("DE"));
@@ -622,6 +637,132 @@ void TestFrmMDI::importSettingsNeedSeparator()
     dialog.takeOverButton()->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(AppState::instance().FieldSeparator, QStringLiteral("|"));
+}
+
+void TestFrmMDI::importSettingsExampleIsRead_data()
+{
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<int>("fields");
+    QTest::newRow("text file") << true << 11;
+    QTest::newRow("csv file") << false << 8;
+}
+
+void TestFrmMDI::importSettingsExampleIsRead()
+{
+    // The example the dialog shows is a file the reader of that mode takes whole.
+    QFETCH(bool, textMode);
+    QFETCH(int, fields);
+    TestHome home;
+    QVERIFY(home.open());
+    const QStringList lines = FrmEinstellung::beispiel(textMode);
+    QCOMPARE(lines.first().split(textMode ? QLatin1Char('\t') : QLatin1Char(';')).size(), fields);
+    ImportSettings settings;
+    settings.FirstRowHeaders = true;
+    settings.FieldSeparator = textMode ? QStringLiteral("Tab") : QStringLiteral(";");
+    const QByteArray data = lines.join(QStringLiteral("\r\n")).toUtf8();
+    const SourceReadResult result
+        = textMode ? TextLesen(data, QStringLiteral("Tab"), settings) : CSVLesen(data, settings, &home.db());
+    QCOMPARE(int(result.status), int(SourceReadResult::Status::Read));
+    QCOMPARE(result.rows.size(), lines.size() - 1);
+    QCOMPARE(result.rows.first().Name, QStringLiteral("Erika Muster"));
+}
+
+void TestFrmMDI::childWindowsClose_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QKeySequence>("key");
+    const QKeySequence esc(Qt::Key_Escape);
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    QTest::newRow("about, Esc") << "btnInfo"
+                                << "frmAbout" << true << esc;
+    QTest::newRow("bank codes, Esc") << "btnBank"
+                                     << "frmBLZ" << true << esc;
+    QTest::newRow("bank codes, Ctrl+F4") << "btnBank"
+                                         << "frmBLZ" << true << ctrlF4;
+    QTest::newRow("IBAN calculator, Esc") << "btnIban"
+                                          << "frmIBANRechner" << true << esc;
+    QTest::newRow("update, Ctrl+F4") << "btnUpdate"
+                                     << "frmUpdate" << true << ctrlF4;
+    QTest::newRow("workspace, Ctrl+F4") << "btnAusDatei"
+                                        << "frmDTA" << false << ctrlF4;
+}
+
+void TestFrmMDI::childWindowsClose()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, form);
+    QFETCH(bool, fixed);
+    QFETCH(QKeySequence, key);
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (fixed) {
+        // Another child maximised: the fixed-size window still opens at its own size.
+        window.runCommand(QStringLiteral("btnAusDatei"));
+        qobject_cast<QMdiSubWindow *>(ChildWindows::find(QStringLiteral("frmDTA"))->parentWidget())->showMaximized();
+    }
+    window.runCommand(command);
+    ChildWindow *child = ChildWindows::find(form);
+    QVERIFY(child);
+    auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    QVERIFY(sub);
+    QCoreApplication::processEvents();
+    QVERIFY(sub->windowFlags() & Qt::WindowSystemMenuHint); // the close button
+    if (fixed) {
+        QVERIFY(!sub->isMaximized());
+        QCOMPARE(child->size(), child->maximumSize());
+        // The frame wraps the content, no empty area beside it.
+        QVERIFY(sub->width() <= child->width() + 20);
+        QVERIFY(sub->height() <= child->height() + 60);
+        saveScreenshot(&window, QStringLiteral("childWindow_") + form);
+    }
+    QCOMPARE(window.mdiArea()->activeSubWindow(), sub);
+    QWidget *focus = child->focusWidget() ? child->focusWidget() : child;
+    focus->setFocus();
+    QTest::keySequence(focus, key);
+    QTRY_VERIFY(!ChildWindows::find(form));
+}
+
+void TestFrmMDI::qtTextsFollowLanguage()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    const auto yesText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return QStringList {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::Cancel)->text()};
+    };
+    QCOMPARE(yesText(), (QStringList {QStringLiteral("&Ja"), QStringLiteral("Abbrechen")}));
+    window.switchLanguage();
+    QCOMPARE(yesText(), (QStringList {QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
+    window.switchLanguage();
+    QCOMPARE(yesText(), (QStringList {QStringLiteral("&Ja"), QStringLiteral("Abbrechen")}));
+}
+
+void TestFrmMDI::unreadableLanguageDatabase()
+{
+    // A folder where Language.db belongs: it can be neither opened nor created.
+    TestHome home;
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("DB/Language.db"))));
+    QVERIFY(home.open());
+    QVERIFY(!AppState::instance().LanguageDatabaseAvailable);
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {QStringLiteral("The program couldn't find language moduls!")});
+    QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Critical);
 }
 
 QTEST_MAIN(TestFrmMDI)

@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using Kind = ScriptedDialogService::Kind;
 
 namespace {
@@ -113,6 +115,8 @@ private slots:
     void amountFieldUsesCurrencyFormat();
     void fileFieldAsksDialogService();
     void columnsStoredAndLoaded();
+    void openFileRemembersTheFilter();
+    void lockedFieldReadable();
     void dropDownHoldsCodeShowsName();
 };
 
@@ -465,6 +469,63 @@ void TestUiServices::fileFieldAsksDialogService()
     QCOMPARE(window.folder->text(), QStringLiteral("/tmp/ausgabe"));
     QCOMPARE(dialogs.count(Kind::OpenFile), 1);
     QCOMPARE(dialogs.count(Kind::Folder), 1);
+}
+
+void TestUiServices::openFileRemembersTheFilter()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    const QString filters = QStringLiteral("Eins (*.txt);;Zwei (*.txt);;Drei (*.csv)");
+    QString chosen;
+    dialogs.answerFile(QStringLiteral("/tmp/a.txt"), QStringLiteral("Zwei (*.txt)"));
+    QCOMPARE(Dialogs::openFile(nullptr, QStringLiteral("Datei"), QString(), filters, &chosen),
+             QStringLiteral("/tmp/a.txt"));
+    QCOMPARE(chosen, QStringLiteral("Zwei (*.txt)"));
+    QCOMPARE(dialogs.entries(Kind::OpenFile).last().arguments.value(1), QString());
+
+    // The next dialog opens on it; cancelling returns no filter and keeps the memory.
+    QVERIFY(Dialogs::openFile(nullptr, QStringLiteral("Datei"), QString(), filters, &chosen).isEmpty());
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(dialogs.entries(Kind::OpenFile).last().arguments.value(1), QStringLiteral("Zwei (*.txt)"));
+    dialogs.answerFile(QStringLiteral("/tmp/b.csv"), QStringLiteral("Drei (*.csv)"));
+    Dialogs::openFile(nullptr, QStringLiteral("Datei"), QString(), filters, &chosen);
+    QCOMPARE(dialogs.entries(Kind::OpenFile).last().arguments.value(1), QStringLiteral("Zwei (*.txt)"));
+    QCOMPARE(chosen, QStringLiteral("Drei (*.csv)"));
+
+    // Another list of filters has its own memory.
+    Dialogs::openFile(nullptr, QStringLiteral("Andere"), QString(), QStringLiteral("Vier (*.dat)"), &chosen);
+    QCOMPARE(dialogs.entries(Kind::OpenFile).last().arguments.value(1), QString());
+    Dialogs::openFile(nullptr, QStringLiteral("Datei"), QString(), filters, &chosen);
+    QCOMPARE(dialogs.entries(Kind::OpenFile).last().arguments.value(1), QStringLiteral("Drei (*.csv)"));
+}
+
+void TestUiServices::lockedFieldReadable()
+{
+    // A locked field's text against its grey: at least 4.5:1.
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    CaptionedField field(QStringLiteral("txt(0)"), QStringLiteral("IBAN"), CaptionedField::Plain);
+    field.resize(400, 60);
+    field.setText(QStringLiteral("MMMMMMMM"));
+    field.show();
+    field.setEnabled(false);
+    const QImage image = field.lineEdit()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 6, image.height() / 2);
+    QCOMPARE(QColor(background), Style::disabledBackground);
+    // The border is black; the text is measured inside it.
+    double darkest = 1;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() / 2; ++x)
+            darkest = std::min(darkest, luminance(image.pixel(x, y)));
+    }
+    const double ratio = (luminance(background) + 0.05) / (darkest + 0.05);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
 }
 
 void TestUiServices::columnsStoredAndLoaded()

@@ -29,11 +29,13 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -265,8 +267,8 @@ void FrmMDI::startUp()
 {
     AppState &state = AppState::instance();
     const WindowGeometry g = geometryFromSettings();
-    move(Style::twipsToPixels(g.left), Style::twipsToPixels(g.top));
-    resize(Style::twipsToPixels(g.width), Style::twipsToPixels(g.height));
+    placeOnScreen(QRect(Style::twipsToPixels(g.left), Style::twipsToPixels(g.top), Style::twipsToPixels(g.width),
+                        Style::twipsToPixels(g.height)));
 
     state.LanguageCode = Settings::read(QStringLiteral("Language"));
     state.LastBankUpdate = Settings::read(QStringLiteral("LastUpdate"));
@@ -296,7 +298,13 @@ void FrmMDI::startUp()
             Dialogs::message(this, e.description(), DialogService::Icon::Critical);
         }
     }
+    // The language database is created when missing; one that cannot be opened or created
+    // is said once instead of leaving the windows German without a word.
+    if (state.DatabaseOpen && !state.LanguageDatabaseAvailable)
+        Dialogs::message(this, QStringLiteral("The program couldn't find language moduls!"),
+                         DialogService::Icon::Critical);
     state.LanguageCode = effectiveLanguage(state.LanguageCode, state.LanguageDatabaseAvailable);
+    QtTexteLaden(state.LanguageCode);
     setProgramStatus();
     SpracheAnwenden(this, state.LanguageCode);
 
@@ -308,6 +316,26 @@ void FrmMDI::startUp()
     }
     m_background->BackgroundOption();
     layoutBackground();
+}
+
+void FrmMDI::placeOnScreen(const QRect &stored)
+{
+    // The stored size may come from a larger screen (the first start asks for 1667x1000): the
+    // window, with its frame, is fitted into the available screen and moved onto it.
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) {
+        setGeometry(stored);
+        return;
+    }
+    const QRect available = shown->availableGeometry();
+    QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0 && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        frame = QSize(8, 40); // title bar and border before the window manager has framed it
+    const QSize size = stored.size().boundedTo(available.size() - frame);
+    const int left = qBound(available.left(), stored.left(), available.right() + 1 - size.width() - frame.width());
+    const int top = qBound(available.top(), stored.top(), available.bottom() + 1 - size.height() - frame.height());
+    move(left, top);
+    resize(size);
 }
 
 void FrmMDI::setCaption()
@@ -359,11 +387,13 @@ void FrmMDI::switchLanguage()
     AppState &state = AppState::instance();
     state.LanguageCode = state.LanguageCode == QLatin1String("GB") ? QStringLiteral("DE") : QStringLiteral("GB");
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QtTexteLaden(state.LanguageCode);
     SpracheAnwenden(this, state.LanguageCode);
     for (ChildWindow *window : ChildWindows::all()) {
         SpracheAnwenden(window, state.LanguageCode);
         if (state.LanguageDatabaseAvailable)
             window->setWindowTitle(FormularTitel(window));
+        window->languageChanged();
     }
     m_background->BackgroundOption();
     QApplication::restoreOverrideCursor();

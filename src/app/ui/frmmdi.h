@@ -60,6 +60,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeOnScreen(const QRect &stored);
     void buildToolBar();
     void bankDataCheck();
     void saveAndClose();

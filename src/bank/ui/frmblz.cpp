@@ -151,11 +151,12 @@ void FrmBLZ::search(int fieldIndex, const QString &column)
             return;
     } catch (const DbError &) {
     }
-    if (m_cursor.findFirst(column, wanted)) {
-        showRow();
-    } else {
+    const bool found = m_cursor.findFirst(column, wanted);
+    if (!found)
         Dialogs::message(this, MessageText(26), DialogService::Icon::Information);
-    }
+    // Not found, the fields show the bank the cursor stands on again: "Speichern" must not
+    // write the searched value over that bank.
+    showRow();
 }
 
 void FrmBLZ::save()

@@ -33,6 +33,11 @@ using namespace FrmDTAParts;
 
 Database *FrmDTAParts::mainDatabase()
 {
+    return MainDatabase().isOpen() ? &MainDatabase() : nullptr;
+}
+
+Database *FrmDTAParts::bankDatabase()
+{
     return AppState::instance().DatabaseOpen ? &MainDatabase() : nullptr;
 }
 
@@ -196,9 +201,12 @@ FrmDTA::FrmDTA(QWidget *parent)
     connect(m_selectAll, &QCheckBox::toggled, this, &FrmDTA::alleAuswaehlen);
     connect(m_frameBox, &QCheckBox::clicked, this, &FrmDTA::rahmenUmschalten);
     connect(m_fields[5], &CaptionedField::valueChanged, this, &FrmDTA::MandantWaehlen);
-    connect(m_fields[3], &CaptionedField::editingFinished, this, [this] { kopfVerlassen(&BlzVerlassen); });
+    // Without a bank directory only the IBAN is completed; bank name and BIC are typed.
+    connect(m_fields[3], &CaptionedField::editingFinished, this,
+            [this] { kopfVerlassen(bankDatabase() ? &BlzVerlassen : &KontoVerlassen); });
     connect(m_fields[8], &CaptionedField::editingFinished, this, [this] { kopfVerlassen(&KontoVerlassen); });
-    connect(m_fields[9], &CaptionedField::editingFinished, this, [this] { kopfVerlassen(&LandVerlassen); });
+    connect(m_fields[9], &CaptionedField::editingFinished, this,
+            [this] { kopfVerlassen(bankDatabase() ? &LandVerlassen : &KontoVerlassen); });
     for (int index : {6, 11}) {
         // The button of an empty date field fills in today's date.
         CaptionedField *date = m_fields[index];

@@ -26,10 +26,11 @@ class FrmDTA : public ChildWindow, public PaymentListOwner
 public:
     explicit FrmDTA(QWidget *parent = nullptr);
     void opened() override;
+    void languageChanged() override;
 
     // The CSV reader with the import settings dialog in CSV mode; the external database
-    // source hands its transfer file here as well.
-    void CSVAnzeigen(const QString &path);
+    // source hands its transfer file here as well. False when the settings dialog was closed.
+    bool CSVAnzeigen(const QString &path);
     // Recounts the payment list into "Anzahl Sätze" and "Gesamtbetrag" (record editor).
     void GesamtSumme() override;
     int AnzahlFehler() const override { return m_anzahlFehler; }
@@ -87,10 +88,11 @@ private:
     // A source is loaded: "&Neu", "&Weiter", "Alle auswählen" and, with a database, saving the payers.
     void befehleFreigeben();
     void meldungenZeigen(const QList<ImportMessage> &messages);
-    void TextAnzeigen(const QString &path);
+    bool TextAnzeigen(const QString &path); // false when the settings dialog was closed
     void DTAUSEinlesen(const QString &path);
     void rahmenUmschalten(bool checked);
     void alleAuswaehlen(bool checked);
+    void alleAuswaehlenText();
     void kopfVerlassen(void (*rule)(KopfBankdaten &, Database *));
     KopfBankdaten kopf() const;
     void setKopf(const KopfBankdaten &kopf);

@@ -20,10 +20,10 @@
 #include "ui/paymentlistmodel.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 
 using namespace FrmDTAParts;
 
@@ -41,55 +41,41 @@ DialogService::Icon iconOf(ImportMessage::Icon icon)
     return DialogService::Icon::Information;
 }
 
-// The file types of the open dialog, in the order the command tells them apart.
-enum class FileKind { Unknown, Dtaus, Text, Csv };
-
-// The file dialog gives the chosen file but not the chosen type: a ".dat" file is DTAUS, a
-// ".csv" file CSV, and a ".txt" file DTAUS when it starts like an A record ("0128A"), else
-// tab-separated text.
-FileKind fileKindOf(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("dat"))
-        return FileKind::Dtaus;
-    if (suffix == QLatin1String("csv"))
-        return FileKind::Csv;
-    if (suffix != QLatin1String("txt"))
-        return FileKind::Unknown;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileKind::Text;
-    const QByteArray start = file.read(5);
-    const bool dtaus = start.size() == 5 && start.at(4) == 'A'
-        && std::all_of(start.cbegin(), start.cbegin() + 4, [](char c) { return c >= '0' && c <= '9'; });
-    return dtaus ? FileKind::Dtaus : FileKind::Text;
-}
+// The entries of the open dialog; the chosen entry, not the file's name or content, picks the reader.
+const QStringList kFilters {QStringLiteral("DTAUS (*.txt)"), QStringLiteral("DTAUS (*.dat)"),
+                            QStringLiteral("Text (Tab-Separator) (*.txt)"), QStringLiteral("Excel (*.csv)")};
 } // namespace
 
 void FrmDTA::DateiOeffnen()
 {
-    const QString filter = QStringLiteral("DTAUS (*.txt);;DTAUS (*.dat);;Text (Tab-Separator) (*.txt);;Excel (*.csv)");
     const QString start = Settings::read(QStringLiteral("LW"), DataFolder::root());
-    const QString path = Dialogs::service().openFile(
-        this, isGerman() ? QStringLiteral("Datei öffnen") : QStringLiteral("Open file"), start, filter);
+    QString chosen;
+    const QString path
+        = Dialogs::openFile(this, isGerman() ? QStringLiteral("Datei öffnen") : QStringLiteral("Open file"), start,
+                            kFilters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return;
     m_folder = QFileInfo(path).absolutePath();
 
-    switch (fileKindOf(path)) {
-    case FileKind::Dtaus:
+    switch (kFilters.indexOf(chosen)) {
+    case 0:
+    case 1:
         DTAUSEinlesen(path);
         break;
-    case FileKind::Text:
-        TextAnzeigen(path);
+    case 2:
+        if (!TextAnzeigen(path))
+            return;
         break;
-    case FileKind::Csv:
+    case 3: {
         m_fresh = false;
         m_readingCsv = true;
-        CSVAnzeigen(path);
+        const bool read = CSVAnzeigen(path);
         m_readingCsv = false;
+        if (!read)
+            return;
         break;
-    case FileKind::Unknown:
+    }
+    default:
         Dialogs::message(this, MessageText(33), DialogService::Icon::Information);
         return;
     }
@@ -101,22 +87,28 @@ void FrmDTA::DateiOeffnen()
 void FrmDTA::DTAUSEinlesen(const QString &path)
 {
     const QString land = m_fields[9]->value();
-    quelleUebernehmen(::DTAUSEinlesen(path, land, mainDatabase()));
+    // Its header and bank-code check are about banks: without a directory it reads plainly.
+    quelleUebernehmen(::DTAUSEinlesen(path, land, bankDatabase()));
 }
 
-void FrmDTA::TextAnzeigen(const QString &path)
+bool FrmDTA::TextAnzeigen(const QString &path)
 {
+    // Closing the settings dialog cancels: the workspace stays as it was.
+    if (!FrmEinstellung::Aufruf(true, this))
+        return false;
     m_sourceModel->clear();
-    FrmEinstellung::Aufruf(true, this);
     quelleUebernehmen(::TextAnzeigen(path, QStringLiteral("Tab"), ImportSettings::fromAppState()));
+    return true;
 }
 
-void FrmDTA::CSVAnzeigen(const QString &path)
+bool FrmDTA::CSVAnzeigen(const QString &path)
 {
-    FrmEinstellung::Aufruf(false, this);
+    if (!FrmEinstellung::Aufruf(false, this))
+        return false;
     m_sourceModel->clear();
     quelleUebernehmen(::CSVAnzeigen(path, ImportSettings::fromAppState(), mainDatabase()));
     befehleFreigeben();
+    return true;
 }
 
 void FrmDTA::befehleFreigeben()
@@ -130,6 +122,7 @@ void FrmDTA::befehleFreigeben()
 void FrmDTA::quelleUebernehmen(const SourceReadResult &result)
 {
     m_sourceModel->setRows(result.rows);
+    SpaltenBreiteAnpassen(m_sourceList);
     // A new source starts unchecked, whatever the box showed for the last one.
     m_selectAll->blockSignals(true);
     m_selectAll->setChecked(false);
@@ -190,9 +183,11 @@ bool FrmDTA::DatenUebernehmen()
     UebernahmeOptionen optionen;
     optionen.Grossbuchstaben = m_upperCase->isChecked();
     optionen.SkipIbanCheck = AppState::instance().SkipIbanCheck;
+    optionen.Bankdaten = bankDatabase() != nullptr;
     const UebernahmeErgebnis ergebnis = ::DatenUebernehmen(m_sourceModel->rows(), optionen, mainDatabase());
     // The rows transferred before a failure stay in the list.
     m_paymentModel->setRows(ergebnis.zeilen, ergebnis.rot);
+    SpaltenBreiteAnpassen(m_paymentList);
     m_anzahlFehler = ergebnis.AnzahlFehler;
     m_emails = ergebnis.emails;
     switch (ergebnis.status) {

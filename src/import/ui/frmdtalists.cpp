@@ -106,18 +106,32 @@ void FrmDTA::menuTexteSetzen(QMenu *menu)
         action->setText(text);
     }
 }
-void FrmDTA::alleAuswaehlen(bool checked)
+void FrmDTA::languageChanged()
 {
-    m_sourceModel->setAllChecked(checked);
+    // The language tables name the box by its unchecked text; a checked box says "Alle abwählen".
+    alleAuswaehlenText();
+}
+
+void FrmDTA::alleAuswaehlenText()
+{
+    const bool checked = m_selectAll->isChecked();
     m_selectAll->setText(checked
                              ? UebersetzterText(kForm, QStringLiteral("chkAlleAb"), QStringLiteral("Alle abwählen"))
                              : UebersetzterText(kForm, QStringLiteral("chkAlle"), QStringLiteral("Alle auswählen")));
 }
+
+void FrmDTA::alleAuswaehlen(bool checked)
+{
+    m_sourceModel->setAllChecked(checked);
+    alleAuswaehlenText();
+}
+
 void FrmDTA::GesamtSumme()
 {
     const ListenSumme summe = ::GesamtSumme(m_paymentModel->rows());
     m_sums[0]->setText(QString::number(summe.anzahl));
-    m_sums[1]->setText(summe.text);
+    // In the currency format, as after the transfer: the total keeps its "€".
+    m_sums[1]->setText(formatAmountText(summe.summe));
 }
 int FrmDTA::selectedPayment() const
 {

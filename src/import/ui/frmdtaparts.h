@@ -13,7 +13,10 @@ class QWidget;
 namespace FrmDTAParts {
 inline const QString kForm = QStringLiteral("frmDTA");
 
-// The readers and the transfer work without a database (nullptr) as well.
+// The main database while it is open, also with an empty bank directory: IBANs need only the
+// country table. The readers and the transfer work without a database (nullptr) as well.
 Database *mainDatabase();
+// The main database when its bank directory is there (DatabaseOpen): bank names and BICs.
+Database *bankDatabase();
 QTreeView *makeList(const QString &name, QAbstractItemModel *model, QWidget *parent);
 } // namespace FrmDTAParts

@@ -14,12 +14,15 @@
 #include <QPushButton>
 
 namespace {
-// An example of the expected file: a header line and two rows, separated by semicolons.
-QPixmap layoutExample()
+// The example as a picture: a tab is drawn as an arrow, the header line in the accent colour.
+QPixmap layoutExample(bool textMode)
 {
-    const QStringList lines {QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto"),
-                             QStringLiteral("M-001;Erika Muster;Beitrag 2026;12,50;37040044;532013000"),
-                             QStringLiteral("M-002;Max Beispiel;Beitrag 2026;24,00;10070000;1234567")};
+    QStringList lines = FrmEinstellung::beispiel(textMode);
+    if (textMode) {
+        for (QString &line : lines)
+            line.replace(QLatin1Char('\t'), QChar(0x2192));
+        lines << QStringLiteral("(%1 = Tab)").arg(QChar(0x2192));
+    }
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPixelSize(11);
     const QFontMetrics metrics(font);
@@ -40,14 +43,26 @@ QPixmap layoutExample()
 }
 } // namespace
 
+QStringList FrmEinstellung::beispiel(bool textMode)
+{
+    // The layouts the readers take: 8 fields in a CSV file, 11 in a tab-separated text file.
+    if (!textMode)
+        return {QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN"),
+                QStringLiteral("M-001;Erika Muster;Beitrag 2026;12,50;37040044;532013000;DE;"),
+                QStringLiteral("M-002;Max Beispiel;Beitrag 2026;24,00;;;;DE02120300000000202051")};
+    return {QStringLiteral("Mandat\tName\tVerwendungszweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt"),
+            QStringLiteral("M-001\tErika Muster\tBeitrag 2026\t12,50\t37040044\t532013000\tDE\tWeg\t1\t50667\tKöln"),
+            QStringLiteral("M-002\tMax Beispiel\tBeitrag 2026\t24,00\t10070000\t1234567\tDE\tGasse\t2\t10115\tBerlin")};
+}
+
 FrmEinstellung::FrmEinstellung(bool textMode, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEinstellung"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     setModal(true);
-    // No control box: the dialog is left with its button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The close box (and Esc) cancels: the choices stay as they were and nothing is read.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *layout = new QGridLayout(this);
     m_headers = new QCheckBox(QStringLiteral("Erste Zeile enthält Spaltenbeschriftung"), this);
@@ -73,7 +88,7 @@ FrmEinstellung::FrmEinstellung(bool textMode, QWidget *parent)
 
     auto *example = new QLabel(this);
     example->setObjectName(QStringLiteral("Picture1"));
-    example->setPixmap(layoutExample());
+    example->setPixmap(layoutExample(textMode));
     layout->addWidget(example, 3, 0, 1, 2);
 
     m_takeOver = new QPushButton(QStringLiteral("Ü&bernehmen"), this);
@@ -87,15 +102,19 @@ FrmEinstellung::FrmEinstellung(bool textMode, QWidget *parent)
     setFixedSize(sizeHint());
 }
 
-void FrmEinstellung::Aufruf(bool textMode, QWidget *parent)
+bool FrmEinstellung::Aufruf(bool textMode, QWidget *parent)
 {
     FrmEinstellung dialog(textMode, parent);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void FrmEinstellung::done(int result)
 {
-    // Closing stores the choices; without a separator the dialog stays open.
+    if (result != QDialog::Accepted) {
+        QDialog::done(result);
+        return;
+    }
+    // "Übernehmen" stores the choices; without a separator the dialog stays open.
     AppState &state = AppState::instance();
     state.FirstRowHeaders = m_headers->isChecked();
     state.SkipIbanCheck = m_skipCheck->isChecked();

@@ -15,9 +15,11 @@ class FrmEinstellung : public QDialog
 public:
     explicit FrmEinstellung(bool textMode, QWidget *parent = nullptr);
 
-    // Shows the dialog modally; afterwards AppState holds FirstRowHeaders, FieldSeparator and
-    // SkipIbanCheck.
-    static void Aufruf(bool textMode, QWidget *parent = nullptr);
+    // Shows the dialog modally; after "Übernehmen" (true) AppState holds FirstRowHeaders,
+    // FieldSeparator and SkipIbanCheck. False when the user closed it: nothing is to be read.
+    static bool Aufruf(bool textMode, QWidget *parent = nullptr);
+    // The example lines the dialog shows, with their real separators.
+    static QStringList beispiel(bool textMode);
 
     QCheckBox *headersBox() const { return m_headers; }
     CaptionedField *separatorField() const { return m_separator; }

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -402,7 +404,11 @@ bool FrmSEPA::SepaDateiErstellen()
     if (!m_neuErstellen && result.sepaIndex != 0)
         m_sepaIndex = result.sepaIndex;
     AppState::instance().SepaDateiErstellt = true;
-    Dialogs::message(this, MessageText(51), DialogService::Icon::Information);
+    // The full path tells where the file went, also when the folder field shows a short form.
+    Dialogs::message(this,
+                     MessageText(51) + QStringLiteral("\n\n")
+                         + QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath()),
+                     DialogService::Icon::Information);
     if (!m_url.isEmpty() && Dialogs::question(this, MessageText(53)))
         AdresseOeffnen(m_url);
     return true;

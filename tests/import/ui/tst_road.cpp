@@ -19,6 +19,7 @@
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/paymentlistmodel.h"
+#include "ui/style.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -171,6 +172,8 @@ private slots:
 
     void road_data();
     void road();
+    void newUserRoad();
+    void withoutBankDirectory();
     void fileKinds_data();
     void fileKinds();
     void nothingChecked();
@@ -186,6 +189,10 @@ private slots:
     void exportCheckedSourceRows();
     void sortByColumn();
     void columnsInEnglish();
+    void selectAllAfterLanguageSwitch();
+    void columnsFitTheirContent();
+    void settingsDialogClosed();
+    void loadMenuInButtonColours();
     void fullList();
     void executionDateAfterLoading();
     void readerFindingsShown_data();
@@ -329,7 +336,7 @@ void TestRoad::road()
     QVERIFY(payments->row(2).IBAN.startsWith(QStringLiteral("DE")));
     QCOMPARE(payments->row(2).IBAN.mid(4, 8), QStringLiteral("43060967"));
     QCOMPARE(dta->sumField(0)->text(), QStringLiteral("3"));
-    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("43,75"));
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("43,75 €"));
 
     // Now the SEPA dialog opens with the header and the total, and writes the file.
     const QString out = home.path(QStringLiteral("out"));
@@ -357,8 +364,8 @@ void TestRoad::road()
     }
     QVERIFY2(written, qPrintable(dialogs.texts(Kind::Message).join(QLatin1Char('\n'))));
     QVERIFY(AppState::instance().SepaDateiErstellt);
-    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51)});
     const QString file = out + QLatin1Char('/') + fileName;
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51) + QStringLiteral("\n\n") + file});
     QVERIFY(QFile::exists(file));
     const QStringList errors = sepaSchemaErrors(file);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
@@ -374,61 +381,181 @@ void TestRoad::road()
     QCOMPARE(Settings::read(QStringLiteral("LW")), QFileInfo(path).absolutePath());
 }
 
+void TestRoad::newUserRoad()
+{
+    // A new user: an empty data folder, no stored client. The header is typed by hand.
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI main;
+    main.show();
+    main.startUp();
+    QAction *entry = toolbarEntry(main, QStringLiteral("btnAusDatei"));
+    QVERIFY(entry);
+    entry->trigger();
+    auto *dta = qobject_cast<FrmDTA *>(ChildWindows::find(QStringLiteral("frmDTA")));
+    QVERIFY(dta);
+    QCOMPARE(dta->field(5)->listRowCount(), 0);
+
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    QCOMPARE(dta->sourceModel()->rowCount(), 3);
+    const auto type = [](CaptionedField *field, const QString &text) {
+        QWidget *editor = field->comboBox() ? static_cast<QWidget *>(field->comboBox()->lineEdit()) : field->lineEdit();
+        QTest::keyClicks(editor, text);
+        emit field->editingFinished();
+    };
+    const QString holder = QStringLiteral("Turnverein Neustadt");
+    type(dta->field(5), holder);
+    type(dta->field(3), QStringLiteral("37040044"));
+    type(dta->field(8), QStringLiteral("532013000"));
+    type(dta->field(7), kCreditorId);
+    QCOMPARE(dta->field(0)->text(), kClientIban);
+    QCOMPARE(dta->field(1)->text(), QStringLiteral("COBADEFFXXX"));
+
+    // Only the two known banks: the unknown third row is left out.
+    dta->sourceModel()->setChecked(0, true);
+    dta->sourceModel()->setChecked(1, true);
+    dta->nextButton()->click();
+    QVERIFY2(dialogs.texts(Kind::Message).isEmpty(), qPrintable(dialogs.texts(Kind::Message).join(u'\n')));
+    QCOMPARE(dta->paymentModel()->rowCount(), 2);
+    QCOMPARE(dta->AnzahlFehler(), 0);
+
+    const QString out = home.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    bool written = false;
+    {
+        WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
+            // The typed holder stands in the dialog, though no client has that name.
+            QCOMPARE(dialog->txtSepa(0)->text(), holder);
+            QCOMPARE(dialog->txtSepa(2)->text(), kClientIban);
+            QCOMPARE(dialog->txtSepa(6)->text(), kCreditorId);
+            QVERIFY(!dialog->chkSave()->isChecked());
+            dialog->txtLW()->setText(out);
+            saveScreenshot(dialog, QStringLiteral("frmSEPA_ohneMandant"));
+            dialog->cmdCreateDTA()->click();
+            written = AppState::instance().SepaDateiErstellt;
+            dialog->accept();
+        });
+        dta->sepaButton()->click();
+        QVERIFY(sepa.seen());
+    }
+    const QString file = out + QStringLiteral("/SEPA-LST.XML");
+    QVERIFY2(written, qPrintable(dialogs.texts(Kind::Message).join(u'\n')));
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51) + QStringLiteral("\n\n") + file});
+    QStringList errors = sepaSchemaErrors(file);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QFile xml(file);
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(xml.readAll());
+    QVERIFY(content.contains(QStringLiteral("<Nm>") + holder + QStringLiteral("</Nm>")));
+    QVERIFY(content.contains(kClientIban));
+    QVERIFY(content.contains(kCreditorId));
+    // Nothing archived for a client the database does not know.
+    QCOMPARE(home.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 0);
+}
+
+void TestRoad::withoutBankDirectory()
+{
+    // An empty bank directory: the IBANs are computed from the country table, the banks stay
+    // unknown without marking a row, and a CSV row with an IBAN is read.
+    TestHome home;
+    QVERIFY(!home.open(TestHome::Banks::None));
+    QVERIFY(!AppState::instance().DatabaseOpen);
+    ScriptedDialogService dialogs;
+    auto *dta = openChild<FrmDTA>();
+    const QString path = home.writeFile(QStringLiteral("iban.csv"),
+                                        "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                                        "M-1;Erika Muster;Beitrag;12,50;37040044;532013000;DE;\r\n"
+                                        "M-2;Max Beispiel;Beitrag;24,00;;;;DE02120300000000202051\r\n");
+    loadFile(dta, dialogs, path);
+    QVERIFY2(dialogs.texts(Kind::Message).isEmpty(), qPrintable(dialogs.texts(Kind::Message).join(u'\n')));
+    QCOMPARE(dta->sourceModel()->rowCount(), 2);
+    QCOMPARE(dta->sourceModel()->rows().at(0).IBAN, kClientIban);
+    QCOMPARE(dta->sourceModel()->rows().at(1).BLZ, QStringLiteral("12030000"));
+
+    dta->field(9)->setValue(QStringLiteral("DE"));
+    dta->field(3)->setText(QStringLiteral("37040044"));
+    dta->field(8)->setText(QStringLiteral("532013000"));
+    emit dta->field(3)->editingFinished();
+    QCOMPARE(dta->field(0)->text(), kClientIban);
+    QVERIFY(dta->field(1)->text().isEmpty());
+
+    dta->selectAllBox()->click();
+    dta->field(1)->setText(QStringLiteral("COBADEFFXXX"));
+    dta->field(4)->setText(QStringLiteral("Commerzbank"));
+    dta->field(5)->comboBox()->setEditText(QStringLiteral("Turnverein"));
+    dta->nextButton()->click();
+    QCOMPARE(dta->paymentModel()->rowCount(), 2);
+    QCOMPARE(dta->paymentModel()->row(0).IBAN, kClientIban);
+    QVERIFY(dta->paymentModel()->row(0).BICFI.isEmpty());
+    QCOMPARE(dta->AnzahlFehler(), 0);
+}
+
 void TestRoad::fileKinds_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("filter"); // chosen in the dialog; empty: the one that shows the file
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("messages");
     const QByteArray text
         = "Mandat\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
           "T-1\tErika Muster\tBeitrag\t12,50 \xe2\x82\xac\t37040044\t532013000\tDE\tWeg\t1\t50667\tK\xc3\xb6ln\r\n"
           "T-2\tMax Beispiel\tBeitrag\t24,00\t10070000\t1234567\tDE\tGasse\t2\t10115\tBerlin\r\n";
+    // Tab-separated text whose first bytes look like a DTAUS A record.
+    const QByteArray lookalike = "0128A\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
+                                 "0129A\tErika Muster\tBeitrag\t12,50\t37040044\t532013000\tDE\tWeg\t1\t50667\tK\xc3\xb6ln\r\n";
     const QByteArray dtaus = DtausFixture::file({DtausFixture::Payment {QStringLiteral("37040044"),
                                                                         QStringLiteral("0532013000"),
                                                                         250,
                                                                         QStringLiteral("ERIKA MUSTER"),
                                                                         QStringLiteral("BEITRAG"),
                                                                         {}}});
-    QTest::newRow("tab-separated text") << QStringLiteral("zahlungen.txt") << text << 2 << QStringList();
-    QTest::newRow("DTAUS as .dat") << QStringLiteral("lastschrift.dat") << dtaus << 1 << QStringList();
-    QTest::newRow("DTAUS as .txt") << QStringLiteral("lastschrift.txt") << dtaus << 1 << QStringList();
-    QTest::newRow("unknown type") << QStringLiteral("zahlungen.xls") << text << 0 << QStringList {MessageText(33)};
+    const QString textFilter = QStringLiteral("Text (Tab-Separator) (*.txt)");
+    QTest::newRow("tab-separated text") << QStringLiteral("zahlungen.txt") << text << textFilter << 2 << QStringList();
+    QTest::newRow("text like DTAUS") << QStringLiteral("zahlungen.txt") << lookalike << textFilter << 1
+                                     << QStringList();
+    QTest::newRow("DTAUS as .dat") << QStringLiteral("lastschrift.dat") << dtaus << QString() << 1 << QStringList();
+    QTest::newRow("DTAUS as .txt") << QStringLiteral("lastschrift.txt") << dtaus << QString() << 1 << QStringList();
+    QTest::newRow("unknown type") << QStringLiteral("zahlungen.xls") << text << QString() << 0
+                                  << QStringList {MessageText(33)};
 }
 
 void TestRoad::fileKinds()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, filter);
     QFETCH(int, rows);
     QFETCH(QStringList, messages);
     Workspace w;
     FrmDTA *dta = w.open();
     QVERIFY(dta);
-    const QString path = w.home.path(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    w.load(path);
+    const QString path = w.home.writeFile(name, content);
+    w.dialogs.answerFile(path, filter);
+    WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
+    dta->fromFileAction()->trigger();
     QCOMPARE(w.dialogs.entries(Kind::OpenFile).size(), 1);
     QCOMPARE(w.dialogs.entries(Kind::OpenFile).first().text, QStringLiteral("Datei öffnen"));
     QCOMPARE(w.dialogs.texts(Kind::Message), messages);
     QCOMPARE(dta->sourceModel()->rowCount(), rows);
     QCOMPARE(dta->nextButton()->isEnabled(), rows > 0);
-    if (name == QLatin1String("zahlungen.txt")) {
+    if (name == QLatin1String("zahlungen.txt") && rows == 2) {
         // The text reader keeps the address and drops the euro sign.
         const SourceRow &first = dta->sourceModel()->rows().first();
         QCOMPARE(first.Betrag, QStringLiteral("12,50 "));
         QCOMPARE(first.Ort, QStringLiteral("Köln"));
-        QCOMPARE(dta->sumField(7)->text(), QStringLiteral("36,50 €"));
     }
 
-    // Cancelling the file dialog changes nothing.
+    // Cancelling the file dialog changes nothing; the dialog opens on the filter chosen last,
+    // also in a new window.
     w.dialogs.clear();
+    dta->close();
+    dta = openChild<FrmDTA>();
     dta->fromFileAction()->trigger();
     QVERIFY(w.dialogs.texts(Kind::Message).isEmpty());
-    QCOMPARE(dta->sourceModel()->rowCount(), rows);
+    if (!filter.isEmpty())
+        QCOMPARE(w.dialogs.entries(Kind::OpenFile).first().arguments.value(1), filter);
 }
 
 void TestRoad::signatureDateForAllRows()
@@ -544,7 +671,8 @@ void TestRoad::deletingTheRedRow()
     QCOMPARE(dta->paymentModel()->rowCount(), 2);
     QCOMPARE(dta->AnzahlFehler(), 0);
     QCOMPARE(dta->sumField(0)->text(), QStringLiteral("2"));
-    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("36,50"));
+    // The recount keeps the currency of the transfer.
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("36,50 €"));
     QCOMPARE(dta->paymentModel()->redCount(), 0);
 }
 
@@ -619,7 +747,7 @@ void TestRoad::recordEditorAdds()
     QVERIFY(payments->isRed(2));
     QCOMPARE(dta->AnzahlFehler(), 1);
     QCOMPARE(dta->sumField(0)->text(), QStringLiteral("4"));
-    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("56,25"));
+    QCOMPARE(dta->sumField(1)->text(), QStringLiteral("56,25 €"));
     // Saved in the address book under its IBAN.
     QCOMPARE(w.home.db()
                  .scalar(QStringLiteral("SELECT Name FROM Adressbuch WHERE IBAN = :iban"),
@@ -817,6 +945,77 @@ void TestRoad::columnsInEnglish()
     QCOMPARE(dta->field(5)->caption(), QStringLiteral("Account holder"));
     QCOMPARE(dta->tabs()->tabText(1), QStringLiteral("Convertible target data (SEPA)"));
     saveScreenshot(dta, QStringLiteral("frmDTA_englisch"));
+}
+
+void TestRoad::selectAllAfterLanguageSwitch()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    addClient(home.db());
+    ScriptedDialogService dialogs;
+    FrmMDI main;
+    main.show();
+    main.startUp();
+    auto *dta = openChild<FrmDTA>();
+    loadFile(dta, dialogs, testDataPath(QStringLiteral("road/zahlungen.csv")));
+    dta->selectAllBox()->click();
+    QCOMPARE(dta->selectAllBox()->text(), QStringLiteral("Alle abwählen"));
+    main.switchLanguage();
+    QCOMPARE(dta->selectAllBox()->text(), QStringLiteral("Deselect all"));
+    main.switchLanguage();
+    QCOMPARE(dta->selectAllBox()->text(), QStringLiteral("Alle abwählen"));
+    dta->selectAllBox()->click();
+    QCOMPARE(dta->selectAllBox()->text(), QStringLiteral("Alle auswählen"));
+}
+
+void TestRoad::columnsFitTheirContent()
+{
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
+    for (QTreeView *list : {dta->sourceList(), dta->paymentList()}) {
+        const QAbstractItemView *view = list;
+        for (int i = 0; i < list->model()->columnCount(); ++i) {
+            const QString what
+                = list->objectName() + QLatin1Char(' ') + list->model()->headerData(i, Qt::Horizontal).toString();
+            QVERIFY2(list->columnWidth(i) >= list->header()->sectionSizeHint(i), qPrintable(what));
+            QVERIFY2(list->columnWidth(i) >= view->sizeHintForColumn(i), qPrintable(what));
+        }
+    }
+    saveScreenshot(dta, QStringLiteral("frmDTA_spalten"));
+}
+
+void TestRoad::settingsDialogClosed()
+{
+    // Closing the import settings by the close box cancels the loading: nothing is read.
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.dialogs.answerFile(testDataPath(QStringLiteral("road/zahlungen.csv")));
+    WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->close(); });
+    dta->fromFileAction()->trigger();
+    QVERIFY(settings.seen());
+    QCOMPARE(dta->sourceModel()->rowCount(), 0);
+    QVERIFY(!dta->nextButton()->isEnabled());
+    QVERIFY(!dta->newButton()->isEnabled());
+    QVERIFY(w.dialogs.texts(Kind::Message).isEmpty());
+}
+
+void TestRoad::loadMenuInButtonColours()
+{
+    // The drop-down of "&Laden" is the button's light blue, not a toolbar menu's white.
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    QMenu *menu = dta->loadButton()->menu();
+    menu->popup(dta->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu->isVisible());
+    const QImage image = menu->grab().toImage();
+    QCOMPARE(QColor(image.pixel(image.width() - 4, image.height() / 2)), Style::accentLight);
+    saveScreenshot(menu, QStringLiteral("frmDTA_laden"));
+    menu->close();
 }
 
 void TestRoad::fullList()

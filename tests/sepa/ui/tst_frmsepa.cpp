@@ -297,7 +297,8 @@ private slots:
                      .toInt(),
                  2);
 
-        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51)});
+        // The success message names the written file.
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51) + QStringLiteral("\n\n") + path});
         QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(53)});
         QCOMPARE(dialogs.texts(Kind::OpenUrl), QStringList {QStringLiteral("https://bank.example/upload")});
         QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
@@ -310,7 +311,8 @@ private slots:
         whileShown([&](FrmSEPA *dialog) { QVERIFY(dialog->SepaDateiErstellen()); });
         aufruf(client(), list);
         QCOMPARE(dialogs.count(Kind::Question), 0);
-        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51)});
+        QCOMPARE(dialogs.texts(Kind::Message).size(), 1);
+        QVERIFY(dialogs.texts(Kind::Message).first().startsWith(MessageText(51) + QStringLiteral("\n\n")));
     }
 
     void unknownClientWritesWithoutArchive()
