@@ -5,6 +5,8 @@ target_sources(zahlorix_core PRIVATE
   sepa/paymentrow.cpp sepa/paymentrow.h
   sepa/schemavalidation.cpp sepa/schemavalidation.h
   sepa/sepaarchive.cpp sepa/sepaarchive.h
+  sepa/sepachecks.cpp sepa/sepachecks.h
+  sepa/sepadocument.cpp sepa/sepadocument.h
   sepa/sepalanguage.h
   sepa/sepapublication.cpp sepa/sepapublication.h
   sepa/sepacodes.cpp sepa/sepacodes.h
