@@ -277,16 +277,19 @@ void BankDirectoryDownload::transferDone()
         if (chunk.isEmpty())
             break;
         if (file.write(chunk) != chunk.size()) {
-            const QString reason = file.errorString();
+            // A cut file is of no use, and on a full disk it would keep the disk full.
+            const QString reason = writeFailureReason(file);
             file.close();
+            file.remove();
             finish(Outcome::WriteFailed,
                    QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
             return;
         }
     }
     if (!file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = writeFailureReason(file);
         file.close();
+        file.remove();
         finish(Outcome::WriteFailed,
                QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
         return;
