@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/commonhelpers.h"
 #include "base/datafolder.h"
+#include "base/delimitedtext.h"
 #include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
@@ -17,47 +18,8 @@
 #include <QNetworkRequest>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringDecoder>
 
 namespace {
-
-// Windows-1252 in the range where it differs from Latin-1 (0x80 to 0x9F); 0 marks a byte
-// that has no character there and is taken as its Latin-1 control character.
-constexpr char16_t kCp1252High[32]
-    = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Bank files come in the Windows code page; a file saved as UTF-8 is read as such.
-QString decodeBankFile(const QByteArray &data)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
-    QString result;
-    result.reserve(data.size());
-    for (const char byte : data) {
-        const uchar c = uchar(byte);
-        if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0)
-            result += QChar(kCp1252High[c - 0x80]);
-        else
-            result += QChar(c);
-    }
-    return result;
-}
-
-QStringList splitLines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 bool isCountryCode(const QString &text)
 {
@@ -82,16 +44,24 @@ bool readBankFile(const QString &path, QStringList *header, QList<BankLine> *ban
     }
     const QByteArray data = file.readAll();
     file.close();
-    const QStringList lines = splitLines(decodeBankFile(data));
-    if (lines.isEmpty()) {
+    // Quoted fields as in every delimited file: a bank name may hold a ";" or quotes.
+    const DelimitedText text = splitDelimitedText(decodeImportText(data), QStringLiteral(";"));
+    if (text.openQuoteLine > 0) {
+        *error = QStringLiteral("In Zeile %1 beginnt ein Feld in Anführungszeichen, das bis zum Ende der Datei nicht "
+                                "geschlossen wird.")
+                     .arg(text.openQuoteLine);
+        return false;
+    }
+    if (text.lines.isEmpty()) {
         *error = QStringLiteral("Die Datei %1 ist leer.").arg(path);
         return false;
     }
-    *header = lines.first().split(QLatin1Char(';'));
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty())
+    *header = text.lines.first();
+    for (int i = 1; i < text.lines.size(); ++i) {
+        QStringList fields = text.lines.at(i);
+        const int line = text.lineNumbers.at(i);
+        if (fields.size() == 1 && fields.first().trimmed().isEmpty())
             continue;
-        QStringList fields = lines.at(i).split(QLatin1Char(';'));
         for (QString &field : fields)
             field = field.trimmed();
         while (fields.size() > 6 && fields.last().isEmpty())
@@ -99,7 +69,7 @@ bool readBankFile(const QString &path, QStringList *header, QList<BankLine> *ban
         if (fields.size() > 6) {
             *error = QStringLiteral("Zeile %1 hat %2 Felder; erwartet werden höchstens sechs "
                                     "(Land;Bankleitzahl;Bankname;PLZ;Ort;BIC).")
-                         .arg(i + 1)
+                         .arg(line)
                          .arg(fields.size());
             return false;
         }
@@ -108,10 +78,10 @@ bool readBankFile(const QString &path, QStringList *header, QList<BankLine> *ban
         if (!isCountryCode(fields.at(0)) || fields.at(1).isEmpty() || fields.at(2).isEmpty()) {
             *error = QStringLiteral("Zeile %1 ist keine Bankzeile: Land (zwei Buchstaben), Bankleitzahl und Bankname "
                                     "müssen angegeben sein.")
-                         .arg(i + 1);
+                         .arg(line);
             return false;
         }
-        *banks << BankLine {i + 1, fields};
+        *banks << BankLine {line, fields};
     }
     return true;
 }
@@ -307,16 +277,19 @@ void BankDirectoryDownload::transferDone()
         if (chunk.isEmpty())
             break;
         if (file.write(chunk) != chunk.size()) {
-            const QString reason = file.errorString();
+            // A cut file is of no use, and on a full disk it would keep the disk full.
+            const QString reason = writeFailureReason(file);
             file.close();
+            file.remove();
             finish(Outcome::WriteFailed,
                    QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
             return;
         }
     }
     if (!file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = writeFailureReason(file);
         file.close();
+        file.remove();
         finish(Outcome::WriteFailed,
                QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
         return;

@@ -1,5 +1,8 @@
 #include "base/commonhelpers.h"
 
+#include <QFileInfo>
+#include <QStorageInfo>
+
 QString NzText(const QVariant &value, const QString &defaultText)
 {
     if (value.isNull() || !value.isValid())
@@ -49,4 +52,14 @@ AddressAction addressActionFor(const QString &text)
     if (text.startsWith(QLatin1String("http")) || text.left(4).toLower() == QLatin1String("www."))
         return AddressAction::Browser;
     return AddressAction::CommandLine;
+}
+
+QString writeFailureReason(const QFileDevice &file)
+{
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    const QStorageInfo disk(folder);
+    // Less than a few blocks left: what the write needed did not fit.
+    if (file.error() == QFileDevice::ResourceError || (disk.isValid() && disk.bytesAvailable() < 64 * 1024))
+        return QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.").arg(folder);
+    return file.errorString();
 }

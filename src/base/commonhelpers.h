@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QFileDevice>
 #include <QLatin1String>
 #include <QString>
 #include <QVariant>
@@ -25,3 +26,8 @@ QDate NaechsterWerktag(const QDate &date);
 // starting with "http" (exact case) or "www." (any case), else it is run as a command line.
 enum class AddressAction { Nothing, Browser, CommandLine };
 AddressAction addressActionFor(const QString &text);
+
+// Why a file could not be written, in words for the user. A write cut short by a full disk
+// leaves the device without a text of its own ("Unknown error"), so a disk with next to no
+// free space is named as the reason.
+QString writeFailureReason(const QFileDevice &file);

@@ -5,4 +5,5 @@ target_sources(zahlorix_core PRIVATE
   base/clock.cpp base/clock.h
   base/commonhelpers.cpp base/commonhelpers.h
   base/datafolder.cpp base/datafolder.h
+  base/delimitedtext.cpp base/delimitedtext.h
   base/settings.cpp base/settings.h)

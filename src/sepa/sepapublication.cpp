@@ -1,6 +1,7 @@
 #include "sepa/sepapublication.h"
 
 #include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "sepa/sepaarchive.h"
@@ -53,7 +54,7 @@ bool copyNew(const QString &from, const QString &to, bool *exists, QString *fehl
     }
     ok = ok && syncFile(target);
     if (!ok) {
-        *fehler = target.error() != QFileDevice::NoError ? target.errorString() : source.errorString();
+        *fehler = source.error() != QFileDevice::NoError ? source.errorString() : writeFailureReason(target);
         target.close();
         target.remove();
     }
@@ -174,7 +175,7 @@ bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
         = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && syncFile(file);
     if (!ok) {
         *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                      .arg(m_pfad, file.errorString());
+                      .arg(m_pfad, writeFailureReason(file));
         file.close();
         QFile::remove(m_entwurf);
     }

@@ -195,6 +195,39 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE TypJN <> 0")), 1);
     }
 
+    void bankImportCsvQuotedFields_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // lookup of 33333333, or the error's words
+        QTest::newRow("separator and quotes in the name")
+            << QByteArray("DE;33333333;\"Bank \"\"Zum Anker\"\"; Filiale Nord\";10115;Berlin;ANKRDEB1XXX\r\n") << 0
+            << QStringLiteral("Bank \"Zum Anker\"; Filiale Nord\tANKRDEB1XXX\n");
+        QTest::newRow("quote inside a field is a character")
+            << QByteArray("DE;33333333;Bank 7\" Nord;;;\r\n") << 0 << QStringLiteral("Bank 7\" Nord\t\n");
+        QTest::newRow("quote left open") << QByteArray("DE;33333333;\"Bank Nord;;;\r\nDE;44444444;Zweite;;;\r\n") << 1
+                                         << QStringLiteral("Zeile 2");
+    }
+
+    void bankImportCsvQuotedFields()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        const QString file = m_home->writeFile(QStringLiteral("quoted.csv"), "Land;BLZ;Name;PLZ;Ort;BIC\r\n" + line);
+        const Run import = run({QStringLiteral("bank"), QStringLiteral("import"), QStringLiteral("--csv"), file});
+        QCOMPARE(import.exitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(import.err.contains(output), qPrintable(import.err));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BLZ WHERE TypJN <> 0")), 0);
+            return;
+        }
+        QCOMPARE(
+            run({QStringLiteral("bank"), QStringLiteral("lookup"), QStringLiteral("DE"), QStringLiteral("33333333")})
+                .out,
+            output);
+    }
+
     void bankImportBundesbank()
     {
         db().execute(QStringLiteral("DELETE FROM BLZ WHERE BLZ = '37040044'"));

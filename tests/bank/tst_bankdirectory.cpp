@@ -1,6 +1,7 @@
 #include "bank/bankdirectory.h"
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/datafolder.h"
 #include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
@@ -9,11 +10,15 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -372,6 +377,44 @@ private slots:
         }
         QCOMPARE(directory(), before);
         QCOMPARE(Settings::read(QStringLiteral("LastUpdate")), QStringLiteral("01.01.2026"));
+    }
+
+    void downloadOntoAFullDisk()
+    {
+        // A data folder on a small file system that is full: only root may mount one.
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir mountPoint;
+        const QString mount = mountPoint.path();
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mount})
+            != 0)
+            QSKIP("this machine does not mount a small file system");
+        const auto unmount = qScopeGuard([&] {
+            DataFolder::setRoot(m_home->root());
+            QProcess::execute(QStringLiteral("umount"), {mount});
+        });
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        server.body = bankFile(300);
+        DataFolder::setRoot(mount);
+        Settings::save(QStringLiteral("BankDirectoryUrl"), server.url());
+        QFile filler(mount + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
+        filler.close();
+        const QString before = directory();
+
+        BankDirectoryDownload download(db());
+        QString message;
+        QCOMPARE(runDownload(download, &message), BankDirectoryDownload::Outcome::WriteFailed);
+        QVERIFY2(message.contains(QStringLiteral("kein Platz mehr frei")), qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("Unknown error")));
+        // no cut copy of the bank file is left behind
+        QVERIFY(!QFile::exists(download.filePath()));
+        DataFolder::setRoot(m_home->root());
+        QCOMPARE(directory(), before);
     }
 
     void downloadFromAnUnreachableAddress()

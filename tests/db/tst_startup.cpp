@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,12 @@ private slots:
         QCOMPARE(written.size(), 2);
         for (const QString &file : written)
             QVERIFY2(mode(out + QLatin1Char('/') + file) == 0600, qPrintable(file));
+        // and so does a backup of the database
+        const CliRun backup = cli({QStringLiteral("backup")});
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.err));
+        const QString copy = backup.out.trimmed();
+        QCOMPARE(mode(copy), mode_t(0600));
+        QCOMPARE(mode(QFileInfo(copy).absolutePath()), mode_t(0700));
     }
 
     void readOnlyFolderServesReadingCommands_data()
