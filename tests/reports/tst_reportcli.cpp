@@ -30,6 +30,8 @@ private slots:
         QVERIFY(m_home->open());
         fill(m_home->db());
         m_out = std::make_unique<QTemporaryDir>();
+        // The program's language, which otherwise follows the system's locale.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
     }
 
     void cleanup()
