@@ -32,55 +32,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// The workload: the same rows every time, built as the lists hold them.
-PaymentList workload(int n, const QLocale &locale)
-{
-    const QDate signed0(2023, 1, 1);
-    PaymentList rows;
-    rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const WorkloadRow w = workloadRow(i);
-        PaymentRow r;
-        r.Mandat = w.mandat;
-        r.Ausstellungsdatum = signed0.addDays(i % 365).toString(QStringLiteral("dd.MM.yyyy"));
-        r.Name = w.name;
-        r.Verwendungszweck = w.verwendungszweck;
-        r.Betrag = locale.toString(w.betrag, 'f', 2) + QStringLiteral(" €");
-        r.BLZ = w.blz;
-        r.BICFI = w.bic;
-        r.Konto = w.konto;
-        r.Bankname = QStringLiteral("Bank ") + r.BLZ;
-        r.Land = QStringLiteral("DE");
-        const int check = 98 - Modulo97(r.BLZ + r.Konto + QStringLiteral("131400"));
-        r.IBAN = QStringLiteral("DE%1").arg(check, 2, 10, QLatin1Char('0')) + r.BLZ + r.Konto;
-        rows.append(r);
-    }
-    return rows;
-}
-
-SepaAuftrag order(const QString &art, const QString &folder, const PaymentList &rows, bool archive,
-                  const QLocale &locale)
-{
-    SepaAuftrag a;
-    a.Ordner = folder;
-    a.Art = art;
-    a.Kontoinhaber = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
-    a.Bankname = QStringLiteral("Commerzbank");
-    a.IBAN = QStringLiteral("DE89370400440532013000");
-    a.BICFI = QStringLiteral("COBADEFFXXX");
-    a.ReferenzID = QStringLiteral("NOTPROVIDED");
-    a.Ausfuehrungsdatum = QStringLiteral("2026-03-02");
-    a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
-    a.LastCode = QStringLiteral("CORE");
-    a.LastType = QStringLiteral("FRST");
-    a.Archivieren = archive;
-    a.Zeilen = rows;
-    a.AnzahlDatensaetze = QString::number(rows.size());
-    bool ok = false;
-    a.Kontrollsumme = locale.toString(double(paymentListCents(rows, &ok, locale)) / 100.0, 'f', 2);
-    return a;
-}
-
 // One case in this process: prints one line of figures.
 int runCase(const QString &art, int n, bool archive, const QString &schemaFolders)
 {
@@ -98,8 +49,8 @@ int runCase(const QString &art, int n, bool archive, const QString &schemaFolder
     const QString out = home.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
 
-    const PaymentList rows = workload(n, locale);
-    const SepaAuftrag a = order(art, out, rows, archive, locale);
+    const PaymentList rows = workloadPayments(n, locale);
+    const SepaAuftrag a = workloadOrder(art, out, rows, archive, locale);
     QList<double> walls;
     double cpu = 0;
     qint64 bytes = 0;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "sepa/paymentrow.h"
+#include "sepa/sepawriter.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 // Figures and workload shared by the benchmark programs.
@@ -37,3 +41,10 @@ WorkloadRow workloadRow(int i);
 // The workload's first n rows as the import's CSV file: mandate; name; remittance; amount in
 // German format; bank code; account; country "DE"; empty IBAN; with a heading line.
 QByteArray workloadCsv(int n);
+
+// The workload's rows as the payment lists hold them (amounts in the locale's format).
+PaymentList workloadPayments(int n, const QLocale &locale);
+// The order that writes the workload: the sports club as creditor (direct debit, CORE, FRST)
+// or debtor, execution date 2 March 2026, with or without the archive.
+SepaAuftrag workloadOrder(const QString &art, const QString &folder, const PaymentList &rows, bool archive,
+                          const QLocale &locale);

@@ -72,6 +72,33 @@ QString currencyFormatFor(int decimals, const QString &symbol)
     return QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0')) + QLatin1Char(' ') + symbol;
 }
 
+CurrencyPattern currencyPatternOf(const QString &currencyFormat)
+{
+    // "#,##0.00 €": the zeros after the point are the decimals, the rest the symbol.
+    static const QRegularExpression pattern(QStringLiteral("^#,##0\\.(0+) (.*)$"));
+    CurrencyPattern result;
+    if (const auto match = pattern.match(currencyFormat); match.hasMatch()) {
+        result.decimals = int(match.captured(1).size());
+        result.symbol = match.captured(2);
+    } else {
+        result.decimals = currencyFormat.toInt();
+        result.symbol.clear();
+    }
+    return result;
+}
+
+QString currencyText(double value, const CurrencyPattern &pattern, const QLocale &locale)
+{
+    const QString number = locale.toString(value, 'f', pattern.decimals);
+    return pattern.symbol.isEmpty() ? number : number + QLatin1Char(' ') + pattern.symbol;
+}
+
+QString currencyText(double value)
+{
+    const QString &format = AppState::instance().CurrencyFormat;
+    return currencyText(value, format.isEmpty() ? CurrencyPattern() : currencyPatternOf(format));
+}
+
 int currencyDecimalsOf(const QLocale &locale)
 {
     // QLocale knows the currency digits only through its formatting: count the decimals of a

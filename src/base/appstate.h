@@ -46,6 +46,20 @@ QString countryCodeFor(const QLocale &locale);
 QString currencyFormatFor(int decimals, const QString &symbol);
 int currencyDecimalsOf(const QLocale &locale);
 
+// The decimals and symbol of a currency format: "#,##0.00 €" gives 2 and "€"; a bare count
+// gives that many decimals and no symbol.
+struct CurrencyPattern
+{
+    int decimals = 2;
+    QString symbol = QStringLiteral("€");
+};
+CurrencyPattern currencyPatternOf(const QString &currencyFormat);
+// An amount as windows and reports show it: the locale's separators, the pattern's decimals,
+// a blank and the symbol.
+QString currencyText(double value, const CurrencyPattern &pattern, const QLocale &locale = QLocale());
+// The same in AppState's CurrencyFormat ("#,##0.00 €" while it is not set yet).
+QString currencyText(double value);
+
 struct WindowGeometry
 {
     int left = 0;

@@ -18,7 +18,20 @@ QList<CliCommand> cliCommands()
     addCommCommands(commands);
     addSepaCommands(commands);
     addImportCommands(commands);
+    addReportCommands(commands);
     return commands;
+}
+
+bool cliNeedsGui(const QStringList &arguments)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--home") || arg == QLatin1String("--server"))
+            ++i;
+        else if (!arg.startsWith(QLatin1String("--")))
+            return arg == QLatin1String("report");
+    }
+    return false;
 }
 
 bool takeOption(QStringList &args, const QString &name, QString *value, bool *ok)

@@ -25,6 +25,11 @@ void addBankCommands(QList<CliCommand> &commands);
 void addCommCommands(QList<CliCommand> &commands);
 void addSepaCommands(QList<CliCommand> &commands);
 void addImportCommands(QList<CliCommand> &commands);
+void addReportCommands(QList<CliCommand> &commands);
+
+// Whether the arguments (after the program name) run a command that paints, and so needs a
+// QGuiApplication rather than a QCoreApplication.
+bool cliNeedsGui(const QStringList &arguments);
 
 // Runs the command line with the arguments after the program name.
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

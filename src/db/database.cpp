@@ -294,6 +294,14 @@ Cursor Database::openQuery(const QString &name, const QVariantMap &params)
     return snapshot(query->sql, boundParams(*query, params));
 }
 
+QSqlQuery Database::execQuery(const QString &name, const QVariantMap &params) const
+{
+    const StoredQuery *query = StoredQueries::find(name);
+    if (!query)
+        throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Abfrage %1 gibt es nicht.").arg(name));
+    return exec(query->sql, boundParams(*query, params));
+}
+
 int Database::executeQuery(const QString &name, const QVariantMap &params)
 {
     const StoredQuery *query = StoredQueries::find(name);

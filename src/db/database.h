@@ -50,6 +50,9 @@ public:
                      const QString &orderBy = {});
     // A read-only cursor over a named query of the program (see StoredQueries).
     Cursor openQuery(const QString &name, const QVariantMap &params = {});
+    // Runs a named query and returns the active forward-only query, for readers that go
+    // through a long result once instead of holding it in a cursor.
+    QSqlQuery execQuery(const QString &name, const QVariantMap &params = {}) const;
     // Runs a named action query as a whole: it completes or changes nothing.
     int executeQuery(const QString &name, const QVariantMap &params = {});
 

@@ -62,31 +62,38 @@ QList<StoredQuery> buildQueries()
             .arg(kLastArt),
         {QStringLiteral("prmKontoinhaber"), QStringLiteral("prmIBAN"), QStringLiteral("prmSepaID")}};
 
-    q << StoredQuery {
-        QStringLiteral("qrySepaStatistik"),
-        QStringLiteral(
-            "SELECT k.SEPAIndex AS SEPAIndex, k.NachrichtenID AS NachrichtenID, "
-            "CASE WHEN d.Art = 'DD' THEN (CASE k.LastType WHEN 'FRST' THEN 'Erst-Lastschrift' "
-            "WHEN 'RCUR' THEN 'Folge-Lastschrift' WHEN 'OOFF' THEN 'Einmal-Lastschrift' "
-            "WHEN 'FNAL' THEN 'Letzmalige-Lastschrift' ELSE NULL END) ELSE 'Überweisung' END AS LType, "
-            "k.Kontoinhaber AS Kontoinhaber, d.Empfaenger AS Empfaenger, d.Verwendungszweck AS Verwendungszweck, "
-            "k.IBAN AS KIBAN, a.Land AS Land, a.Name AS Name, a.Strasse AS Strasse, a.PLZ AS PLZ, a.Ort AS Ort, "
-            "d.Bankname AS Bankname, d.IBAN AS IBAN, d.Mandat AS Mandat, d.BICFI AS BICFI, "
-            "CASE WHEN d.Art = 'TRF' THEN d.Betrag ELSE d.Betrag * -1 END AS Buchungsbetrag, "
-            "k.Ausfuehrungsdatum AS Ausfuehrungsdatum, b.Fibukonto AS Fibukonto, f.Bezeichnung AS Bezeichnung, "
-            "CAST(strftime('%Y', k.Ausfuehrungsdatum) AS INTEGER) AS Jahr, "
-            "CAST(strftime('%m', k.Ausfuehrungsdatum) AS INTEGER) AS Monat "
-            "FROM SEPADetaildaten d "
-            "INNER JOIN Adressbuch b ON d.IBAN = b.IBAN AND d.Mandat = b.Mandat "
-            "LEFT JOIN Fibukonten f ON b.Fibukonto = f.Fibukonto "
-            "INNER JOIN SEPAKoepfe k ON k.SEPAIndex = d.SEPAIndex "
-            "INNER JOIN Anweisender a ON k.IBAN = a.IBAN AND k.Kontoinhaber = a.Kontoinhaber "
-            "WHERE k.Kontoinhaber = :prmKontoinhaber "
-            "AND :prmDatumVon <= k.Ausfuehrungsdatum AND k.Ausfuehrungsdatum <= :prmDatumBis "
-            "AND b.Fibukonto LIKE :prmFibukonto ESCAPE '\\' AND d.Mandat LIKE :prmEmpfaenger ESCAPE '\\'"),
-        {QStringLiteral("prmKontoinhaber"), QStringLiteral("prmDatumVon"), QStringLiteral("prmDatumBis"),
-         QStringLiteral("prmFibukonto"), QStringLiteral("prmEmpfaenger")},
-        {QStringLiteral("prmFibukonto"), QStringLiteral("prmEmpfaenger")}};
+    const QString statistik = QStringLiteral(
+        "SELECT k.SEPAIndex AS SEPAIndex, k.NachrichtenID AS NachrichtenID, "
+        "CASE WHEN d.Art = 'DD' THEN (CASE k.LastType WHEN 'FRST' THEN 'Erst-Lastschrift' "
+        "WHEN 'RCUR' THEN 'Folge-Lastschrift' WHEN 'OOFF' THEN 'Einmal-Lastschrift' "
+        "WHEN 'FNAL' THEN 'Letzmalige-Lastschrift' ELSE NULL END) ELSE 'Überweisung' END AS LType, "
+        "k.Kontoinhaber AS Kontoinhaber, d.Empfaenger AS Empfaenger, d.Verwendungszweck AS Verwendungszweck, "
+        "k.IBAN AS KIBAN, a.Land AS Land, a.Name AS Name, a.Strasse AS Strasse, a.PLZ AS PLZ, a.Ort AS Ort, "
+        "d.Bankname AS Bankname, d.IBAN AS IBAN, d.Mandat AS Mandat, d.BICFI AS BICFI, "
+        "CASE WHEN d.Art = 'TRF' THEN d.Betrag ELSE d.Betrag * -1 END AS Buchungsbetrag, "
+        "k.Ausfuehrungsdatum AS Ausfuehrungsdatum, b.Fibukonto AS Fibukonto, f.Bezeichnung AS Bezeichnung, "
+        "CAST(strftime('%Y', k.Ausfuehrungsdatum) AS INTEGER) AS Jahr, "
+        "CAST(strftime('%m', k.Ausfuehrungsdatum) AS INTEGER) AS Monat "
+        "FROM SEPADetaildaten d "
+        "INNER JOIN Adressbuch b ON d.IBAN = b.IBAN AND d.Mandat = b.Mandat "
+        "LEFT JOIN Fibukonten f ON b.Fibukonto = f.Fibukonto "
+        "INNER JOIN SEPAKoepfe k ON k.SEPAIndex = d.SEPAIndex "
+        "INNER JOIN Anweisender a ON k.IBAN = a.IBAN AND k.Kontoinhaber = a.Kontoinhaber "
+        "WHERE k.Kontoinhaber = :prmKontoinhaber "
+        "AND :prmDatumVon <= k.Ausfuehrungsdatum AND k.Ausfuehrungsdatum <= :prmDatumBis "
+        "AND b.Fibukonto LIKE :prmFibukonto ESCAPE '\\' AND d.Mandat LIKE :prmEmpfaenger ESCAPE '\\'");
+    const QStringList statistikParams {QStringLiteral("prmKontoinhaber"), QStringLiteral("prmDatumVon"),
+                                       QStringLiteral("prmDatumBis"), QStringLiteral("prmFibukonto"),
+                                       QStringLiteral("prmEmpfaenger")};
+    const QStringList statistikLike {QStringLiteral("prmFibukonto"), QStringLiteral("prmEmpfaenger")};
+    q << StoredQuery {QStringLiteral("qrySepaStatistik"), statistik, statistikParams, statistikLike};
+    // The statistics report: the same rows ordered by its groups (kind, account, description),
+    // each group in the order of the files.
+    q << StoredQuery {QStringLiteral("qrySepaStatistik_Gruppierung"),
+                      statistik
+                          + QStringLiteral(" ORDER BY LType, Fibukonto, Bezeichnung, k.Ausfuehrungsdatum, "
+                                           "k.SEPAIndex, d.pos"),
+                      statistikParams, statistikLike};
 
     // Queries delivered with the database.
     q << StoredQuery {QStringLiteral("qryprmBankNameBICFuellen"),

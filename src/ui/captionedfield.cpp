@@ -290,12 +290,12 @@ QString CaptionedField::dateFormat() const
 void CaptionedField::setAmount(double amount)
 {
     if (m_edit)
-        m_edit->setText(QLocale().toString(amount, 'f', m_decimals) + QLatin1Char(' ') + m_currencySymbol);
+        m_edit->setText(currencyText(amount, m_currency));
 }
 
 double CaptionedField::amount(bool *ok) const
 {
-    const QString text = cleanAmountText(m_edit ? m_edit->text() : QString(), m_currencySymbol);
+    const QString text = cleanAmountText(m_edit ? m_edit->text() : QString(), m_currency.symbol);
     bool parsed = false;
     double value = QLocale().toDouble(text, &parsed);
     if (!parsed)
@@ -446,15 +446,7 @@ void CaptionedField::applyScheme(bool german, const QString &currencyFormat)
                               german ? QStringLiteral("Währung inkl. Taschenrechner")
                                      : QStringLiteral("Currency incl. Calculator"));
         m_calculatorCaption = german ? QStringLiteral("Rechner") : QStringLiteral("Calculator");
-        // "#,##0.00 €": the zeros after the point are the decimals, the rest the symbol.
-        static const QRegularExpression pattern(QStringLiteral("^#,##0\\.(0+) (.*)$"));
-        if (const auto match = pattern.match(currencyFormat); match.hasMatch()) {
-            m_decimals = int(match.captured(1).size());
-            m_currencySymbol = match.captured(2);
-        } else {
-            m_decimals = currencyFormat.toInt();
-            m_currencySymbol.clear();
-        }
+        m_currency = currencyPatternOf(currencyFormat);
         break;
     }
     case Date:
@@ -569,7 +561,7 @@ void CaptionedField::openCalculator()
     bool ok = false;
     const double current = amount(&ok);
     if (ok)
-        expression->setText(QLocale().toString(current, 'f', m_decimals).remove(QLocale().groupSeparator()));
+        expression->setText(QLocale().toString(current, 'f', m_currency.decimals).remove(QLocale().groupSeparator()));
     auto *result = new QLabel(&dialog);
     result->setAlignment(Qt::AlignRight);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -580,7 +572,7 @@ void CaptionedField::openCalculator()
         QString text = expression->text();
         text.remove(QLocale().groupSeparator());
         const std::optional<double> value = Expression(text).evaluate();
-        result->setText(value ? QLocale().toString(*value, 'f', m_decimals) : QStringLiteral("?"));
+        result->setText(value ? QLocale().toString(*value, 'f', m_currency.decimals) : QStringLiteral("?"));
         buttons->button(QDialogButtonBox::Ok)->setEnabled(value.has_value());
         return value;
     };

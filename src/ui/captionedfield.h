@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/appstate.h"
+
 #include <QColor>
 #include <QDate>
 #include <QList>
@@ -130,7 +132,6 @@ private:
     int m_valueColumn = 1;
     int m_shownColumn = 1;
     bool m_german = true;
-    int m_decimals = 2;
-    QString m_currencySymbol = QStringLiteral("€");
+    CurrencyPattern m_currency;
     QString m_calculatorCaption = QStringLiteral("Rechner");
 };

@@ -10,5 +10,6 @@ list(APPEND ZX_UI_SOURCES
   ui/paymentlistowner.h
   ui/pictures.cpp ui/pictures.h
   ui/recordcontrols.cpp ui/recordcontrols.h
+  ui/reportpreview.cpp ui/reportpreview.h
   ui/rowlistmodel.cpp ui/rowlistmodel.h
   ui/style.cpp ui/style.h)

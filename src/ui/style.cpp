@@ -1,6 +1,7 @@
 #include "ui/style.h"
 
 #include "base/appstate.h"
+#include "reports/reportlayouts.h"
 #include "ui/captionedfield.h"
 #include "ui/language.h"
 
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QToolButton>
 
@@ -31,15 +32,7 @@ QMdiSubWindow *subWindowOf(QWidget *window)
 
 QString Style::fontFamily()
 {
-    static const QString family = [] {
-        const QStringList families = QFontDatabase::families();
-        for (const char *wanted : {"Century Gothic", "URW Gothic"}) {
-            if (families.contains(QString::fromLatin1(wanted), Qt::CaseInsensitive))
-                return QString::fromLatin1(wanted);
-        }
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    }();
-    return family;
+    return schemeFontFamily();
 }
 
 QFont Style::schemeFont(double pointSize)
@@ -196,6 +189,9 @@ void BerichtsfensterEinrichten(QWidget *preview, const std::function<void()> &ad
         return;
     QWidget *frame = subWindowOf(preview) ? static_cast<QWidget *>(subWindowOf(preview)) : preview;
     QSize area = frame->parentWidget() ? frame->parentWidget()->size() : QSize();
+    // A preview of its own takes its place on the screen.
+    if (!area.isValid() && frame->screen())
+        area = frame->screen()->availableGeometry().size();
     if (QMdiSubWindow *sub = subWindowOf(preview); sub && sub->mdiArea())
         area = sub->mdiArea()->viewport()->size();
     const int width = Style::twipsToPixels(13000);

@@ -7,6 +7,7 @@
 #include "masterdata/stammdaten.h"
 #include "messages/messages.h"
 #include "ui/dialogs.h"
+#include "ui/reportpreview.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -82,6 +83,30 @@ FrmAdressbuch::FrmAdressbuch(QWidget *parent)
     onEnter(m_fields[Konto], [this] { search(Konto, QStringLiteral("Konto")); });
     onEnter(m_fields[IBAN], [this] { search(IBAN, QStringLiteral("IBAN")); });
     onEnter(m_fields[Email], [this] { search(Email, QStringLiteral("Email")); });
+
+    // The payee's payments: the preview shows the logo, the printout goes without it.
+    const auto overview = [this](bool preview) {
+        BerichtAuftrag a;
+        a.Bericht = QStringLiteral("rptBuchungsUebersicht");
+        a.Vorschau = preview;
+        a.IBAN = m_fields[IBAN]->text();
+        a.Name = m_fields[Kontoinhaber]->text();
+        a.Kontoinhaber = m_fields[Mandat]->text();
+        a.Logo = preview ? picturePath() : QString();
+        BerichtDrucken(a, this);
+    };
+    // The bank voucher of the selected line's file; it is always previewed before printing.
+    const auto voucher = [this] {
+        BerichtAuftrag a;
+        a.Bericht = QStringLiteral("rptSepaUe");
+        a.IBAN = m_fields[IBAN]->text();
+        a.Schluessel = selectedListText(3);
+        BerichtDrucken(a, this);
+    };
+    addReportEntry(QStringLiteral("mnuVorschau"), QStringLiteral("Vorschau"), [overview] { overview(true); });
+    addReportEntry(QStringLiteral("mnuDrucken"), QStringLiteral("Drucken"), [overview] { overview(false); });
+    addReportEntry(QStringLiteral("mnuBankbelegVorschau"), QStringLiteral("Bankbeleg (Vorschau)"), voucher);
+    addReportEntry(QStringLiteral("mnuBankbelegDrucken"), QStringLiteral("Bankbeleg (Drucken)"), voucher);
 }
 
 Cursor FrmAdressbuch::openCursor()

@@ -8,6 +8,7 @@
 #include "messages/messages.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
+#include "ui/reportpreview.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -99,6 +100,21 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
     onEnter(m_fields[Mandant], [this] { search(Mandant, QStringLiteral("Kontoinhaber"), {Mandant, Land}, Land); });
     onEnter(m_fields[Konto], [this] { search(Konto, QStringLiteral("Konto"), {Konto, Land}, BLZ); });
     onEnter(m_fields[IBAN], [this] { search(IBAN, QStringLiteral("IBAN"), {IBAN, Land, BLZ}, Land); });
+
+    // The client's archived files; preview and printout both with the logo.
+    const auto overview = [this](bool preview) {
+        BerichtAuftrag a;
+        a.Bericht = QStringLiteral("rptBuchungsUebersichtAnweisender");
+        a.Vorschau = preview;
+        a.IBAN = m_fields[IBAN]->text();
+        a.Name = m_fields[Mandant]->text();
+        a.Kontoinhaber = m_fields[Mandant]->text();
+        a.Schluessel = m_fields[GlaeubigerId]->text();
+        a.Logo = picturePath();
+        BerichtDrucken(a, this);
+    };
+    addReportEntry(QStringLiteral("mnuVorschau"), QStringLiteral("Vorschau"), [overview] { overview(true); });
+    addReportEntry(QStringLiteral("mnuDrucken"), QStringLiteral("Drucken"), [overview] { overview(false); });
     connect(m_new, &QPushButton::clicked, this, &FrmAnweisender::newClient);
     connect(m_start, &QPushButton::clicked, this, &FrmAnweisender::start);
 }

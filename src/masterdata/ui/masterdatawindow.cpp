@@ -517,6 +517,29 @@ void MasterDataWindow::exportList(bool excel)
                          ExportMessages::Numbered);
 }
 
+QAction *MasterDataWindow::addReportEntry(const QString &name, const QString &text, const std::function<void()> &run)
+{
+    // The report entries come first, the exports after a separator.
+    if (!m_reportSeparator)
+        m_reportSeparator
+            = m_listMenu->insertSeparator(m_listMenu->findChild<QAction *>(QStringLiteral("mnuExportExcel")));
+    auto *entry = new QAction(text, m_listMenu);
+    entry->setObjectName(name);
+    connect(entry, &QAction::triggered, this, [this, run] {
+        if (m_model->rowCount() > 0)
+            run();
+    });
+    m_listMenu->insertAction(m_reportSeparator, entry);
+    return entry;
+}
+
+QString MasterDataWindow::selectedListText(int column) const
+{
+    const QModelIndex current = m_list->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    return m_model->index(row, column).data().toString();
+}
+
 void MasterDataWindow::openListMenu(const QPoint &position)
 {
     if (m_model->rowCount() == 0)

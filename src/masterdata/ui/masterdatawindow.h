@@ -5,6 +5,7 @@
 #include "ui/childwindow.h"
 
 struct ZahlungsListe;
+class QAction;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -99,6 +100,11 @@ protected:
     virtual void rowFilled() { }
     virtual ZahlungsListe listRows() = 0;
 
+    // Puts an entry in front of the list menu's exports (a separator between them).
+    QAction *addReportEntry(const QString &name, const QString &text, const std::function<void()> &run);
+    // The text in a column of the list's selected line (the first line when none is selected).
+    QString selectedListText(int column) const;
+
     // After a search without match: the fields emptied, the list too, no stored row shown.
     void showNoMatch(const QList<QWidget *> &emptied, QWidget *focus);
     // The required-field check; a looked-up field reading "Nicht ermittelbar" holds no value
@@ -138,6 +144,7 @@ private:
     QLabel *m_sumCaption;
     QLabel *m_sum;
     QMenu *m_listMenu;
+    QAction *m_reportSeparator = nullptr;
     QPushButton *m_nav[4];
     QPushButton *m_save;
     QPushButton *m_delete;

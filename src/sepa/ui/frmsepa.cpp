@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/reportpreview.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -409,8 +410,22 @@ bool FrmSEPA::SepaDateiErstellen()
                      MessageText(51) + QStringLiteral("\n\n")
                          + QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath()),
                      DialogService::Icon::Information);
+    // The accompanying sheet of the file just archived, in a preview that outlives the dialog.
+    bool sheetShown = false;
+    if (m_save->isChecked() && AppState::instance().DatabaseOpen && m_sepaIndex != 0
+        && Dialogs::question(this, MessageText(52))) {
+        BerichtAuftrag sheet;
+        sheet.Bericht = QStringLiteral("rptBegleitzettelSEPA");
+        sheet.Vorschau = true;
+        sheet.SepaIndex = m_sepaIndex;
+        sheet.Archiv = true;
+        BerichtDrucken(sheet, parentWidget());
+        sheetShown = true;
+    }
     if (!m_url.isEmpty() && Dialogs::question(this, MessageText(53)))
         AdresseOeffnen(m_url);
+    if (sheetShown)
+        done(QDialog::Accepted);
     return true;
 }
 

@@ -7,10 +7,13 @@
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/reportpreview.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -69,6 +72,7 @@ private slots:
     void ibanAfterTheCountryLayout();
     void unknownBankIsNoValue();
     void picture();
+    void reportEntries();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -264,6 +268,54 @@ void TestFrmAdressbuch::picture()
     QCOMPARE(window->picturePath(), path);
     window->deletePictureButton()->click();
     QCOMPARE(window->picturePath(), QString());
+}
+
+// The list's report entries: the payee's overview (the logo only in the preview) and the bank
+// voucher of the selected line's file.
+void TestFrmAdressbuch::reportEntries()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString logo = m_home->path(QStringLiteral("logo.png"));
+    QVERIFY(image.save(logo));
+    m_home->db().execute(QStringLiteral("UPDATE Adressbuch SET Logo = :logo WHERE Mandat = 'M-1'"),
+                         {{QStringLiteral("logo"), logo}});
+    m_home->db().execute(
+        QStringLiteral("INSERT INTO SEPAKoepfe (SEPAIndex, Art, Kontoinhaber, IBAN, NachrichtenID, DatumAnlage) VALUES "
+                       "(4, 'TRF', 'Verein A', 'DE02120300000000202051', 'ID-260401-0900', '2026-04-01 09:00:00')"));
+    m_home->db().execute(QStringLiteral("INSERT INTO SEPADetaildaten (SEPAIndex, Art, pos, Mandat, Empfaenger, IBAN, "
+                                        "Betrag, Verwendungszweck, DatumAnlage) VALUES (4, 'TRF', 1, 'M-1', "
+                                        "'Erika Muster', :iban, 25, 'Auslagen', '2026-04-01 09:00:00')"),
+                         {{QStringLiteral("iban"), kIbanA}});
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAdressbuch>();
+    QCOMPARE(window->paymentModel()->rowCount(), 1);
+    const auto shownPreview = [] {
+        ReportPreview *found = nullptr;
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *p = qobject_cast<ReportPreview *>(w); p && p->isVisible())
+                found = p;
+        }
+        return found;
+    };
+
+    window->listMenu()->findChild<QAction *>(QStringLiteral("mnuVorschau"))->trigger();
+    ReportPreview *overview = shownPreview();
+    QVERIFY(overview);
+    QCOMPARE(overview->objectName(), QStringLiteral("rptBuchungsUebersicht"));
+    QCOMPARE(overview->report().layout.text(QStringLiteral("lblEmpfaenger")), QStringLiteral("Erika Muster"));
+    QCOMPARE(overview->report().data.rows.size(), 1);
+    QVERIFY(!overview->report().data.logo.isNull());
+    overview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window->listMenu()->findChild<QAction *>(QStringLiteral("mnuBankbelegDrucken"))->trigger();
+    ReportPreview *voucher = shownPreview();
+    QVERIFY(voucher);
+    QCOMPARE(voucher->objectName(), QStringLiteral("rptSepaUe"));
+    QCOMPARE(voucher->report().data.rows.size(), 1);
+    voucher->close();
+    QVERIFY(dialogs.entries(Kind::Message).isEmpty());
 }
 
 QTEST_MAIN(TestFrmAdressbuch)

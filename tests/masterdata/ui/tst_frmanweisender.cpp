@@ -10,6 +10,7 @@
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/language.h"
+#include "ui/reportpreview.h"
 
 #include <QFile>
 #include <QLabel>
@@ -253,14 +254,27 @@ void TestFrmAnweisender::archivedFilesWithTotalAndExport()
     QCOMPARE(window->sumLabel()->text(), QStringLiteral("20,50 €"));
     saveScreenshot(window, QStringLiteral("frmAnweisender_dateien"));
 
-    // The list menu offers the two exports; Excel writes every row.
+    // The list menu offers the client's overview and the two exports; Excel writes every row.
     QStringList entries;
     for (QAction *action : window->listMenu()->actions())
         entries << action->text();
-    QCOMPARE(entries, (QStringList {QStringLiteral("Export (Excel)"), QStringLiteral("Export (Text)")}));
+    QCOMPARE(entries,
+             (QStringList {QStringLiteral("Vorschau"), QStringLiteral("Drucken"), QString(),
+                           QStringLiteral("Export (Excel)"), QStringLiteral("Export (Text)")}));
+    window->listMenu()->findChild<QAction *>(QStringLiteral("mnuVorschau"))->trigger();
+    ReportPreview *preview = nullptr;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *p = qobject_cast<ReportPreview *>(w); p && p->isVisible())
+            preview = p;
+    }
+    QVERIFY(preview);
+    QCOMPARE(preview->objectName(), QStringLiteral("rptBuchungsUebersichtAnweisender"));
+    QCOMPARE(preview->report().data.rows.size(), 2);
+    QCOMPARE(preview->report().layout.text(QStringLiteral("lblSEPAID")), QStringLiteral("DE98ZZZ09999999999"));
+    preview->close();
     const QString path = m_home->path(QStringLiteral("dateien.csv"));
     dialogs.answerFile(path);
-    window->listMenu()->actions().first()->trigger();
+    window->listMenu()->findChild<QAction *>(QStringLiteral("mnuExportExcel"))->trigger();
     QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(18)});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

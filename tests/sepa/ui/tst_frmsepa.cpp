@@ -11,6 +11,7 @@
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
+#include "ui/reportpreview.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -264,6 +265,7 @@ private slots:
         QFETCH(QString, art);
         QFETCH(QString, file);
         ScriptedDialogService dialogs;
+        dialogs.answerQuestion(false); // no accompanying sheet
         dialogs.answerQuestion(true); // open the client's web address
         const PaymentList list = payments();
         qint32 key = 0;
@@ -299,7 +301,7 @@ private slots:
 
         // The success message names the written file.
         QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51) + QStringLiteral("\n\n") + path});
-        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(53)});
+        QCOMPARE(dialogs.texts(Kind::Question), (QStringList {MessageText(52), MessageText(53)}));
         QCOMPARE(dialogs.texts(Kind::OpenUrl), QStringList {QStringLiteral("https://bank.example/upload")});
         QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Information);
     }
@@ -310,9 +312,62 @@ private slots:
         const PaymentList list = payments();
         whileShown([&](FrmSEPA *dialog) { QVERIFY(dialog->SepaDateiErstellen()); });
         aufruf(client(), list);
-        QCOMPARE(dialogs.count(Kind::Question), 0);
+        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(52)});
         QCOMPARE(dialogs.texts(Kind::Message).size(), 1);
         QVERIFY(dialogs.texts(Kind::Message).first().startsWith(MessageText(51) + QStringLiteral("\n\n")));
+    }
+
+    void sheetOfTheNewFileOnYes_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("direct debit") << "DD"
+                                      << "Lastschrift (SEPA)";
+        QTest::newRow("transfer") << "TRF"
+                                  << "Überweisung (SEPA)";
+    }
+
+    // Yes to question 52 closes the dialog and previews the sheet of the file just archived.
+    void sheetOfTheNewFileOnYes()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, kind);
+        ScriptedDialogService dialogs;
+        dialogs.answerQuestion(true);
+        const PaymentList list = payments();
+        qint32 key = 0;
+        bool closed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<FrmSEPA *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->SepaDateiErstellen());
+            key = dialog->sepaIndex();
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject();
+        });
+        aufruf(client(), list, art);
+        QVERIFY(closed);
+        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(52)});
+        ReportPreview *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<ReportPreview *>(w); p && p->isVisible())
+                preview = p;
+        }
+        QVERIFY(preview);
+        QCOMPARE(preview->objectName(), QStringLiteral("rptBegleitzettelSEPA"));
+        QCOMPARE(preview->windowTitle(), QStringLiteral("SEPA - Begleitzettel"));
+        QVERIFY(!preview->isModal());
+        QCOMPARE(preview->report().data.rows.size(), 2);
+        QCOMPARE(preview->report().layout.text(QStringLiteral("lblUeberschrift")),
+                 QStringLiteral("Datenträger Begleitschreiben\n") + kind);
+        QCOMPARE(preview->report().layout.text(QStringLiteral("txtNachrichtenID")),
+                 m_home->db()
+                     .scalar(QStringLiteral("SELECT NachrichtenID FROM SEPAKoepfe WHERE SEPAIndex = :key"),
+                             {{QStringLiteral("key"), key}})
+                     .toString());
+        saveScreenshot(preview, QStringLiteral("frmsepa-sheet-") + art);
+        preview->close();
     }
 
     void unknownClientWritesWithoutArchive()
