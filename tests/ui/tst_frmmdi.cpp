@@ -194,6 +194,9 @@ void TestFrmMDI::toolbarShowsOnlyWorkingCommands()
     QVERIFY(menuKeys(window, QStringLiteral("btnSepa")).contains(QStringLiteral("btnIban")));
     QVERIFY(menuKeys(window, QStringLiteral("btnExtras")).contains(QStringLiteral("btnInfo")));
     QVERIFY(menuKeys(window, QStringLiteral("btnExtras")).contains(QStringLiteral("btnUpdate")));
+    for (const auto &[menu, key] : {std::pair {"btnStammdaten", "btnEMail"}, std::pair {"btnExtras", "btnBackup"},
+                                    std::pair {"btnExtras", "btnSupport"}})
+        QVERIFY(menuKeys(window, QString::fromLatin1(menu)).contains(QString::fromLatin1(key)));
     // No menu starts, ends or doubles a separator line.
     for (const QString &button : toolbarKeys(window)) {
         const QString joined = menuKeys(window, button).join(QLatin1Char(','));
@@ -233,8 +236,15 @@ void TestFrmMDI::hiddenMenusFromTheToolbar()
     QStringList menus;
     for (QAction *action : popup->actions())
         menus << (action->menu() ? action->menu()->objectName() : action->objectName());
-    // "DB" appears once the backup or the database manager exists.
-    QCOMPARE(menus, (QStringList {QStringLiteral("mnuAnsicht"), QStringLiteral("mnuSprache")}));
+    QCOMPARE(menus,
+             (QStringList {QStringLiteral("mnuAnsicht"), QStringLiteral("mnuSprache"), QStringLiteral("mnuDB")}));
+    // Its backup entry opens the backup window.
+    QMenu *db = popup->findChild<QMenu *>(QStringLiteral("mnuDB"));
+    QAction *backup = db->findChild<QAction *>(QStringLiteral("mnuDatensicherung"));
+    QVERIFY(backup);
+    QCOMPARE(backup->text(), QStringLiteral("Daten-Sicherung"));
+    backup->trigger();
+    QVERIFY(ChildWindows::find(QStringLiteral("frmDatensicherung")));
     QMenu *view = popup->findChild<QMenu *>(QStringLiteral("mnuAnsicht"));
     QCOMPARE(view->actions().size(), 4);
     for (QAction *colour : view->actions())

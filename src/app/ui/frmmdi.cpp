@@ -9,6 +9,9 @@
 #include "base/clock.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
+#include "comm/ui/frmdatensicherung.h"
+#include "comm/ui/frmemail.h"
+#include "comm/ui/frmsupportsenden.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
@@ -132,6 +135,9 @@ QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
         t.insert(QStringLiteral("btnKunden"), [](FrmMDI &) { openChild<FrmAdressbuch>(); });
         t.insert(QStringLiteral("btnFibu"), [](FrmMDI &) { openChild<FrmFibukonten>(); });
         t.insert(QStringLiteral("btnUpdate"), [](FrmMDI &w) { w.openUpdateWindow(false); });
+        t.insert(QStringLiteral("btnEMail"), [](FrmMDI &) { FrmEmail::Aufruf(QString()); });
+        t.insert(QStringLiteral("btnBackup"), [](FrmMDI &) { openChild<FrmDatensicherung>(); });
+        t.insert(QStringLiteral("btnSupport"), [](FrmMDI &) { FrmSupportSenden::Aufruf(); });
         return t;
     }();
     return table;

@@ -5,6 +5,7 @@
 #include "base/appstate.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
+#include "comm/ui/frmemail.h"
 #include "import/dtausreader.h"
 #include "import/textreader.h"
 #include "import/ui/frmdtaparts.h"
@@ -232,4 +233,7 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     FrmSEPA::Aufruf(kontoinhaber(), m_fields[0]->text(), m_fields[1]->text(), m_fields[4]->text(), ok ? betrag : 0,
                     anzahl, 0, QString(), m_fields[7]->text(), QString(), QString(), QString(), rows, url, QString(),
                     kind, m_savePayers->isChecked(), this);
+    // The payees of a file just written can be told about it by e-mail.
+    if (!m_emails.isEmpty() && AppState::instance().SepaDateiErstellt && Dialogs::question(this, MessageText(29)))
+        FrmEmail::Aufruf(m_emails);
 }

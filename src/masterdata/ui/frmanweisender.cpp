@@ -1,6 +1,7 @@
 #include "masterdata/ui/frmanweisender.h"
 
 #include "base/appstate.h"
+#include "comm/ui/frmemaileinstellung.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
@@ -13,6 +14,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -72,6 +74,11 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
     address->addWidget(m_fields[Telefon], 3, 0);
     address->addWidget(m_fields[Mobil], 3, 1);
     address->addWidget(withMailButton(m_fields[Email]), 4, 0);
+    QMenu *mailMenu = mailButton()->menu();
+    mailMenu->addSeparator();
+    QAction *mailSettings = mailMenu->addAction(QStringLiteral("Einstellung"));
+    mailSettings->setObjectName(QStringLiteral("mnuEinstellung"));
+    connect(mailSettings, &QAction::triggered, this, [] { FrmEmailEinstellung::Aufruf(); });
     address->addWidget(m_fields[Internet], 4, 1);
     auto *urlRow = new QHBoxLayout;
     urlRow->addWidget(m_fields[Url], 1);

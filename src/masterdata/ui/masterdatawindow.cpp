@@ -2,6 +2,7 @@
 
 #include "bank/bankdirectory.h"
 #include "base/appstate.h"
+#include "comm/ui/frmemail.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
@@ -244,6 +245,10 @@ QWidget *MasterDataWindow::withMailButton(CaptionedField *field)
     m_mail->setIcon(QIcon::fromTheme(QStringLiteral("mail-send")));
     m_mail->setText(QStringLiteral("@"));
     auto *menu = new QMenu(m_mail);
+    QAction *program = menu->addAction(QStringLiteral("Aus Programm"));
+    program->setObjectName(QStringLiteral("mnuAusProgramm"));
+    connect(program, &QAction::triggered, this,
+            [this] { FrmEmail::Aufruf(m_mailField ? m_mailField->text().trimmed() : QString()); });
     QAction *client = menu->addAction(QStringLiteral("Standard E-Mail Client"));
     client->setObjectName(QStringLiteral("mnuStandardClient"));
     connect(client, &QAction::triggered, this, &MasterDataWindow::mailToDefaultClient);

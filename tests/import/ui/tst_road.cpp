@@ -3,9 +3,11 @@
 #include "uitest.h"
 
 #include "app/ui/frmmdi.h"
+#include "bank/iban.h"
 #include "base/appstate.h"
 #include "base/clock.h"
 #include "base/settings.h"
+#include "comm/ui/frmemail.h"
 #include "db/database.h"
 #include "import/ui/frmdta.h"
 #include "import/ui/frmeinstellung.h"
@@ -197,6 +199,7 @@ private slots:
     void executionDateAfterLoading();
     void readerFindingsShown_data();
     void readerFindingsShown();
+    void payeesOfferedTheEmail();
 };
 
 void TestRoad::road_data()
@@ -1137,6 +1140,52 @@ void TestRoad::readerFindingsShown()
         dta->sepaButton()->click();
         QCOMPARE(lastMessage(w.dialogs), MessageText(34) + QStringLiteral("1"));
     }
+}
+
+// After a written file the payees with an e-mail address in the address book can be told.
+void TestRoad::payeesOfferedTheEmail()
+{
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    const QList<std::pair<QString, QString>> payees {{QStringLiteral("M-001"), QStringLiteral("erika@x.de")},
+                                                     {QStringLiteral("M-002"), QStringLiteral("max@y.de")}};
+    const QStringList accounts {
+        IbanBerechnen(w.home.db(), QStringLiteral("DE"), QStringLiteral("37040044"), QStringLiteral("532013000")),
+        IbanBerechnen(w.home.db(), QStringLiteral("DE"), QStringLiteral("10070000"), QStringLiteral("1234567"))};
+    for (int i = 0; i < 2; ++i)
+        w.home.db().execute(QStringLiteral("INSERT INTO Adressbuch (Empfaenger, Mandat, IBAN, Email) VALUES "
+                                           "(:name, :mandat, :iban, :email)"),
+                            {{QStringLiteral("name"), payees.at(i).first},
+                             {QStringLiteral("mandat"), payees.at(i).first},
+                             {QStringLiteral("iban"), accounts.at(i)},
+                             {QStringLiteral("email"), payees.at(i).second}});
+    w.loadPayments();
+    w.transferAll();
+    QCOMPARE(dta->emailSammlung(), QStringLiteral("erika@x.de;max@y.de;"));
+    selectPayment(dta, 2); // the red row, whose bank is unknown
+    w.dialogs.answerQuestion(true);
+    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    QCOMPARE(dta->paymentModel()->rowCount(), 2);
+    QCOMPARE(dta->AnzahlFehler(), 0);
+
+    const QString out = w.home.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    w.dialogs.clear();
+    w.dialogs.answerQuestion(true); // message 29
+    {
+        WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
+            dialog->txtLW()->setText(out);
+            dialog->SepaDateiErstellen();
+            dialog->accept();
+        });
+        dta->sepaButton()->click();
+        QVERIFY(sepa.seen());
+    }
+    QVERIFY(w.dialogs.texts(Kind::Question).contains(MessageText(29)));
+    auto *mail = qobject_cast<FrmEmail *>(ChildWindows::find(QStringLiteral("frmEmail")));
+    QVERIFY(mail);
+    QCOMPARE(mail->field(4)->text(), QStringLiteral("erika@x.de;max@y.de"));
 }
 
 QTEST_MAIN(TestRoad)

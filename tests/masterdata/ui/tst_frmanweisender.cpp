@@ -2,6 +2,7 @@
 #include "uitest.h"
 
 #include "base/appstate.h"
+#include "comm/ui/frmemail.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "masterdata/ui/frmanweisender.h"
@@ -73,6 +74,7 @@ private slots:
     void mailAddressChecked_data();
     void mailAddressChecked();
     void switchedToEnglish();
+    void mailFromTheProgram();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -327,7 +329,7 @@ void TestFrmAnweisender::mailAddressChecked()
     ScriptedDialogService dialogs;
     auto *window = openChild<FrmAnweisender>();
     window->field(FrmAnweisender::Email)->setText(address);
-    window->mailButton()->menu()->actions().first()->trigger();
+    window->mailButton()->menu()->findChild<QAction *>(QStringLiteral("mnuStandardClient"))->trigger();
     if (opened) {
         QCOMPARE(dialogs.texts(Kind::OpenUrl), QStringList {QStringLiteral("mailto:") + address});
     } else {
@@ -353,6 +355,23 @@ void TestFrmAnweisender::switchedToEnglish()
                            QStringLiteral("Creditor ID"), QStringLiteral("&New"), QStringLiteral("Sum:"),
                            QStringLiteral("Payment date")}));
     saveScreenshot(window, QStringLiteral("frmAnweisender_englisch"));
+}
+
+// "Aus Programm" opens the program's e-mail window for the client's address, "Einstellung" its
+// settings window.
+void TestFrmAnweisender::mailFromTheProgram()
+{
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAnweisender>();
+    window->field(FrmAnweisender::Email)->setText(QStringLiteral("info@verein.example"));
+    QMenu *menu = window->mailButton()->menu();
+    menu->findChild<QAction *>(QStringLiteral("mnuAusProgramm"))->trigger();
+    auto *mail = qobject_cast<FrmEmail *>(ChildWindows::find(QStringLiteral("frmEmail")));
+    QVERIFY(mail);
+    QCOMPARE(mail->field(4)->text(), QStringLiteral("info@verein.example"));
+    QCOMPARE(dialogs.count(Kind::OpenUrl), 0);
+    menu->findChild<QAction *>(QStringLiteral("mnuEinstellung"))->trigger();
+    QVERIFY(ChildWindows::find(QStringLiteral("frmEmailEinstellung")));
 }
 
 QTEST_MAIN(TestFrmAnweisender)
