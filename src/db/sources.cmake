@@ -6,6 +6,7 @@ target_sources(zahlorix_core PRIVATE
   db/dberror.cpp db/dberror.h
   db/records.cpp db/records.h
   db/delivereddata.cpp db/delivereddata.h
+  db/odbcsources.cpp db/odbcsources.h
   db/schema.cpp db/schema.h
   db/storedqueries.cpp db/storedqueries.h
   db/tabledef.cpp db/tabledef.h

@@ -139,6 +139,8 @@ FrmDTA::FrmDTA(QWidget *parent)
     auto *loadMenu = new QMenu(m_load);
     m_fromFile = loadMenu->addAction(QStringLiteral("Aus Datei"));
     m_fromFile->setObjectName(QStringLiteral("mnuAusDatei"));
+    m_fromDatabaseAction = loadMenu->addAction(QStringLiteral("Aus Datenbank"));
+    m_fromDatabaseAction->setObjectName(QStringLiteral("mnuAusDatenbank"));
     m_load->setMenu(loadMenu);
     m_new = new QPushButton(QStringLiteral("&Neu"), this);
     m_new->setObjectName(QStringLiteral("cmdNeu"));
@@ -195,6 +197,7 @@ FrmDTA::FrmDTA(QWidget *parent)
     buildMenus();
 
     connect(m_fromFile, &QAction::triggered, this, &FrmDTA::DateiOeffnen);
+    connect(m_fromDatabaseAction, &QAction::triggered, this, &FrmDTA::DatenbankOeffnen);
     connect(m_new, &QPushButton::clicked, this, &FrmDTA::Neu);
     connect(m_next, &QPushButton::clicked, this, &FrmDTA::Weiter);
     connect(m_sepa, &QPushButton::clicked, this, &FrmDTA::SepaErzeugen);

@@ -40,6 +40,7 @@ public:
 
     // The commands of the window.
     void DateiOeffnen(); // "&Laden" › "Aus Datei"
+    void DatenbankOeffnen(); // "&Laden" › "Aus Datenbank"
     void Neu(); // "&Neu"
     void Weiter(); // "&Weiter"
     void SepaErzeugen(); // "&Sepa erzeugen"
@@ -58,6 +59,7 @@ public:
     QCheckBox *frameBox() const { return m_frameBox; }
     QPushButton *loadButton() const { return m_load; }
     QAction *fromFileAction() const { return m_fromFile; }
+    QAction *fromDatabaseAction() const { return m_fromDatabaseAction; }
     QPushButton *newButton() const { return m_new; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *sepaButton() const { return m_sepa; }
@@ -109,6 +111,7 @@ private:
     QCheckBox *m_frameBox;
     QPushButton *m_load;
     QAction *m_fromFile;
+    QAction *m_fromDatabaseAction;
     QPushButton *m_new;
     QTabWidget *m_tabs;
     QTreeView *m_sourceList;

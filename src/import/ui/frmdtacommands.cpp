@@ -8,6 +8,7 @@
 #include "comm/ui/frmemail.h"
 #include "import/dtausreader.h"
 #include "import/textreader.h"
+#include "import/ui/frmdbauswahl.h"
 #include "import/ui/frmdtaparts.h"
 #include "import/ui/frmeinstellung.h"
 #include "import/ui/sourcelistmodel.h"
@@ -82,6 +83,23 @@ void FrmDTA::DateiOeffnen()
     }
 
     befehleFreigeben();
+    m_fields[11]->setDate(AusfuehrungsdatumNachLaden(m_fields[6]->date()));
+}
+
+void FrmDTA::DatenbankOeffnen()
+{
+    m_fromDatabase = true;
+    FrmDBAuswahl window(this);
+    window.exec();
+    const QString path = window.transferFile();
+    if (path.isEmpty())
+        return;
+    m_fresh = false;
+    m_readingCsv = true;
+    CSVAnzeigen(path);
+    m_readingCsv = false;
+    // The transfer file holds account numbers; it goes once it has been read.
+    QFile::remove(path);
     m_fields[11]->setDate(AusfuehrungsdatumNachLaden(m_fields[6]->date()));
 }
 
