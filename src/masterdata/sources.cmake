@@ -17,3 +17,5 @@ list(APPEND ZX_UI_SOURCES
   masterdata/ui/frmadressbuch.cpp masterdata/ui/frmadressbuch.h
   masterdata/ui/frmanweisender.cpp masterdata/ui/frmanweisender.h
   masterdata/ui/frmfibukonten.cpp masterdata/ui/frmfibukonten.h)
+# The bookings window.
+list(APPEND ZX_UI_SOURCES masterdata/ui/frmbuchungen.cpp masterdata/ui/frmbuchungen.h)

@@ -1,6 +1,9 @@
 # Logic goes into zahlorix_core with target_sources; windows are appended to
 # ZX_UI_SOURCES, report rendering to ZX_REPORT_SOURCES (paths relative to src/).
 target_sources(zahlorix_core PRIVATE
-  reports/listexport.cpp reports/listexport.h)
+  reports/listexport.cpp reports/listexport.h
+  reports/auswertung.cpp reports/auswertung.h)
 list(APPEND ZX_UI_SOURCES
-  reports/ui/listexportdialog.cpp reports/ui/listexportdialog.h)
+  reports/ui/listexportdialog.cpp reports/ui/listexportdialog.h
+  reports/ui/textrowsmodel.cpp reports/ui/textrowsmodel.h
+  reports/ui/frmuebersicht.cpp reports/ui/frmuebersicht.h)
