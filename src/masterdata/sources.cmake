@@ -9,9 +9,13 @@ list(APPEND ZX_UI_SOURCES
   masterdata/ui/frmausstellungsdatum.cpp masterdata/ui/frmausstellungsdatum.h)
 # What the address book, client and accounting-account windows do with their rows.
 target_sources(zahlorix_core PRIVATE masterdata/stammdaten.cpp masterdata/stammdaten.h)
+# Bookings kept per client until a SEPA file is written from them.
+target_sources(zahlorix_core PRIVATE masterdata/buchungen.cpp masterdata/buchungen.h)
 # The address book, client and accounting-account windows.
 list(APPEND ZX_UI_SOURCES
   masterdata/ui/masterdatawindow.cpp masterdata/ui/masterdatawindow.h
   masterdata/ui/frmadressbuch.cpp masterdata/ui/frmadressbuch.h
   masterdata/ui/frmanweisender.cpp masterdata/ui/frmanweisender.h
   masterdata/ui/frmfibukonten.cpp masterdata/ui/frmfibukonten.h)
+# The bookings window.
+list(APPEND ZX_UI_SOURCES masterdata/ui/frmbuchungen.cpp masterdata/ui/frmbuchungen.h)

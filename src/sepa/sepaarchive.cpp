@@ -160,6 +160,60 @@ void sepaArchivVeroeffentlicht(Database &db, qint32 sepaIndex)
                {{QStringLiteral("idx"), sepaIndex}});
 }
 
+bool sepaArchivLoeschen(Database &db, qint32 sepaIndex)
+{
+    Transaction transaction(db);
+    const bool found = db.scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe WHERE SEPAIndex = :idx"),
+                                 {{QStringLiteral("idx"), sepaIndex}})
+                           .isValid();
+    db.executeQuery(QStringLiteral("qryprmSEPAEintraegeDelete"), {{QStringLiteral("prmSepaIndex"), sepaIndex}});
+    // A publication mark left by an interrupted run belongs to the file and goes with it.
+    if (db.hasTable(QStringLiteral("SEPAAusstehend")))
+        db.execute(QStringLiteral("DELETE FROM SEPAAusstehend WHERE SEPAIndex = :idx"),
+                   {{QStringLiteral("idx"), sepaIndex}});
+    transaction.commit();
+    return found;
+}
+
+void sepaNummernkreisZuruecksetzen(Database &db)
+{
+    db.execute(QStringLiteral("UPDATE NummernKreise SET Wert = (SELECT COALESCE(MAX(SEPAIndex), 0) FROM SEPAKoepfe) "
+                              "WHERE Schluessel = 'SEPAIndex'"));
+}
+
+const QStringList &sepaPostenAenderbar()
+{
+    static const QStringList columns {
+        QStringLiteral("Mandat"), QStringLiteral("Empfaenger"),       QStringLiteral("BLZ"),
+        QStringLiteral("Konto"),  QStringLiteral("Bankname"),         QStringLiteral("BICFI"),
+        QStringLiteral("IBAN"),   QStringLiteral("Verwendungszweck"), QStringLiteral("Betrag")};
+    return columns;
+}
+
+void sepaPostenAendern(Database &db, qint64 id, const QVariantMap &changes)
+{
+    QStringList sets;
+    QVariantMap params {{QStringLiteral("id"), id}};
+    int n = 0;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it, ++n) {
+        // Column names come from this fixed list only, never from the caller's text.
+        const int known = sepaPostenAenderbar().indexOf(it.key());
+        if (known < 0)
+            throw DbError(DbErrorCode::ItemNotFound,
+                          QStringLiteral("Die Spalte %1 kann nicht geändert werden.").arg(it.key()));
+        sets << QStringLiteral("%1 = :v%2").arg(sepaPostenAenderbar().at(known)).arg(n);
+        params.insert(QStringLiteral("v%1").arg(n), it.value());
+    }
+    Transaction transaction(db);
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM SEPADetaildaten WHERE ID = :id"), {{QStringLiteral("id"), id}})
+             .isValid())
+        throw DbError(DbErrorCode::NoCurrentRecord, QStringLiteral("Die Buchung ist nicht mehr im Archiv."));
+    if (!sets.isEmpty())
+        db.execute(QStringLiteral("UPDATE SEPADetaildaten SET %1 WHERE ID = :id").arg(sets.join(QStringLiteral(", "))),
+                   params);
+    transaction.commit();
+}
+
 QString sepaNachrichtenId(Database *db, const QDateTime &moment)
 {
     const QString base = QStringLiteral("ID-") + moment.toString(QStringLiteral("yyMMdd-HHmm"));

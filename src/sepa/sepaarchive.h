@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -76,6 +78,22 @@ private:
 void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex);
 // Removes the publication mark once the file is in place.
 void sepaArchivVeroeffentlicht(Database &db, qint32 sepaIndex);
+
+// Deletes an archived file: its header row and its transaction rows, in one transaction.
+// False when no file has that key.
+bool sepaArchivLoeschen(Database &db, qint32 sepaIndex);
+
+// Sets the number range of archive keys to the highest key that remains, so the next file
+// gets the number after it (1 with an empty archive).
+void sepaNummernkreisZuruecksetzen(Database &db);
+
+// The columns of an archived transaction that the single-transaction editor may change.
+const QStringList &sepaPostenAenderbar();
+
+// Writes the given columns of one archived transaction (found by its ID) and nothing else:
+// the creation stamps and the columns not named keep their values. Throws DbError; 3021 when
+// the row no longer exists, 3265 for a column that may not be changed.
+void sepaPostenAendern(Database &db, qint64 id, const QVariantMap &changes);
 
 // The message identifier "ID-YYMMDD-HHMM" of a moment, with "-2", "-3" … appended while an
 // archived file carries it already. Unique only when drawn inside the archive's transaction.

@@ -14,3 +14,5 @@ target_sources(zahlorix_core PRIVATE
   sepa/sepawriter.cpp sepa/sepawriter.h)
 # The creation dialog.
 list(APPEND ZX_UI_SOURCES sepa/ui/frmsepa.cpp sepa/ui/frmsepa.h)
+# The single-transaction editor of an archived file.
+list(APPEND ZX_UI_SOURCES sepa/ui/frmsepaeinzelsatz.cpp sepa/ui/frmsepaeinzelsatz.h)

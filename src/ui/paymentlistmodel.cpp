@@ -43,12 +43,15 @@ void PaymentListModel::sort(int column, Qt::SortOrder order)
         [&](const QList<int> &positions) {
             PaymentList rows;
             QList<bool> red;
+            QList<qint64> keys;
             for (int i : positions) {
                 rows << m_rows.at(i);
                 red << m_red.value(i);
+                keys << m_keys.value(i);
             }
             m_rows = rows;
             m_red = red;
+            m_keys = keys;
         });
 }
 
@@ -62,8 +65,11 @@ void PaymentListModel::setRows(const PaymentList &rows, const QList<bool> &red)
     beginResetModel();
     m_rows = rows;
     m_red.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
+    m_keys.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
         m_red << red.value(i);
+        m_keys << 0;
+    }
     endResetModel();
 }
 
@@ -71,7 +77,9 @@ void PaymentListModel::updateRows(const PaymentList &rows)
 {
     if (rows.size() != m_rows.size()) {
         QList<bool> red = m_red;
+        const QList<qint64> keys = m_keys;
         setRows(rows, red);
+        setRowKeys(keys);
         return;
     }
     m_rows = rows;
@@ -90,6 +98,7 @@ int PaymentListModel::appendPayment(const PaymentRow &row, bool red)
     beginInsertRows({}, position, position);
     m_rows << row;
     m_red << red;
+    m_keys << 0;
     endInsertRows();
     return position;
 }
@@ -117,5 +126,12 @@ void PaymentListModel::removePayment(int index)
     beginRemoveRows({}, index, index);
     m_rows.removeAt(index);
     m_red.removeAt(index);
+    m_keys.removeAt(index);
     endRemoveRows();
+}
+
+void PaymentListModel::setRowKeys(const QList<qint64> &keys)
+{
+    for (int i = 0; i < m_keys.size(); ++i)
+        m_keys[i] = keys.value(i);
 }

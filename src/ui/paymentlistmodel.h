@@ -36,8 +36,14 @@ public:
     void setPayment(int index, const PaymentRow &row);
     void setRed(int index, bool red);
     void removePayment(int index);
+    // A stored row's key per list row (0 for none); it moves with its row when the list is
+    // sorted or a row removed, so a window acts on the row the user picked.
+    void setRowKeys(const QList<qint64> &keys);
+    qint64 rowKey(int index) const { return m_keys.value(index); }
+    QList<qint64> rowKeys() const { return m_keys; }
 
 private:
     PaymentList m_rows;
     QList<bool> m_red;
+    QList<qint64> m_keys;
 };

@@ -128,6 +128,46 @@ private slots:
         QCOMPARE(noFolder.exitCode, 1);
         QVERIFY(noFolder.err.contains(QStringLiteral("existiert nicht")));
     }
+
+    void archiveShowAndDelete()
+    {
+        // A tab inside a remittance text must not split the line into more columns.
+        {
+            Database db;
+            db.open(m_home->path(QStringLiteral("DB/Daten.db")));
+            db.execute(QStringLiteral("UPDATE SEPADetaildaten SET Verwendungszweck = 'Beitrag\tMärz'"));
+        }
+        const Run shown = run({QStringLiteral("archive"), QStringLiteral("show"), QString::number(m_index)});
+        QCOMPARE(shown.exitCode, 0);
+        const QStringList lines = shown.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QStringList cells = lines.first().split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 7);
+        QCOMPARE(cells.at(0), QStringLiteral("1"));
+        QCOMPARE(cells.at(1), QStringLiteral("Jürgen Müller"));
+        QCOMPARE(cells.at(2), QStringLiteral("DE23370400441000000000"));
+        QCOMPARE(cells.at(4), QStringLiteral("12.34"));
+        QCOMPARE(cells.at(5), QStringLiteral("MNDT-1"));
+        QCOMPARE(cells.at(6), QStringLiteral("Beitrag März"));
+
+        for (const QString &verb : {QStringLiteral("show"), QStringLiteral("delete")}) {
+            QCOMPARE(run({QStringLiteral("archive"), verb}).exitCode, 2);
+            QCOMPARE(run({QStringLiteral("archive"), verb, QStringLiteral("eins")}).exitCode, 2);
+            QCOMPARE(run({QStringLiteral("archive"), verb, QStringLiteral("0")}).exitCode, 2);
+            const Run unknown = run({QStringLiteral("archive"), verb, QStringLiteral("99")});
+            QCOMPARE(unknown.exitCode, 1);
+            QVERIFY(unknown.err.contains(QStringLiteral("99")));
+        }
+
+        const Run deleted = run({QStringLiteral("archive"), QStringLiteral("delete"), QString::number(m_index)});
+        QCOMPARE(deleted.exitCode, 0);
+        QCOMPARE(run({QStringLiteral("archive"), QStringLiteral("list")}).out, QString());
+        Database db;
+        db.open(m_home->path(QStringLiteral("DB/Daten.db")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEPADetaildaten")).toInt(), 0);
+        // With the archive empty again, the next file is number 1.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Wert FROM NummernKreise WHERE Schluessel = 'SEPAIndex'")).toInt(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSepaCli)

@@ -18,8 +18,10 @@
 #include "import/ui/frmdta.h"
 #include "masterdata/ui/frmadressbuch.h"
 #include "masterdata/ui/frmanweisender.h"
+#include "masterdata/ui/frmbuchungen.h"
 #include "masterdata/ui/frmfibukonten.h"
 #include "messages/messages.h"
+#include "reports/ui/frmuebersicht.h"
 #include "sepa/sepapublication.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -134,6 +136,8 @@ QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
         t.insert(QStringLiteral("btnMandant"), [](FrmMDI &) { openChild<FrmAnweisender>(); });
         t.insert(QStringLiteral("btnKunden"), [](FrmMDI &) { openChild<FrmAdressbuch>(); });
         t.insert(QStringLiteral("btnFibu"), [](FrmMDI &) { openChild<FrmFibukonten>(); });
+        t.insert(QStringLiteral("btnManuell"), [](FrmMDI &) { openChild<FrmBuchungen>(); });
+        t.insert(QStringLiteral("btnAuswertung"), [](FrmMDI &) { openChild<FrmUebersicht>(); });
         t.insert(QStringLiteral("btnUpdate"), [](FrmMDI &w) { w.openUpdateWindow(false); });
         t.insert(QStringLiteral("btnEMail"), [](FrmMDI &) { FrmEmail::Aufruf(QString()); });
         t.insert(QStringLiteral("btnBackup"), [](FrmMDI &) { openChild<FrmDatensicherung>(); });

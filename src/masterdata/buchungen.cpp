@@ -1,0 +1,128 @@
+#include "masterdata/buchungen.h"
+
+#include "db/database.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString textOf(const QSqlQuery &q, int column)
+{
+    return q.value(column).isNull() ? QString() : q.value(column).toString();
+}
+
+QDate dateOf(const QVariant &stored)
+{
+    const QString text = stored.toString();
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return date;
+}
+
+} // namespace
+
+QList<Buchung> BuchungenLaden(Database &db, const QString &mandant, bool archiv)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, "
+                                         "BLZ, Konto, IBAN, BICFI, EMail, ArchivJN FROM Buchungen "
+                                         "WHERE Mandant = :mandant AND (COALESCE(ArchivJN, 0) <> 0) = :archiv "
+                                         "ORDER BY ID"),
+                          {{QStringLiteral("mandant"), mandant}, {QStringLiteral("archiv"), archiv ? 1 : 0}});
+    QList<Buchung> list;
+    while (q.next()) {
+        Buchung b;
+        b.id = q.value(0).toLongLong();
+        b.mandant = textOf(q, 1);
+        b.mandat = textOf(q, 2);
+        b.datum = dateOf(q.value(3));
+        b.name = textOf(q, 4);
+        b.verwendungszweck = textOf(q, 5);
+        b.betrag = q.value(6).toDouble();
+        b.bankname = textOf(q, 7);
+        b.blz = textOf(q, 8);
+        b.konto = textOf(q, 9);
+        b.iban = textOf(q, 10);
+        b.bicfi = textOf(q, 11);
+        b.email = textOf(q, 12);
+        b.archiviert = q.value(13).toInt() != 0;
+        list << b;
+    }
+    return list;
+}
+
+qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
+{
+    Transaction transaction(db);
+    if (ersetzt > 0)
+        db.execute(QStringLiteral("DELETE FROM Buchungen WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
+                   {{QStringLiteral("id"), ersetzt}});
+    const QSqlQuery q = db.exec(
+        QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, BLZ, "
+                       "Konto, IBAN, BICFI, EMail, ArchivJN) VALUES (:mandant, :mandat, :datum, :name, :vz, :betrag, "
+                       ":bank, :blz, :konto, :iban, :bic, :email, 0)"),
+        {{QStringLiteral("mandant"), b.mandant},
+         {QStringLiteral("mandat"), b.mandat},
+         {QStringLiteral("datum"), Database::toStorage(b.datum)},
+         {QStringLiteral("name"), b.name},
+         {QStringLiteral("vz"), b.verwendungszweck},
+         {QStringLiteral("betrag"), b.betrag},
+         {QStringLiteral("bank"), b.bankname},
+         {QStringLiteral("blz"), b.blz},
+         {QStringLiteral("konto"), b.konto},
+         {QStringLiteral("iban"), b.iban},
+         {QStringLiteral("bic"), b.bicfi},
+         {QStringLiteral("email"), b.email}});
+    const qint64 id = q.lastInsertId().toLongLong();
+    transaction.commit();
+    return id;
+}
+
+bool BuchungLoeschen(Database &db, qint64 id)
+{
+    return db.execute(QStringLiteral("DELETE FROM Buchungen WHERE ID = :id"), {{QStringLiteral("id"), id}}) > 0;
+}
+
+int BuchungenArchivieren(Database &db, const QList<qint64> &ids)
+{
+    Transaction transaction(db);
+    int marked = 0;
+    for (const qint64 id : ids)
+        marked += db.execute(
+            QStringLiteral("UPDATE Buchungen SET ArchivJN = -1 WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
+            {{QStringLiteral("id"), id}});
+    transaction.commit();
+    return marked;
+}
+
+BuchungsSumme OffeneBuchungenSumme(Database &db, const QString &mandant)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Betrag), 0) FROM Buchungen "
+                                         "WHERE Mandant = :mandant AND COALESCE(ArchivJN, 0) = 0"),
+                          {{QStringLiteral("mandant"), mandant}});
+    BuchungsSumme s;
+    if (q.next()) {
+        s.anzahl = q.value(0).toInt();
+        s.gesamt = q.value(1).toDouble();
+    }
+    return s;
+}
+
+PaymentRow ZahlungAusBuchung(const Buchung &b, const QLocale &locale)
+{
+    PaymentRow r;
+    r.Mandat = b.mandat;
+    r.Ausstellungsdatum = b.datum.isValid() ? b.datum.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    r.Name = b.name;
+    r.Verwendungszweck = b.verwendungszweck;
+    r.Betrag = formatAmountText(b.betrag, locale);
+    r.Bankname = b.bankname;
+    r.BLZ = b.blz;
+    r.Konto = b.konto;
+    r.Land = b.iban.left(2).toUpper();
+    r.IBAN = b.iban;
+    r.BICFI = b.bicfi;
+    r.Email = b.email;
+    return r;
+}

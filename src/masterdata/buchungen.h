@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sepa/paymentrow.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class Database;
+
+// One booking of a client: a single payment kept until a SEPA file is written from it. Every
+// action finds its row by ID, never by its texts, so two bookings of one mandate stay apart.
+struct Buchung
+{
+    qint64 id = 0; // Buchungen.ID; 0 for one not yet stored
+    QString mandant; // the client's Kontoinhaber
+    QString mandat;
+    QDate datum; // the mandate's signature date
+    QString name;
+    QString verwendungszweck;
+    double betrag = 0;
+    QString bankname;
+    QString blz;
+    QString konto;
+    QString iban;
+    QString bicfi;
+    QString email;
+    bool archiviert = false;
+};
+
+// The client's bookings, open or archived, in the order they were entered. Throws DbError.
+QList<Buchung> BuchungenLaden(Database &db, const QString &mandant, bool archiv);
+
+// Stores a new booking, open, and returns its ID. With `ersetzt` set, the open booking of
+// that ID is deleted in the same transaction; an archived one is never touched.
+qint64 BuchungSpeichern(Database &db, const Buchung &buchung, qint64 ersetzt = 0);
+
+// Deletes the booking of that ID; false when there is none.
+bool BuchungLoeschen(Database &db, qint64 id);
+
+// Marks the open bookings of these IDs as archived, in one transaction; bookings archived
+// already stay as they are. Returns how many were marked.
+int BuchungenArchivieren(Database &db, const QList<qint64> &ids);
+
+// The count and total of the client's open bookings, whatever the window shows.
+struct BuchungsSumme
+{
+    int anzahl = 0;
+    double gesamt = 0;
+};
+BuchungsSumme OffeneBuchungenSumme(Database &db, const QString &mandant);
+
+// The booking as a row of a payment list (amount in the currency format, date as a date
+// text, country from the IBAN).
+PaymentRow ZahlungAusBuchung(const Buchung &buchung, const QLocale &locale = QLocale());

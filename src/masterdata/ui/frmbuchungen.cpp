@@ -1,0 +1,622 @@
+#include "masterdata/ui/frmbuchungen.h"
+
+#include "bank/bankdirectory.h"
+#include "bank/iban.h"
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/commonhelpers.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/records.h"
+#include "masterdata/buchungen.h"
+#include "masterdata/ui/frmausstellungsdatum.h"
+#include "masterdata/ui/frmverwendungszweck.h"
+#include "messages/messages.h"
+#include "reports/ui/listexportdialog.h"
+#include "sepa/ui/frmsepa.h"
+#include "ui/captionedfield.h"
+#include "ui/dialogs.h"
+#include "ui/helpers.h"
+#include "ui/language.h"
+#include "ui/paymentlistmodel.h"
+#include "ui/style.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+const QString kForm = QStringLiteral("frmBuchungen");
+} // namespace
+
+FrmBuchungen::FrmBuchungen(QWidget *parent)
+    : ChildWindow(kForm, QStringLiteral("Buchungen erstellen"), parent)
+{
+    auto *layout = new QGridLayout(this);
+
+    auto *client = new QGroupBox(QStringLiteral("Mandant"), this);
+    client->setObjectName(QStringLiteral("fraMandant"));
+    auto *clientGrid = new QGridLayout(client);
+    struct Def
+    {
+        int index;
+        const char *caption;
+        CaptionedField::Format format;
+        int row, column, span;
+    };
+    const Def clientDefs[] = {
+        {5, "Kontoinhaber", CaptionedField::MultiColumn, 0, 0, 2},
+        {9, "Land", CaptionedField::MultiColumn, 1, 0, 1},
+        {3, "BLZ", CaptionedField::Plain, 1, 1, 1},
+        {8, "Konto", CaptionedField::Plain, 2, 0, 1},
+        {1, "BIC-Code", CaptionedField::Plain, 2, 1, 1},
+        {0, "IBAN", CaptionedField::Plain, 3, 0, 2},
+        {4, "Bankname", CaptionedField::Plain, 4, 0, 1},
+        {7, "Gläubiger-ID", CaptionedField::Plain, 4, 1, 1},
+    };
+    for (const Def &d : clientDefs) {
+        m_txt[d.index] = new CaptionedField(QStringLiteral("txt(%1)").arg(d.index), QString::fromUtf8(d.caption),
+                                            d.format, client);
+        clientGrid->addWidget(m_txt[d.index], d.row, d.column, 1, d.span);
+    }
+    Style::setHintToolTip(m_txt[5], QStringLiteral("Wählen Sie den Kontoinhaber aus"));
+    m_txt[5]->setMinimumWidth(Style::twipsToPixels(4200));
+    connect(m_txt[5], &CaptionedField::valueChanged, this, &FrmBuchungen::MandantWaehlen);
+
+    auto *entry = new QGroupBox(QStringLiteral("Mandat / Empfänger"), this);
+    entry->setObjectName(QStringLiteral("fraMandat"));
+    auto *entryGrid = new QGridLayout(entry);
+    const Def entryDefs[] = {
+        {0, "Mandat", CaptionedField::MultiColumn, 0, 0, 1}, {1, "Name", CaptionedField::Plain, 0, 1, 1},
+        {2, "IBAN", CaptionedField::Plain, 1, 0, 1},         {3, "Konto", CaptionedField::Plain, 1, 1, 1},
+        {4, "BLZ", CaptionedField::Plain, 2, 0, 1},          {5, "BIC-Code", CaptionedField::Plain, 2, 1, 1},
+        {6, "Bankname", CaptionedField::Plain, 3, 0, 1},     {7, "Betrag", CaptionedField::Amount, 3, 1, 1},
+    };
+    for (const Def &d : entryDefs) {
+        m_mandat[d.index] = new CaptionedField(QStringLiteral("txtMandat(%1)").arg(d.index),
+                                               QString::fromUtf8(d.caption), d.format, entry);
+        entryGrid->addWidget(m_mandat[d.index], d.row, d.column, 1, d.span);
+    }
+    m_mandat[7]->setMaxLength(15);
+    m_mandat[7]->setAlignment(Qt::AlignRight);
+    m_mandat[1]->setMinimumWidth(Style::twipsToPixels(3600));
+    QComboBox *mandates = m_mandat[0]->comboBox();
+    mandates->setEditable(true);
+    mandates->setInsertPolicy(QComboBox::NoInsert);
+    mandates->lineEdit()->installEventFilter(this);
+    connect(m_mandat[0], &CaptionedField::valueChanged, this, &FrmBuchungen::MandatWaehlen);
+    connect(m_mandat[2], &CaptionedField::editingFinished, this, &FrmBuchungen::ibanVerlassen);
+
+    auto *textCaption = new QLabel(QStringLiteral("Verwendungszweck"), entry);
+    textCaption->setObjectName(QStringLiteral("lblMandat(8)"));
+    m_text = new QPlainTextEdit(entry);
+    m_text->setObjectName(QStringLiteral("txtMandat(8)"));
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setTabChangesFocus(true);
+    m_text->setFixedHeight(50);
+    TextBegrenzen(m_text, FrmVerwendungszweck::MaxLength);
+    entryGrid->addWidget(textCaption, 4, 0, 1, 2);
+    entryGrid->addWidget(m_text, 5, 0, 1, 2);
+    m_saveBox = new QCheckBox(QStringLiteral("Nicht vorhandene Daten im Adressbuch speichern"), entry);
+    m_saveBox->setObjectName(QStringLiteral("chkAdressBuchJN"));
+    m_book = new QPushButton(QStringLiteral("Buchen (F3)"), entry);
+    m_book->setObjectName(QStringLiteral("cmdBuchen"));
+    Style::setHintToolTip(m_book, QStringLiteral("Klicken Sie um den Buchungssatz zu erzeugen"));
+    connect(m_book, &QPushButton::clicked, this, [this] { Buchen(); });
+    entryGrid->addWidget(m_saveBox, 6, 0);
+    entryGrid->addWidget(m_book, 6, 1, Qt::AlignRight);
+
+    m_model = new PaymentListModel(this);
+    m_list = new QTreeView(this);
+    m_list->setObjectName(QStringLiteral("lvSepa"));
+    m_list->setModel(m_model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAlternatingRowColors(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->setMinimumHeight(160);
+    m_list->installEventFilter(this);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SpalteSortieren(m_list, column); });
+    connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex &index) { ZeileWaehlen(index.row()); });
+    connect(m_list, &QTreeView::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
+
+    const char *sumCaptions[2] = {"Anzahl Sätze", "Gesamtbetrag"};
+    for (int i = 0; i < 2; ++i) {
+        m_sums[i] = new CaptionedField(QStringLiteral("txtE(%1)").arg(i), QString::fromUtf8(sumCaptions[i]),
+                                       CaptionedField::Plain, this);
+        m_sums[i]->setReadOnly(true);
+        m_sums[i]->setAlignment(Qt::AlignRight);
+    }
+    m_sepa = new QPushButton(QStringLiteral("&Sepa erzeugen"), this);
+    m_sepa->setObjectName(QStringLiteral("cmdSepa"));
+    Style::setHintToolTip(m_sepa, QStringLiteral("Klicken Sie um die SEPA-Datei zu erzeugen"));
+    connect(m_sepa, &QPushButton::clicked, this, [this] { SepaErzeugen(); });
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mnuBuchungen"));
+    QMenu *view = m_menu->addMenu(UebersetzterText(kForm, QStringLiteral("mnuAnzeigen"), QStringLiteral("Anzeigen")));
+    m_showArchive = view->addAction(UebersetzterText(kForm, QStringLiteral("mnuArchiv"), QStringLiteral("Archiv")));
+    m_showArchive->setShortcut(QKeySequence(QStringLiteral("Ctrl+F11")));
+    m_showOpen = view->addAction(UebersetzterText(kForm, QStringLiteral("mnuOffene"), QStringLiteral("Offene")));
+    m_showOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+F12")));
+    for (QAction *a : {m_showArchive, m_showOpen})
+        a->setCheckable(true);
+    connect(m_showArchive, &QAction::triggered, this, [this] { AnsichtWechseln(true); });
+    connect(m_showOpen, &QAction::triggered, this, [this] { AnsichtWechseln(false); });
+    const auto add = [this](const char *name, const char *text, const char *shortcut) {
+        QAction *a = m_menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
+        if (*shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        return a;
+    };
+    m_delete = add("mnuLoeschen", "Löschen", "Ctrl+L");
+    m_date = add("mnuAusstellungsdatum", "Ausstellungsdatum", "Ctrl+D");
+    m_text2all = add("mnuVerwendungszweck", "Verwendungszweck", "Ctrl+W");
+    m_excel = add("mnuExportExcel", "Export (Excel)", "");
+    m_textExport = add("mnuExportText", "Export (Text)", "");
+    connect(m_delete, &QAction::triggered, this, [this] { Loeschen(); });
+    connect(m_date, &QAction::triggered, this, &FrmBuchungen::AusstellungsdatumFuerAlle);
+    connect(m_text2all, &QAction::triggered, this, &FrmBuchungen::VerwendungszweckFuerAlle);
+    connect(m_excel, &QAction::triggered, this, [this] { Exportieren(true); });
+    connect(m_textExport, &QAction::triggered, this, [this] { Exportieren(false); });
+
+    layout->addWidget(client, 0, 0);
+    layout->addWidget(entry, 0, 1);
+    layout->addWidget(m_list, 1, 0, 1, 2);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_sums[0]);
+    bottom->addWidget(m_sums[1]);
+    bottom->addWidget(m_sepa, 0, Qt::AlignBottom);
+    layout->addLayout(bottom, 2, 0, 1, 2);
+    layout->setRowStretch(1, 1);
+}
+
+void FrmBuchungen::opened()
+{
+    FensterEinrichten(this);
+    SpaltenLaden(this, m_list);
+    FelderSperren(this, true, {m_mandat[3], m_mandat[4], m_mandat[5], m_mandat[6]});
+    try {
+        m_txt[9]->fillList(LaenderListe(MainDatabase()));
+        m_txt[5]->fillList(MandantenListe(MainDatabase()));
+    } catch (const DbError &) {
+        // without a client table there is nothing to book for
+    }
+    fillMandate();
+    eintragLeeren();
+    if (m_txt[5]->listRowCount() > 0) {
+        m_txt[5]->selectListRow(0);
+        MandantWaehlen();
+    } else {
+        listeLaden();
+    }
+}
+
+void FrmBuchungen::fillMandate()
+{
+    try {
+        m_mandat[0]->clearList();
+        m_mandat[0]->fillList(AdressbuchListe(MainDatabase()));
+    } catch (const DbError &) {
+        // an unreadable address book leaves the mandate to be typed
+    }
+}
+
+QString FrmBuchungen::kontoinhaber() const
+{
+    return m_txt[5]->text();
+}
+
+void FrmBuchungen::MandantWaehlen()
+{
+    CaptionedField *clients = m_txt[5];
+    const int row = clients->currentListRow();
+    if (clients->listRowCount() == 0 || row < 0)
+        return;
+    m_txt[4]->setText(clients->listCell(row, 6));
+    m_txt[3]->setText(clients->listCell(row, 4));
+    m_txt[8]->setText(clients->listCell(row, 2));
+    m_txt[1]->setText(clients->listCell(row, 5));
+    m_txt[0]->setText(clients->listCell(row, 3));
+    m_txt[7]->setText(clients->listCell(row, 7));
+    const QString land = clients->listCell(row, 8);
+    if (land.isEmpty() || !m_txt[9]->setValue(land))
+        m_txt[9]->selectListRow(-1);
+    FelderSperren(this, true, {m_txt[4], m_txt[3], m_txt[8], m_txt[1], m_txt[0], m_txt[7], m_txt[9]});
+    listeLaden();
+}
+
+void FrmBuchungen::listeLaden()
+{
+    setWindowTitle(m_archiv ? UebersetzterText(kForm, QStringLiteral("Archiv"), QStringLiteral("Buchungsarchiv"))
+                            : UebersetzterText(kForm, QStringLiteral("Offen"), QStringLiteral("Buchungen erstellen")));
+    m_showArchive->setChecked(m_archiv);
+    m_showOpen->setChecked(!m_archiv);
+    m_model->clear();
+    QList<Buchung> bookings;
+    if (AppState::instance().DatabaseOpen && !kontoinhaber().isEmpty()) {
+        try {
+            bookings = BuchungenLaden(MainDatabase(), kontoinhaber(), m_archiv);
+        } catch (const DbError &) {
+            // an unreadable table shows an empty list
+        }
+    }
+    PaymentList rows;
+    QList<qint64> keys;
+    qint64 cents = 0;
+    for (const Buchung &b : bookings) {
+        rows << ZahlungAusBuchung(b);
+        keys << b.id;
+        cents += qRound64(b.betrag * 100.0);
+    }
+    m_model->setRows(rows);
+    m_model->setRowKeys(keys);
+    m_sums[0]->setText(QString::number(rows.size()));
+    m_sums[1]->setText(formatAmountText(double(cents) / 100.0));
+    m_selectedId = 0;
+    menueFreigeben();
+}
+
+void FrmBuchungen::menueFreigeben()
+{
+    const bool rows = m_model->rowCount() > 0;
+    m_delete->setEnabled(rows);
+    m_excel->setEnabled(rows);
+    m_textExport->setEnabled(rows);
+    m_date->setEnabled(rows && !m_archiv);
+    m_text2all->setEnabled(rows && !m_archiv);
+    // A file is written only from open bookings; the archive's were collected already.
+    m_sepa->setEnabled(!m_archiv);
+}
+
+void FrmBuchungen::GesamtSumme()
+{
+    BuchungsSumme sum;
+    try {
+        sum = OffeneBuchungenSumme(MainDatabase(), kontoinhaber());
+    } catch (const DbError &) {
+    }
+    m_sums[0]->setText(QString::number(sum.anzahl));
+    m_sums[1]->setText(formatAmountText(sum.gesamt));
+}
+
+void FrmBuchungen::neuesMandat(bool neu)
+{
+    FelderSperren(this, !neu, {m_mandat[1], m_mandat[2], m_saveBox});
+    m_saveBox->setChecked(neu);
+}
+
+void FrmBuchungen::MandatWaehlen()
+{
+    CaptionedField *list = m_mandat[0];
+    const int row = list->currentListRow();
+    if (row < 0)
+        return;
+    m_mandat[1]->setText(list->listCell(row, 2));
+    m_mandat[2]->setText(list->listCell(row, 4));
+    m_mandat[3]->setText(list->listCell(row, 3));
+    m_mandat[4]->setText(list->listCell(row, 5));
+    m_mandat[5]->setText(list->listCell(row, 6));
+    m_mandat[6]->setText(list->listCell(row, 7));
+    neuesMandat(false);
+}
+
+void FrmBuchungen::MandatEingegeben()
+{
+    const QString typed = m_mandat[0]->comboBox()->currentText();
+    if (typed.isEmpty())
+        return;
+    if (m_mandat[0]->setValue(typed)) {
+        MandatWaehlen();
+        return;
+    }
+    // A mandate the address book lacks: its data is typed, and may be stored there.
+    m_mandat[0]->comboBox()->setCurrentIndex(-1);
+    m_mandat[0]->comboBox()->setEditText(typed);
+    for (int i = 1; i < 8; ++i)
+        m_mandat[i]->setText(QString());
+    m_text->clear();
+    neuesMandat(true);
+    m_mandat[1]->lineEdit()->setFocus();
+}
+
+void FrmBuchungen::ibanVerlassen()
+{
+    const QString iban = m_mandat[2]->text().remove(QLatin1Char(' ')).toUpper();
+    if (iban.size() < 2 || !AppState::instance().DatabaseOpen)
+        return;
+    try {
+        const IbanTeile teile = IbanZerlegen(MainDatabase(), iban);
+        if (teile.land.isEmpty())
+            return;
+        m_mandat[2]->setText(iban);
+        m_mandat[4]->setText(teile.blz);
+        m_mandat[3]->setText(teile.konto);
+        const BankDaten bank = BankSuchen(MainDatabase(), teile.land, teile.blz);
+        m_mandat[6]->setText(bank.name);
+        m_mandat[5]->setText(bank.bic);
+    } catch (const DbError &) {
+        // a damaged country or bank table leaves the fields as typed
+    }
+}
+
+void FrmBuchungen::eintragLeeren()
+{
+    m_mandat[0]->comboBox()->setCurrentIndex(-1);
+    m_mandat[0]->comboBox()->clearEditText();
+    for (int i = 1; i < 7; ++i)
+        m_mandat[i]->setText(QString());
+    m_mandat[7]->setAmount(0);
+    m_text->clear();
+    m_selectedId = 0;
+    neuesMandat(false);
+}
+
+bool FrmBuchungen::Buchen()
+{
+    // A looked-up bank that is not known holds no value.
+    for (int i : {5, 6}) {
+        if (m_mandat[i]->text() == kNichtErmittelbar)
+            m_mandat[i]->setText(QString());
+    }
+    const QList<QWidget *> required {m_mandat[0]->comboBox()->lineEdit(),
+                                     m_mandat[1],
+                                     m_mandat[3],
+                                     m_mandat[4],
+                                     m_mandat[5],
+                                     m_mandat[6],
+                                     m_mandat[7],
+                                     m_text};
+    if (PflichtfelderPruefen(required))
+        return false;
+    bool ok = false;
+    const double betrag = m_mandat[7]->amount(&ok);
+    if (!ok || !std::isfinite(betrag) || betrag <= 0) {
+        Dialogs::message(this, MessageText(28), DialogService::Icon::Information);
+        m_mandat[7]->lineEdit()->setFocus();
+        return false;
+    }
+    const QString mandat = m_mandat[0]->comboBox()->currentText();
+    const int chosen = m_mandat[0]->currentListRow();
+    const bool fromList = chosen >= 0 && m_mandat[0]->listCell(chosen, 1) == mandat;
+
+    // An open booking of this mandate is replaced: the one picked in the list, else the first.
+    qint64 ersetzt = 0;
+    try {
+        const QList<Buchung> open = BuchungenLaden(MainDatabase(), kontoinhaber(), false);
+        for (const Buchung &b : open) {
+            if (b.mandat != mandat)
+                continue;
+            if (ersetzt == 0 || b.id == m_selectedId)
+                ersetzt = b.id;
+        }
+    } catch (const DbError &) {
+        return false;
+    }
+    if (ersetzt > 0 && !Dialogs::question(this, MessageText(27)))
+        return false;
+
+    Buchung b;
+    b.mandant = kontoinhaber();
+    b.mandat = mandat;
+    const QDate signed_
+        = fromList ? QDate::fromString(m_mandat[0]->listCell(chosen, 8), QStringLiteral("dd.MM.yyyy")) : QDate();
+    b.datum = signed_.isValid() ? signed_ : Clock::today().addDays(-1);
+    b.name = m_mandat[1]->text();
+    b.verwendungszweck = m_text->toPlainText();
+    b.betrag = std::round(betrag * 100.0) / 100.0;
+    b.bankname = m_mandat[6]->text();
+    b.blz = m_mandat[4]->text();
+    b.konto = m_mandat[3]->text();
+    b.iban = m_mandat[2]->text();
+    b.bicfi = m_mandat[5]->text();
+    b.email = fromList ? m_mandat[0]->listCell(chosen, 10) : QString();
+    try {
+        BuchungSpeichern(MainDatabase(), b, ersetzt);
+    } catch (const DbError &error) {
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        return false;
+    }
+    if (m_saveBox->isChecked()) {
+        EmpfaengerDaten e;
+        e.mandat = mandat;
+        e.name = b.name;
+        e.land = b.iban.left(2);
+        e.blz = b.blz;
+        e.konto = b.konto;
+        e.iban = b.iban;
+        e.bic = b.bicfi;
+        e.bankname = b.bankname;
+        e.fibukonto = QStringLiteral("*");
+        EmpfaengerSpeichern(e);
+        m_saveBox->setChecked(false);
+        fillMandate();
+    }
+    listeLaden();
+    eintragLeeren();
+    m_mandat[0]->comboBox()->setFocus();
+    return true;
+}
+
+int FrmBuchungen::selectedRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void FrmBuchungen::ZeileWaehlen(int row)
+{
+    const qint64 id = m_model->rowKey(row);
+    if (id <= 0)
+        return;
+    m_list->setCurrentIndex(m_model->index(row, 0));
+    const PaymentRow &p = m_model->row(row);
+    if (m_mandat[0]->setValue(p.Mandat)) {
+        FelderSperren(this, true,
+                      {m_saveBox, m_mandat[1], m_mandat[2], m_mandat[3], m_mandat[4], m_mandat[5], m_mandat[6]});
+        m_saveBox->setChecked(false);
+    } else {
+        m_mandat[0]->comboBox()->setCurrentIndex(-1);
+        m_mandat[0]->comboBox()->setEditText(p.Mandat);
+        if (!m_archiv)
+            neuesMandat(true);
+    }
+    m_mandat[1]->setText(p.Name);
+    m_text->setPlainText(p.Verwendungszweck);
+    m_mandat[7]->setText(p.Betrag);
+    m_mandat[6]->setText(p.Bankname);
+    m_mandat[4]->setText(p.BLZ);
+    m_mandat[3]->setText(p.Konto);
+    m_mandat[2]->setText(p.IBAN);
+    m_mandat[5]->setText(p.BICFI);
+    m_selectedId = m_archiv ? 0 : id;
+}
+
+bool FrmBuchungen::Loeschen()
+{
+    const int row = selectedRow();
+    if (m_model->rowCount() == 0 || row < 0)
+        return false;
+    const QString question = m_archiv ? QStringLiteral("Ausgewählten Eintrag aus dem Buchungsarchiv entfernen?")
+                                      : QStringLiteral("Ausgewählten Eintrag aus der Buchung entfernen?");
+    if (!Dialogs::question(this, question))
+        return false;
+    try {
+        BuchungLoeschen(MainDatabase(), m_model->rowKey(row));
+    } catch (const DbError &) {
+        return false;
+    }
+    listeLaden();
+    return true;
+}
+
+void FrmBuchungen::AnsichtWechseln(bool archiv)
+{
+    m_archiv = archiv;
+    listeLaden();
+}
+
+bool FrmBuchungen::SepaErzeugen()
+{
+    if (m_archiv)
+        return false;
+    for (int i : {1, 4}) {
+        if (m_txt[i]->text() == kNichtErmittelbar)
+            m_txt[i]->setText(QString());
+    }
+    if (PflichtfelderPruefen({m_txt[0], m_txt[1], m_txt[3], m_txt[4], m_txt[5], m_txt[8], m_txt[9]}))
+        return false;
+    if (m_model->rowCount() == 0)
+        return false;
+    // What goes into the file is exactly what is listed now; these are archived afterwards.
+    const PaymentList rows = m_model->rows();
+    const QList<qint64> ids = m_model->rowKeys();
+    bool ok = false;
+    const double betrag = parseAmountText(m_sums[1]->text(), &ok);
+    CaptionedField *clients = m_txt[5];
+    const QString url = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
+    FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(), ok ? betrag : 0,
+                    m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(), QString(), QString(), QString(), rows,
+                    url, QString(), 0, false, this);
+    if (!AppState::instance().SepaDateiErstellt)
+        return false;
+    try {
+        BuchungenArchivieren(MainDatabase(), ids);
+    } catch (const DbError &error) {
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+    }
+    listeLaden();
+    return true;
+}
+
+void FrmBuchungen::AusstellungsdatumFuerAlle()
+{
+    if (m_archiv || m_model->rowCount() == 0)
+        return;
+    PaymentList rows = m_model->rows();
+    if (AusstellungsdatumUebertragen(rows, m_saveBox->isChecked(), this))
+        m_model->updateRows(rows);
+}
+
+void FrmBuchungen::VerwendungszweckFuerAlle()
+{
+    if (m_archiv || m_model->rowCount() == 0)
+        return;
+    PaymentList rows = m_model->rows();
+    if (VerwendungszweckUebertragen(rows, this))
+        m_model->updateRows(rows);
+}
+
+void FrmBuchungen::Exportieren(bool excel)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    exportViewWithDialog(m_list, excel ? ExportFormat::Excel : ExportFormat::Text, ExportRows::All);
+}
+
+bool FrmBuchungen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_mandat[0]->comboBox()->lineEdit()) {
+            if (key->key() == Qt::Key_F3) {
+                Buchen();
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                MandatEingegeben();
+                return true;
+            }
+        } else if (watched == m_list && (key->modifiers() & Qt::ControlModifier)) {
+            switch (key->key()) {
+            case Qt::Key_F11:
+                AnsichtWechseln(true);
+                return true;
+            case Qt::Key_F12:
+                AnsichtWechseln(false);
+                return true;
+            case Qt::Key_L:
+                Loeschen();
+                return true;
+            case Qt::Key_D:
+                AusstellungsdatumFuerAlle();
+                return true;
+            case Qt::Key_W:
+                VerwendungszweckFuerAlle();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void FrmBuchungen::closeEvent(QCloseEvent *event)
+{
+    ChildWindow::closeEvent(event);
+}

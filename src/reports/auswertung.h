@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The lists of the evaluations window: archived files, their single transactions and the
+// manual bookings, each with the total of its amount column. Dates are bound as dates; an
+// empty name or account stands for all of them ("*", the database layer's wildcard).
+
+struct AuswertungsListe
+{
+    QList<QStringList> rows; // the cells as shown
+    QList<qint32> keys; // SEPAIndex per row (files and transactions), 0 for bookings
+    double summe = 0;
+};
+
+// Files of a client (empty: all clients) executed between two dates; an invalid date is
+// 01.01.2000 or 31.12.2999. Columns: Index, Nachrichten-ID, Art, Kontoinhaber, IBAN, Bank,
+// Datum, Betrag (direct debits positive, transfers negative).
+AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis);
+
+// One month's totals of the statistics: direct debits and transfers apart, as positive sums.
+struct Monatssumme
+{
+    QDate monat; // the first day of the month
+    double lastschriften = 0;
+    double ueberweisungen = 0;
+};
+
+struct StatistikListe : AuswertungsListe
+{
+    QList<Monatssumme> monate; // in calendar order, only months with transactions
+};
+
+// The transactions of a client's files between two dates whose payee is in the address book
+// under the same mandate and IBAN. `fibukonto` and `mandat` empty select all. Columns: Index,
+// Nachrichten-ID, Art, Mandat (the payee), IBAN, Bank, V.Zweck, Datum, Betrag (transfers
+// positive, direct debits negative), Kontobezeichnung.
+StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
+                                  const QString &fibukonto, const QString &mandat);
+
+// The bookings of a client between two dates, archived or open, newest first. An invalid
+// date gives no rows. Columns: Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag.
+AuswertungsListe BuchungenListe(Database &db, const QString &mandant, const QDate &von, const QDate &bis, bool archiv);

@@ -1,0 +1,351 @@
+#include "reports/ui/frmuebersicht.h"
+
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "db/cursor.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/records.h"
+#include "messages/messages.h"
+#include "reports/auswertung.h"
+#include "reports/ui/listexportdialog.h"
+#include "reports/ui/textrowsmodel.h"
+#include "sepa/sepaarchive.h"
+#include "sepa/ui/frmsepa.h"
+#include "sepa/ui/frmsepaeinzelsatz.h"
+#include "ui/captionedfield.h"
+#include "ui/dialogs.h"
+#include "ui/helpers.h"
+#include "ui/language.h"
+#include "ui/style.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kForm = QStringLiteral("frmUebersicht");
+
+QTreeView *makeList(const QString &name, QAbstractItemModel *model, QWidget *parent)
+{
+    auto *list = new QTreeView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true); // a year of a large archive scrolls without measuring rows
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setAlternatingRowColors(true);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->header()->setStretchLastSection(false);
+    list->header()->setDefaultSectionSize(Style::twipsToPixels(1400));
+    return list;
+}
+
+} // namespace
+
+FrmUebersicht::FrmUebersicht(QWidget *parent)
+    : ChildWindow(kForm, QStringLiteral("Auswertungen und Berichte"), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab"));
+    layout->addWidget(m_tabs, 1);
+
+    const QStringList headers[3]
+        = {{QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"),
+            QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("Datum"),
+            QStringLiteral("Betrag")},
+           {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"), QStringLiteral("Mandat"),
+            QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("V.Zweck"), QStringLiteral("Datum"),
+            QStringLiteral("Betrag"), QStringLiteral("Kontobezeichnung")},
+           {QStringLiteral("Mandat"), QStringLiteral("Datum"), QStringLiteral("Name"),
+            QStringLiteral("Verwendungszweck"), QStringLiteral("IBAN"), QStringLiteral("Betrag")}};
+    const char *listNames[3] = {"lvSepa", "lvStatistik", "lvBuchung"};
+    const char *tabTexts[3] = {"Kumulierte Buchungen", "Details (Positionsdaten)", "Manuelle Buchungen"};
+
+    for (int tab = 0; tab < 3; ++tab) {
+        auto *page = new QWidget(m_tabs);
+        auto *grid = new QGridLayout(page);
+        auto *filters = new QHBoxLayout;
+        m_filters[tab][0] = new CaptionedField(QStringLiteral("txtKontoinhaber(%1)").arg(tab),
+                                               QStringLiteral("Kontoinhaber"), CaptionedField::MultiColumn, page);
+        Style::setHintToolTip(m_filters[tab][0], QStringLiteral("Wählen Sie den Kontoinhaber aus"));
+        m_filters[tab][0]->setMinimumWidth(Style::twipsToPixels(3600));
+        filters->addWidget(m_filters[tab][0]);
+        for (int i : {1, 2}) {
+            m_filters[tab][i] = new CaptionedField(
+                QStringLiteral("txtDatum%1(%2)").arg(i == 1 ? "Von" : "Bis").arg(tab),
+                i == 1 ? QStringLiteral("Datum von") : QStringLiteral("Datum bis"), CaptionedField::Date, page);
+            m_filters[tab][i]->setMaxLength(10);
+            m_filters[tab][i]->setMinimumWidth(Style::twipsToPixels(1700));
+            Style::setHintToolTip(m_filters[tab][i], QStringLiteral("Wählen Sie das Ausführungsdatum der Bank aus"));
+            filters->addWidget(m_filters[tab][i]);
+        }
+        if (tab == 1) {
+            m_filters[1][3] = new CaptionedField(QStringLiteral("txtEmpfaenger"), QStringLiteral("Empfänger"),
+                                                 CaptionedField::MultiColumn, page);
+            m_filters[1][4] = new CaptionedField(QStringLiteral("txtFibukonto"), QStringLiteral("Fibu-Konto"),
+                                                 CaptionedField::MultiColumn, page);
+            Style::setHintToolTip(m_filters[1][4],
+                                  QStringLiteral("Wählen Sie das Fibukonto aus, wodrauf die Buchung erfolgt"));
+            filters->addWidget(m_filters[1][3]);
+            filters->addWidget(m_filters[1][4]);
+        }
+        if (tab == 2) {
+            m_archiv = new QCheckBox(QStringLiteral("Archiv anzeigen"), page);
+            m_archiv->setObjectName(QStringLiteral("chkArchiv"));
+            m_archiv->setChecked(true);
+            filters->addWidget(m_archiv, 0, Qt::AlignBottom);
+        }
+        filters->addStretch();
+        grid->addLayout(filters, 0, 0);
+
+        m_models[tab] = new TextRowsModel(headers[tab], this);
+        m_lists[tab] = makeList(QString::fromLatin1(listNames[tab]), m_models[tab], page);
+        if (tab < 2) {
+            Style::setHintToolTip(m_lists[tab], QStringLiteral("Rechts Klicken für Funktionsauswahl"));
+            m_lists[tab]->header()->setSectionsClickable(true);
+            QTreeView *view = m_lists[tab];
+            connect(view->header(), &QHeaderView::sectionClicked, this,
+                    [view](int column) { SpalteSortieren(view, column); });
+        }
+        if (tab == 1) {
+            // The months of the chosen period beside the list, following the same filters.
+            m_chart = new QChartView(page);
+            m_chart->setObjectName(QStringLiteral("chtStatistik"));
+            m_chart->setRenderHint(QPainter::Antialiasing);
+            m_chart->setMinimumWidth(380);
+            auto *split = new QSplitter(Qt::Horizontal, page);
+            split->addWidget(m_lists[tab]);
+            split->addWidget(m_chart);
+            split->setStretchFactor(0, 3);
+            split->setStretchFactor(1, 2);
+            grid->addWidget(split, 1, 0);
+            chartFuellen({});
+        } else {
+            grid->addWidget(m_lists[tab], 1, 0);
+        }
+        grid->setRowStretch(1, 1);
+        m_tabs->addTab(page, QString::fromUtf8(tabTexts[tab]));
+
+        m_menus[tab] = new QMenu(this);
+        QMenu *menu = m_menus[tab];
+        const auto add = [this, menu](const char *name, const char *text) {
+            return menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
+        };
+        if (tab == 0) {
+            connect(add("mnuBearbeiten", "Bearbeiten"), &QAction::triggered, this, &FrmUebersicht::Bearbeiten);
+            connect(add("mnuErneut", "Erneut erstellen"), &QAction::triggered, this, [this] { ErneutErstellen(); });
+        }
+        connect(add("mnuExportExcel", "Export (Excel)"), &QAction::triggered, this,
+                [this, tab] { Exportieren(tab, true); });
+        connect(add("mnuExportText", "Export (Text)"), &QAction::triggered, this,
+                [this, tab] { Exportieren(tab, false); });
+        if (tab == 0)
+            connect(add("mnuLoeschen", "Löschen"), &QAction::triggered, this, [this] { Loeschen(); });
+        connect(add("mnuAktualisieren", "Aktualisieren"), &QAction::triggered, this, [this, tab] { listeLaden(tab); });
+        connect(m_lists[tab], &QTreeView::customContextMenuRequested, this,
+                [this, tab](const QPoint &at) { m_menus[tab]->popup(m_lists[tab]->viewport()->mapToGlobal(at)); });
+    }
+
+    m_summe = new QLabel(this);
+    m_summe->setObjectName(QStringLiteral("lstSumme"));
+    m_summe->setFrameShape(QFrame::Box);
+    layout->addWidget(m_summe);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &FrmUebersicht::listeLaden);
+}
+
+CaptionedField *FrmUebersicht::filter(int tab, int index) const
+{
+    return m_filters[tab][index];
+}
+
+void FrmUebersicht::opened()
+{
+    FensterEinrichten(this);
+    try {
+        Database &db = MainDatabase();
+        const DropDownListData clients = MandantenListe(db);
+        for (int tab = 0; tab < 3; ++tab) {
+            m_filters[tab][0]->fillList(clients);
+            if (m_filters[tab][0]->listRowCount() > 0)
+                m_filters[tab][0]->selectListRow(0);
+        }
+        m_filters[1][3]->fillList(AdressbuchListe(db));
+        m_filters[1][3]->selectListRow(-1);
+        m_filters[1][4]->fillList(FibukontenListe(db));
+        if (m_filters[1][4]->listRowCount() > 0)
+            m_filters[1][4]->selectListRow(0);
+    } catch (const DbError &) {
+        // without the tables the filters stay empty
+    }
+    const QDate today = Clock::today();
+    for (int tab = 0; tab < 3; ++tab) {
+        m_filters[tab][1]->setDate(today.addDays(-30));
+        m_filters[tab][2]->setDate(today.addDays(30));
+    }
+    if (m_tabs->currentIndex() == 0)
+        listeLaden(0);
+    else
+        m_tabs->setCurrentIndex(0);
+}
+
+void FrmUebersicht::summeSetzen(double summe)
+{
+    const bool german = AppState::instance().LanguageCode == QLatin1String("DE");
+    m_summe->setText((german ? QStringLiteral("Summe: ") : QStringLiteral("Sum: ")) + formatAmountText(summe));
+}
+
+void FrmUebersicht::listeLaden(int tab)
+{
+    if (!AppState::instance().DatabaseOpen || tab < 0 || tab > 2)
+        return;
+    CaptionedField *const *f = m_filters[tab];
+    try {
+        Database &db = MainDatabase();
+        if (tab == 0) {
+            const AuswertungsListe list = SepaDateienListe(db, f[0]->text(), f[1]->date(), f[2]->date());
+            m_models[0]->setRows(list.rows, list.keys);
+            summeSetzen(list.summe);
+        } else if (tab == 1) {
+            if (PflichtfelderPruefen({f[0], f[1], f[2]}))
+                return;
+            const QString mandat = f[3]->currentListRow() >= 0 ? f[3]->value() : QString();
+            const QString konto = f[4]->currentListRow() >= 0 ? f[4]->value() : QString();
+            const StatistikListe list = SepaStatistikListe(db, f[0]->text(), f[1]->date(), f[2]->date(), konto, mandat);
+            m_models[1]->setRows(list.rows, list.keys);
+            chartFuellen(list.monate);
+            summeSetzen(list.summe);
+        } else {
+            const AuswertungsListe list
+                = BuchungenListe(db, f[0]->text(), f[1]->date(), f[2]->date(), m_archiv->isChecked());
+            m_models[2]->setRows(list.rows, list.keys);
+            summeSetzen(list.summe);
+        }
+    } catch (const DbError &error) {
+        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
+                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+    }
+}
+
+void FrmUebersicht::chartFuellen(const QList<Monatssumme> &monate)
+{
+    const bool german = AppState::instance().LanguageCode == QLatin1String("DE");
+    auto *chart = new QChart;
+    chart->setTitle(german ? QStringLiteral("Summen je Monat") : QStringLiteral("Totals per month"));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto *debits = new QBarSet(german ? QStringLiteral("Lastschriften") : QStringLiteral("Direct debits"));
+    auto *transfers = new QBarSet(german ? QStringLiteral("Überweisungen") : QStringLiteral("Transfers"));
+    QStringList months;
+    double highest = 0;
+    for (const Monatssumme &m : monate) {
+        *debits << m.lastschriften;
+        *transfers << m.ueberweisungen;
+        months << m.monat.toString(QStringLiteral("MM.yyyy"));
+        highest = qMax(highest, qMax(m.lastschriften, m.ueberweisungen));
+    }
+    auto *series = new QBarSeries;
+    series->append(debits);
+    series->append(transfers);
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(months);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setRange(0, highest > 0 ? highest * 1.1 : 1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelsFont(Style::schemeFont(8));
+    x->setLabelsFont(Style::schemeFont(8));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    QChart *old = m_chart->chart();
+    m_chart->setChart(chart);
+    delete old;
+}
+
+qint32 FrmUebersicht::selectedIndex() const
+{
+    const QModelIndex current = m_lists[0]->currentIndex();
+    return current.isValid() ? m_models[0]->key(current.row()) : 0;
+}
+
+void FrmUebersicht::Bearbeiten()
+{
+    const qint32 index = selectedIndex();
+    if (index <= 0)
+        return;
+    FrmSEPAEinzelsatz::Aufruf(index, this);
+    listeLaden(0);
+}
+
+bool FrmUebersicht::ErneutErstellen()
+{
+    const qint32 index = selectedIndex();
+    if (index <= 0 || !Dialogs::question(this, MessageText(56)))
+        return false;
+    try {
+        Cursor head = MainDatabase().snapshot(QStringLiteral("SELECT * FROM SEPAKoepfe WHERE SEPAIndex = :idx"),
+                                              {{QStringLiteral("idx"), index}});
+        if (head.recordCount() == 0)
+            return false;
+        head.moveFirst();
+        FrmSEPA::Aufruf(head.text(QStringLiteral("Kontoinhaber")), head.text(QStringLiteral("IBAN")),
+                        head.text(QStringLiteral("BICFI")), head.text(QStringLiteral("Bankname")),
+                        head.value(QStringLiteral("Kontrollsumme")).toDouble(),
+                        head.value(QStringLiteral("AnzahlDatensaetze")).toInt(), index,
+                        head.text(QStringLiteral("ReferenzID")), head.text(QStringLiteral("SEPAID")),
+                        head.text(QStringLiteral("LastCode")), head.text(QStringLiteral("LastType")),
+                        head.text(QStringLiteral("Art")), PaymentList(), QString(), QString(), 0, false, this);
+    } catch (const DbError &error) {
+        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
+                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+        return false;
+    }
+    return AppState::instance().SepaDateiErstellt;
+}
+
+bool FrmUebersicht::Loeschen()
+{
+    const qint32 index = selectedIndex();
+    if (index <= 0 || !AppState::instance().DatabaseOpen)
+        return false;
+    bool deleted = false;
+    try {
+        Database &db = MainDatabase();
+        if (Dialogs::question(this, MessageText(57), true))
+            deleted = sepaArchivLoeschen(db, index);
+        // Whatever the answer: the next file gets the number after the highest one left.
+        sepaNummernkreisZuruecksetzen(db);
+    } catch (const DbError &error) {
+        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
+                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+    }
+    listeLaden(0);
+    return deleted;
+}
+
+void FrmUebersicht::Exportieren(int tab, bool excel)
+{
+    if (m_models[tab]->rowCount() == 0)
+        return;
+    exportViewWithDialog(m_lists[tab], excel ? ExportFormat::Excel : ExportFormat::Text, ExportRows::All);
+}

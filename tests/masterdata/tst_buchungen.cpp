@@ -1,0 +1,125 @@
+#include "support/testsupport.h"
+
+#include "db/database.h"
+#include "masterdata/buchungen.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <memory>
+
+// Bookings on a real database: each action reaches exactly the row it was given, archived
+// bookings are never collected or replaced again, and client names with apostrophes work.
+class TestBuchungen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+
+    static Buchung buchung(const QString &mandant, const QString &mandat, const QString &text, double betrag)
+    {
+        Buchung b;
+        b.mandant = mandant;
+        b.mandat = mandat;
+        b.datum = QDate(2024, 1, 15);
+        b.name = QStringLiteral("Änne Köhler");
+        b.verwendungszweck = text;
+        b.betrag = betrag;
+        b.iban = QStringLiteral("DE43500105170012345678");
+        b.blz = QStringLiteral("50010517");
+        b.konto = QStringLiteral("0012345678");
+        b.bankname = QStringLiteral("ING");
+        b.bicfi = QStringLiteral("INGDDEFFXXX");
+        return b;
+    }
+
+    static QList<qint64> ids(const QList<Buchung> &list)
+    {
+        QList<qint64> result;
+        for (const Buchung &b : list)
+            result << b.id;
+        return result;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+    }
+    void cleanup() { m_home.reset(); }
+
+    // A monthly mandate: last month's booking, archived, has the same client, mandate and
+    // text as this month's. Writing this month archives this month's and leaves nothing open.
+    void monthAfterMonthOnlyTheOpenOnesAreArchived()
+    {
+        Database &db = m_home->db();
+        const QString club = QStringLiteral("Kegelclub d'Alte Eiche");
+        const qint64 january
+            = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 10));
+        QCOMPARE(BuchungenArchivieren(db, {january}), 1);
+
+        const qint64 february
+            = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 10));
+        const qint64 other = BuchungSpeichern(db, buchung(club, QStringLiteral("M-2"), QString(), 25.5));
+        const QList<Buchung> open = BuchungenLaden(db, club, false);
+        QCOMPARE(ids(open), (QList<qint64> {february, other}));
+        QCOMPARE(OffeneBuchungenSumme(db, club).anzahl, 2);
+        QCOMPARE(OffeneBuchungenSumme(db, club).gesamt, 35.5);
+
+        // Archiving the listed IDs (the January one slipped in) marks only the two open ones.
+        QCOMPARE(BuchungenArchivieren(db, {february, other, january}), 2);
+        QVERIFY(BuchungenLaden(db, club, false).isEmpty());
+        QCOMPARE(ids(BuchungenLaden(db, club, true)), (QList<qint64> {january, february, other}));
+        QCOMPARE(OffeneBuchungenSumme(db, club).anzahl, 0);
+
+        // March: only the new booking is open.
+        const qint64 march = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 10));
+        QCOMPARE(ids(BuchungenLaden(db, club, false)), QList<qint64> {march});
+    }
+
+    // Replacing or deleting addresses one booking by its ID, even when another one has the
+    // same mandate and text; an archived booking is never replaced.
+    void replaceAndDeleteByID()
+    {
+        Database &db = m_home->db();
+        const QString club = QStringLiteral("TSV");
+        const qint64 archived = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 1));
+        BuchungenArchivieren(db, {archived});
+        const qint64 first = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 2));
+        const qint64 second = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 3));
+
+        const qint64 replaced
+            = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 4), second);
+        QList<Buchung> open = BuchungenLaden(db, club, false);
+        QCOMPARE(ids(open), (QList<qint64> {first, replaced}));
+        QCOMPARE(open.last().betrag, 4.0);
+        QCOMPARE(open.last().datum, QDate(2024, 1, 15));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT Datum FROM Buchungen WHERE ID = :id"), {{QStringLiteral("id"), replaced}})
+                .toString(),
+            QStringLiteral("2024-01-15"));
+
+        BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 5), archived);
+        QCOMPARE(ids(BuchungenLaden(db, club, true)), QList<qint64> {archived});
+
+        QVERIFY(BuchungLoeschen(db, first));
+        QVERIFY(!BuchungLoeschen(db, first));
+        QCOMPARE(BuchungenLaden(db, club, false).size(), 2);
+        QCOMPARE(BuchungenLaden(db, club, true).size(), 1);
+    }
+
+    void paymentRow()
+    {
+        Buchung b = buchung(QStringLiteral("TSV"), QStringLiteral("M-1"), QStringLiteral("Beitrag"), 1234.5);
+        const PaymentRow r = ZahlungAusBuchung(b);
+        QCOMPARE(r.Betrag, formatAmountText(1234.5));
+        QCOMPARE(r.Land, QStringLiteral("DE"));
+        QCOMPARE(r.Ausstellungsdatum, QStringLiteral("15.01.2024"));
+        QCOMPARE(r.BICFI, QStringLiteral("INGDDEFFXXX"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBuchungen)
+#include "tst_buchungen.moc"

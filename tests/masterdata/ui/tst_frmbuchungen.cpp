@@ -1,0 +1,239 @@
+#include "support/testsupport.h"
+#include "uitest.h"
+
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/settings.h"
+#include "db/database.h"
+#include "masterdata/ui/frmbuchungen.h"
+#include "messages/messages.h"
+#include "sepa/ui/frmsepa.h"
+#include "ui/captionedfield.h"
+#include "ui/childwindow.h"
+#include "ui/dialogs.h"
+#include "ui/paymentlistmodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+#include <QTreeView>
+
+#include <memory>
+
+using Kind = ScriptedDialogService::Kind;
+
+// The bookings window from an empty data folder: bookings for a client are written as a file,
+// archived and gone from the open view; next month only the new ones are written.
+class TestFrmBuchungen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+
+    static QString client() { return QStringLiteral("Sportverein Grün-Weiß Köln e.V."); }
+
+    void book(FrmBuchungen *w, const QString &mandat, const QString &name, const QString &iban, const QString &betrag,
+              const QString &text)
+    {
+        w->mandatField(0)->comboBox()->setEditText(mandat);
+        w->MandatEingegeben();
+        if (!name.isEmpty()) {
+            w->mandatField(1)->setText(name);
+            typeAndLeave(w->mandatField(2), iban);
+        }
+        w->mandatField(7)->setText(betrag);
+        w->verwendungszweck()->setPlainText(text);
+    }
+
+    // Writes the listed bookings as a direct-debit file into a folder of its own and returns
+    // the file's text.
+    QByteArray writeFile(FrmBuchungen *w, const QString &folder)
+    {
+        const QString out = m_home->path(folder);
+        [&] {
+            QVERIFY(QDir().mkpath(out));
+        }();
+        Settings::save(QStringLiteral("LW"), out);
+        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) {
+            dialog->cmbLcCode()->setValue(QStringLiteral("CORE"));
+            dialog->cmbSeqType()->setValue(QStringLiteral("RCUR"));
+            dialog->SepaDateiErstellen();
+            dialog->reject();
+        });
+        const bool written = w->SepaErzeugen();
+        [&] {
+            QVERIFY(create.seen());
+        }();
+        [&] {
+            QVERIFY(written);
+        }();
+        const QString path = out + QStringLiteral("/SEPA-LST.XML");
+        const QStringList errors = sepaSchemaErrors(path);
+        [&] {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        }();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+
+private slots:
+    void initTestCase() { prepareUiTest(); }
+
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+        Clock::setFixed(QDateTime(QDate(2026, 11, 2), QTime(9, 0), QTimeZone(3600)));
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI, "
+                           "Strasse, HausNr, PLZ, Ort) VALUES (:name, 'DE98ZZZ09999999999', 'DE', '37040044', "
+                           "'532013000', 'Commerzbank', 'DE89370400440532013000', 'COBADEFFXXX', 'Aachener Straße', "
+                           "'12', '50674', 'Köln')"),
+            {{QStringLiteral("name"), client()}});
+    }
+
+    void cleanup()
+    {
+        for (ChildWindow *window : ChildWindows::all())
+            delete window;
+        m_home.reset();
+        Clock::setFixed(QDateTime());
+    }
+
+    void bookWriteArchiveAndNextMonth()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        QCOMPARE(w->field(5)->text(), client());
+        QCOMPARE(w->field(0)->text(), QStringLiteral("DE89370400440532013000"));
+        QCOMPARE(w->model()->rowCount(), 0);
+
+        // A new mandate: IBAN split into bank code and account, bank looked up, payee stored.
+        book(w, QStringLiteral("M-1"), QStringLiteral("Änne Köhler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag November"));
+        QVERIFY(w->adressbuchBox()->isChecked());
+        QCOMPARE(w->mandatField(4)->text(), QStringLiteral("37040044"));
+        QCOMPARE(w->mandatField(3)->text(), QStringLiteral("0000012345"));
+        QCOMPARE(w->mandatField(6)->text(), QStringLiteral("Commerzbank"));
+        QVERIFY(w->Buchen());
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT Land FROM Adressbuch WHERE Mandat = 'M-1'")).toString(),
+                 QStringLiteral("DE"));
+        book(w, QStringLiteral("M-2"), QStringLiteral("Jörg Weiß"), QStringLiteral("DE47370400440000067890"),
+             QStringLiteral("20,50"), QStringLiteral("Beitrag November"));
+        QVERIFY(w->Buchen());
+        QCOMPARE(w->model()->rowCount(), 2);
+        QCOMPARE(w->sumField(0)->text(), QStringLiteral("2"));
+        QCOMPARE(w->sumField(1)->text(), QStringLiteral("30,50 €"));
+        QCOMPARE(w->model()->row(0).Land, QStringLiteral("DE"));
+        saveScreenshot(w, QStringLiteral("frmbuchungen"));
+
+        // Booked again under M-1 and answered No: the old booking stays alone.
+        book(w, QStringLiteral("M-1"), QString(), QString(), QStringLiteral("99,00"), QStringLiteral("x"));
+        dialogs.answerQuestion(false);
+        QVERIFY(!w->Buchen());
+        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(27)});
+        QCOMPARE(w->model()->rowCount(), 2);
+
+        const QByteArray november = writeFile(w, QStringLiteral("november"));
+        QVERIFY(november.contains("<NbOfTxs>2</NbOfTxs>"));
+        QVERIFY(november.contains("<CtrlSum>30.50</CtrlSum>"));
+        QCOMPARE(w->model()->rowCount(), 0);
+        QCOMPARE(w->sumField(0)->text(), QStringLiteral("0"));
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen WHERE ArchivJN <> 0")).toInt(), 2);
+
+        // The archive view lists them and cannot write them again.
+        w->AnsichtWechseln(true);
+        QCOMPARE(w->model()->rowCount(), 2);
+        QVERIFY(!w->sepaButton()->isEnabled());
+        QVERIFY(!w->SepaErzeugen());
+        w->AnsichtWechseln(false);
+
+        // December: the same mandate and text again; only the new booking is written and
+        // archived, November's stays as it was.
+        Clock::setFixed(QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone(3600)));
+        dialogs.clear();
+        book(w, QStringLiteral("M-1"), QString(), QString(), QStringLiteral("10,00"),
+             QStringLiteral("Beitrag November"));
+        QVERIFY(w->Buchen());
+        QCOMPARE(dialogs.count(Kind::Question), 0);
+        QCOMPARE(w->model()->rowCount(), 1);
+        const QByteArray december = writeFile(w, QStringLiteral("dezember"));
+        QVERIFY(december.contains("<NbOfTxs>1</NbOfTxs>"));
+        QVERIFY(december.contains("<CtrlSum>10.00</CtrlSum>"));
+        QCOMPARE(w->model()->rowCount(), 0);
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen WHERE ArchivJN <> 0")).toInt(), 3);
+    }
+
+    // Two open bookings of one mandate: a click picks one, booking again replaces that one and
+    // deleting removes the picked one, never its twin.
+    void rowsAreActedOnByTheirID()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        for (const char *text : {"Beitrag", "Spende"}) {
+            m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, "
+                                                "Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, BICFI, "
+                                                "ArchivJN) VALUES (:c, 'M-9', '2026-10-01', 'Erika', :t, 5, "
+                                                "'Commerzbank', '37040044', '0000012345', "
+                                                "'DE45370400440000012345', 'COBADEFFXXX', 0)"),
+                                 {{QStringLiteral("c"), client()}, {QStringLiteral("t"), QString::fromLatin1(text)}});
+        }
+        w->AnsichtWechseln(false);
+        QCOMPARE(w->model()->rowCount(), 2);
+        w->ZeileWaehlen(1);
+        QCOMPARE(w->verwendungszweck()->toPlainText(), QStringLiteral("Spende"));
+        w->mandatField(7)->setText(QStringLiteral("7,00"));
+        dialogs.answerQuestion(true);
+        QVERIFY(w->Buchen());
+        QCOMPARE(m_home->db()
+                     .scalar(QStringLiteral("SELECT group_concat(Verwendungszweck || '=' || Betrag, ';') FROM "
+                                            "(SELECT * FROM Buchungen ORDER BY ID)"))
+                     .toString(),
+                 QStringLiteral("Beitrag=5.0;Spende=7.0"));
+
+        w->ZeileWaehlen(1);
+        dialogs.answerQuestion(true);
+        QVERIFY(w->Loeschen());
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT group_concat(Verwendungszweck) FROM Buchungen")).toString(),
+                 QStringLiteral("Beitrag"));
+    }
+
+    void refusedBookings_data()
+    {
+        QTest::addColumn<QString>("iban");
+        QTest::addColumn<QString>("betrag");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("amount 0") << "DE45370400440000012345"
+                                  << "0,00" << MessageText(28);
+        QTest::newRow("negative amount") << "DE45370400440000012345"
+                                         << "-5,00" << MessageText(28);
+        // A bank the directory does not know gives "Nicht ermittelbar", which is no bank.
+        QTest::newRow("unknown bank") << "DE97999999990000012345"
+                                      << "5,00" << QString();
+    }
+
+    void refusedBookings()
+    {
+        QFETCH(QString, iban);
+        QFETCH(QString, betrag);
+        QFETCH(QString, message);
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-5"), QStringLiteral("Erika"), iban, betrag, QStringLiteral("Beitrag"));
+        QVERIFY(!w->Buchen());
+        if (!message.isEmpty())
+            QCOMPARE(dialogs.texts(Kind::Message), QStringList {message});
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestFrmBuchungen)
+#include "tst_frmbuchungen.moc"

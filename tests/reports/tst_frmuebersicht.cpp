@@ -1,0 +1,281 @@
+#include "support/testsupport.h"
+#include "ui/uitest.h"
+
+#include "base/appstate.h"
+#include "base/clock.h"
+#include "base/settings.h"
+#include "db/database.h"
+#include "messages/messages.h"
+#include "reports/auswertung.h"
+#include "reports/ui/frmuebersicht.h"
+#include "reports/ui/textrowsmodel.h"
+#include "sepa/sepaarchive.h"
+#include "sepa/sepacodes.h"
+#include "sepa/sepawriter.h"
+#include "sepa/ui/frmsepa.h"
+#include "sepa/ui/frmsepaeinzelsatz.h"
+#include "ui/captionedfield.h"
+#include "ui/childwindow.h"
+#include "ui/dialogs.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeZone>
+#include <QTreeView>
+
+#include <memory>
+
+using Kind = ScriptedDialogService::Kind;
+
+// The evaluations window on a real archive: the files list, editing one file's transaction
+// and writing the file again, deleting files with the number range following, and the
+// statistics with their chart.
+class TestFrmUebersicht : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+    QList<qint32> m_files;
+
+    static QString client() { return QStringLiteral("Sportverein Grün-Weiß Köln e.V."); }
+
+    qint32 archive(const QString &art, const QDate &date, const QString &betrag)
+    {
+        SepaAuftrag a;
+        a.Ordner = m_home->path(QStringLiteral("out"));
+        a.Art = art;
+        a.Kontoinhaber = client();
+        a.Bankname = QStringLiteral("Commerzbank");
+        a.IBAN = QStringLiteral("DE89370400440532013000");
+        a.BICFI = QStringLiteral("COBADEFFXXX");
+        a.ReferenzID = QStringLiteral("NOTPROVIDED");
+        a.Ausfuehrungsdatum = date.toString(Qt::ISODate);
+        a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
+        a.LastCode = art == QLatin1String("DD") ? QStringLiteral("CORE") : QString();
+        a.LastType = art == QLatin1String("DD") ? QStringLiteral("RCUR") : QString();
+        a.PainVersion = sepaArtVonCode(art)->painVersion;
+        a.Archivieren = true;
+        PaymentRow r;
+        r.Mandat = QStringLiteral("M-1");
+        r.Ausstellungsdatum = QStringLiteral("15.01.2024");
+        r.Name = QStringLiteral("Änne Köhler");
+        r.Verwendungszweck = QStringLiteral("Beitrag");
+        r.Betrag = betrag;
+        r.Land = QStringLiteral("DE");
+        r.IBAN = QStringLiteral("DE43500105170012345678");
+        a.Zeilen = {r};
+        a.Kontrollsumme = betrag;
+        a.AnzahlDatensaetze = QStringLiteral("1");
+        const SepaResult result = SepaDateiSchreiben(a);
+        if (!result.written())
+            qWarning() << result.message;
+        QFile::remove(result.path);
+        return result.sepaIndex;
+    }
+
+    static void select(FrmUebersicht *w, qint32 index)
+    {
+        for (int row = 0; row < w->model(0)->rowCount(); ++row) {
+            if (w->model(0)->key(row) == index)
+                w->list(0)->setCurrentIndex(w->model(0)->index(row, 0));
+        }
+    }
+
+    int nextKey() const
+    {
+        return m_home->db()
+                   .scalar(QStringLiteral("SELECT Wert FROM NummernKreise WHERE Schluessel = 'SEPAIndex'"))
+                   .toInt()
+            + 1;
+    }
+
+private slots:
+    void initTestCase() { prepareUiTest(); }
+
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QVERIFY(m_home->open());
+        QVERIFY(QDir().mkpath(m_home->path(QStringLiteral("out"))));
+        Clock::setFixed(QDateTime(QDate(2026, 11, 20), QTime(9, 0), QTimeZone(3600)));
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI) "
+                           "VALUES (:name, 'DE98ZZZ09999999999', 'DE', '37040044', '532013000', 'Commerzbank', "
+                           "'DE89370400440532013000', 'COBADEFFXXX')"),
+            {{QStringLiteral("name"), client()}});
+        m_home->db().execute(QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung) VALUES ('4711', "
+                                            "'Beiträge')"));
+        m_home->db().execute(QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, Land, Fibukonto) VALUES "
+                                            "('M-1', 'Änne Köhler', 'DE43500105170012345678', 'DE', '4711')"));
+        m_files = {archive(QStringLiteral("DD"), QDate(2026, 10, 30), QStringLiteral("10,00")),
+                   archive(QStringLiteral("TRF"), QDate(2026, 11, 3), QStringLiteral("4,00")),
+                   archive(QStringLiteral("DD"), QDate(2026, 12, 1), QStringLiteral("20,00"))};
+        QCOMPARE(m_files, (QList<qint32> {1, 2, 3}));
+    }
+
+    void cleanup()
+    {
+        for (ChildWindow *window : ChildWindows::all())
+            delete window;
+        m_home.reset();
+        Clock::setFixed(QDateTime());
+    }
+
+    void filesListFollowsTheFilters()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        QCOMPARE(w->tabs()->currentIndex(), 0);
+        QCOMPARE(w->model(0)->rowCount(), 3);
+        QCOMPARE(w->model(0)->row(1).at(2), QStringLiteral("Überweisung"));
+        QCOMPARE(w->model(0)->row(1).at(7), QStringLiteral("-4,00 €"));
+        QCOMPARE(w->summe()->text(), QStringLiteral("Summe: 26,00 €"));
+
+        // No client and no dates: every file of every client.
+        w->filter(0, 0)->setText(QString());
+        w->filter(0, 1)->setText(QString());
+        w->filter(0, 2)->setDate(QDate(2026, 11, 30));
+        w->listeLaden(0);
+        QCOMPARE(w->model(0)->rowCount(), 2);
+        saveScreenshot(w, QStringLiteral("frmuebersicht"));
+    }
+
+    // The road of a correction: the file is opened from the list, one amount changed, the
+    // file written again; it is valid and carries the new amount.
+    void editAndWriteAgain()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        select(w, 1);
+        WhenModal<FrmSEPAEinzelsatz> edit([](FrmSEPAEinzelsatz *dialog) {
+            dialog->chkBearbeiten()->setChecked(true);
+            dialog->txt(9)->setText(QStringLiteral("12,50 €"));
+            dialog->speichern();
+            dialog->reject();
+        });
+        w->Bearbeiten();
+        QVERIFY(edit.seen());
+
+        const QString out = m_home->path(QStringLiteral("neu"));
+        QVERIFY(QDir().mkpath(out));
+        Settings::save(QStringLiteral("LW"), out);
+        select(w, 1);
+        dialogs.answerQuestion(true);
+        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) {
+            dialog->SepaDateiErstellen();
+            dialog->reject();
+        });
+        QVERIFY(w->ErneutErstellen());
+        QVERIFY(create.seen());
+        const QString path = out + QStringLiteral("/SEPA-LST.XML");
+        const QStringList errors = sepaSchemaErrors(path);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(xml.contains("<InstdAmt Ccy=\"EUR\">12.50</InstdAmt>"));
+        QVERIFY(xml.contains("<CtrlSum>12.50</CtrlSum>"));
+    }
+
+    void deletingResetsTheNumberRange_data()
+    {
+        QTest::addColumn<qint32>("file");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("next");
+        QTest::newRow("the highest: its number is reused") << 3 << true << 2 << 3;
+        QTest::newRow("one in the middle") << 2 << true << 2 << 4;
+        QTest::newRow("answered No") << 3 << false << 3 << 4;
+    }
+
+    void deletingResetsTheNumberRange()
+    {
+        QFETCH(qint32, file);
+        QFETCH(bool, yes);
+        QFETCH(int, files);
+        QFETCH(int, next);
+        // A number range that ran ahead of the archive is set back by any delete command.
+        m_home->db().execute(QStringLiteral("UPDATE NummernKreise SET Wert = 9 WHERE Schluessel = 'SEPAIndex'"));
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        w->filter(0, 2)->setDate(QDate(2026, 12, 31));
+        w->listeLaden(0);
+        select(w, file);
+        dialogs.answerQuestion(yes);
+        QCOMPARE(w->Loeschen(), yes);
+        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(57)});
+        QCOMPARE(w->model(0)->rowCount(), files);
+        QCOMPARE(nextKey(), next);
+    }
+
+    void anEmptyArchiveStartsAtOne()
+    {
+        Database &db = m_home->db();
+        for (qint32 index : m_files)
+            QVERIFY(sepaArchivLoeschen(db, index));
+        QVERIFY(!sepaArchivLoeschen(db, 1));
+        sepaNummernkreisZuruecksetzen(db);
+        QCOMPARE(nextKey(), 1);
+    }
+
+    // With no account chosen every account counts ("*"); the chart shows the months of the
+    // period, direct debits and transfers apart.
+    void statisticsAndChart()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        w->filter(1, 1)->setDate(QDate(2026, 1, 1));
+        w->filter(1, 2)->setDate(QDate(2026, 12, 31));
+        w->filter(1, 4)->selectListRow(-1);
+        w->tabs()->setCurrentIndex(1);
+        QCOMPARE(w->model(1)->rowCount(), 3);
+        QCOMPARE(w->model(1)->row(0).at(9), QStringLiteral("Beiträge"));
+        QCOMPARE(w->summe()->text(), QStringLiteral("Summe: -26,00 €"));
+        const auto *series = qobject_cast<QBarSeries *>(w->chart()->chart()->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(series->barSets().size(), 2);
+        QCOMPARE(series->barSets().at(0)->count(), 3); // October, November, December
+        QCOMPARE(series->barSets().at(0)->at(0), 10.0);
+        QCOMPARE(series->barSets().at(1)->at(1), 4.0);
+        saveScreenshot(w, QStringLiteral("frmuebersicht_statistik"));
+
+        // An account nobody has: nothing.
+        m_home->db().execute(QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung) VALUES ('9999', 'Leer')"));
+        const StatistikListe none = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                                       QStringLiteral("9999"), QString());
+        QVERIFY(none.rows.isEmpty());
+    }
+
+    void bookingsTab()
+    {
+        ScriptedDialogService dialogs;
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Betrag, ArchivJN) "
+                           "VALUES (:c, 'M-1', '2026-11-01', 'A', 1, -1), "
+                           "(:c, 'M-2', '2026-11-02', 'B', 2, 0), (:c, 'M-3', '2026-11-03', 'C', 4, -1)"),
+            {{QStringLiteral("c"), client()}});
+        auto *w = openChild<FrmUebersicht>();
+        w->tabs()->setCurrentIndex(2);
+        QCOMPARE(w->model(2)->rowCount(), 2);
+        QCOMPARE(w->model(2)->row(0).at(0), QStringLiteral("M-3")); // newest first
+        QCOMPARE(w->model(2)->row(0).at(1), QStringLiteral("03.11.2026"));
+        QCOMPARE(w->summe()->text(), QStringLiteral("Summe: 5,00 €"));
+        w->archivBox()->setChecked(false);
+        w->listeLaden(2);
+        QCOMPARE(w->model(2)->rowCount(), 1);
+        w->filter(2, 1)->setText(QString());
+        w->listeLaden(2);
+        QCOMPARE(w->model(2)->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestFrmUebersicht)
+#include "tst_frmuebersicht.moc"
