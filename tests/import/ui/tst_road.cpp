@@ -1172,6 +1172,7 @@ void TestRoad::payeesOfferedTheEmail()
     const QString out = w.home.path(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     w.dialogs.clear();
+    w.dialogs.answerQuestion(false); // question 52: no accompanying sheet
     w.dialogs.answerQuestion(true); // message 29
     {
         WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
