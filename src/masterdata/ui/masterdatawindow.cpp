@@ -110,7 +110,7 @@ MasterDataWindow::MasterDataWindow(const QString &formName, const QString &capti
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
-    m_list->setMinimumWidth(Style::twipsToPixels(6200));
+    m_list->setMinimumWidth(Style::twipsToPixels(7000));
     Style::setHintToolTip(m_list, QStringLiteral("Rechts Klicken für Kontextmenü"));
     listColumn->addWidget(m_list, 1);
     // The caption comes from the language tables, so that a language switch reaches it too.
@@ -336,6 +336,7 @@ void MasterDataWindow::opened()
     }
     NavigationsSymbole(this, true);
     Navigieren(this, 0, m_cursor);
+    lockEmptyNavigation();
     SpaltenLaden(this, m_list);
 }
 
@@ -366,6 +367,8 @@ void MasterDataWindow::showRow()
         m_stamps[2]->setText(m_cursor.text(QStringLiteral("Computer")));
         showPicture(m_cursor.text(QStringLiteral("Logo")));
         m_rowShown = true;
+        if (!m_nav[0]->isEnabled() && !m_nav[3]->isEnabled())
+            Navigieren(this, m_cursor.position() == 0 ? 0 : 3, m_cursor);
         rowFilled();
         rebuildList();
     } catch (const DbError &) {
@@ -425,6 +428,7 @@ void MasterDataWindow::showAfterDelete()
 {
     if (m_cursor.recordCount() == 0) {
         clearAll();
+        lockEmptyNavigation();
         return;
     }
     NachLoeschenBewegen(this, m_cursor);
@@ -434,7 +438,18 @@ void MasterDataWindow::showAfterDelete()
 void MasterDataWindow::navigate(int button)
 {
     Navigieren(this, button, m_cursor);
+    lockEmptyNavigation();
     showRow();
+}
+
+void MasterDataWindow::lockEmptyNavigation()
+{
+    // Without rows there is nowhere to go; the first saved row opens the way.
+    const bool empty = !m_cursor.isOpen() || m_cursor.recordCount() == 0;
+    for (QPushButton *button : m_nav) {
+        if (empty)
+            button->setEnabled(false);
+    }
 }
 
 void MasterDataWindow::rebuildList()

@@ -125,6 +125,7 @@ protected:
 private:
     void rebuildList();
     void setSum(qint64 cents);
+    void lockEmptyNavigation();
     void showPicture(const QString &path);
     void openListMenu(const QPoint &position);
 

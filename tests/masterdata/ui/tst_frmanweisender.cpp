@@ -85,8 +85,9 @@ void TestFrmAnweisender::newClientFromAnEmptyFolder()
     QVERIFY(!window->rowShown());
     QCOMPARE(window->field(FrmAnweisender::Mandant)->text(), QString());
     QCOMPARE(window->field(FrmAnweisender::Land)->value(), QStringLiteral("DE"));
-    // Navigation and deleting on no rows change nothing and ask nothing.
-    window->navButton(2)->click();
+    // Without rows there is nowhere to go, and deleting asks nothing.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!window->navButton(i)->isEnabled());
     window->deleteButton()->click();
     QVERIFY(dialogs.entries().isEmpty());
 
@@ -114,6 +115,7 @@ void TestFrmAnweisender::newClientFromAnEmptyFolder()
              QStringLiteral("https://bank.example"));
     QVERIFY(window->rowShown());
     QVERIFY(!window->stampField(0)->text().isEmpty());
+    QVERIFY(window->navButton(3)->isEnabled());
     saveScreenshot(window, QStringLiteral("frmAnweisender"));
 }
 
