@@ -1,9 +1,10 @@
 // The conversion road through the real windows, offscreen, on the benchmark workload's CSV
 // file of 32,767 rows (or N given on the command line): the start of the program to its first
-// shown window, loading the file in the workspace, "Weiter", and creating the SEPA file in the
-// creation dialog. Prints each step's wall time (median of 5 runs with min and max), CPU time
-// and the process's peak memory after the step. The dialogs are answered by the scripted
-// dialog service; the bank directory is the machine's Bundesbank file.
+// shown window (a new process each time, from its launch), loading the file in the workspace,
+// "Weiter", and creating the SEPA file in the creation dialog. Prints each step's wall time
+// (median of 5 runs with min and max), CPU time and the peak resident memory during the step.
+// The dialogs are answered by the scripted dialog service; the bank directory is the
+// machine's Bundesbank file.
 
 #include "benchsupport.h"
 
@@ -27,11 +28,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -67,13 +70,51 @@ struct Step
 // Times one run of the action into the step.
 void measure(Step &step, const std::function<void()> &action)
 {
+    resetPeakMemory();
     const double cpu0 = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     action();
     step.walls << double(timer.nsecsElapsed()) / 1e9;
     step.cpu += cpuSeconds() - cpu0;
-    step.peak = peakMegabytes();
+    step.peak = std::max(step.peak, peakSinceResetMegabytes());
+}
+
+// The child process of the start-up step: the program's own start on the prepared data
+// folder, up to its first shown window; it reports its CPU time and peak memory and ends.
+int startOnly()
+{
+    AppState::instance().initialise(QLocale(QLocale::German, QLocale::Germany));
+    OpenDatabases();
+    FrmMDI main;
+    main.show();
+    main.startUp();
+    QCoreApplication::processEvents();
+    std::printf("shown %.6f %.1f\n", cpuSeconds(), peakMegabytes());
+    std::fflush(stdout);
+    return 0;
+}
+
+// One start of the program in a new process, timed from its launch to its first window.
+bool measureStart(Step &step, const QString &home)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZAHLORIX_HOME"), home);
+    child.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+    while (!child.canReadLine() && child.waitForReadyRead(-1)) { }
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const QList<QByteArray> fields = child.readLine().trimmed().split(' ');
+    child.waitForFinished(-1);
+    if (fields.size() != 3 || fields.first() != "shown")
+        return false;
+    step.walls << wall;
+    step.cpu += fields.at(1).toDouble();
+    step.peak = std::max(step.peak, fields.at(2).toDouble());
+    return true;
 }
 
 void print(const Step &step)
@@ -126,15 +167,16 @@ int run(int n)
     Step next {QStringLiteral("Weiter")};
     Step create {QStringLiteral("create SEPA file")};
     for (int r = 0; r < kRuns; ++r) {
-        std::unique_ptr<FrmMDI> main;
-        measure(start, [&] {
-            AppState::instance().initialise(locale);
-            OpenDatabases();
-            main = std::make_unique<FrmMDI>();
-            main->show();
-            main->startUp();
-            QCoreApplication::processEvents();
-        });
+        if (!measureStart(start, home.path())) {
+            std::fprintf(stderr, "The program did not start\n");
+            return 1;
+        }
+        AppState::instance().initialise(locale);
+        OpenDatabases();
+        auto main = std::make_unique<FrmMDI>();
+        main->show();
+        main->startUp();
+        QCoreApplication::processEvents();
 
         main->runCommand(QStringLiteral("btnAusDatei"));
         auto *dta = qobject_cast<FrmDTA *>(ChildWindows::find(QStringLiteral("frmDTA")));
@@ -201,6 +243,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(AppState::productName());
     Style::applyApplicationStyle(app);
     const QStringList args = app.arguments().mid(1);
+    if (args == QStringList {QStringLiteral("--start")})
+        return startOnly();
     int n = 32767;
     if (args.size() == 1 && args.first().toInt() > 0) {
         n = args.first().toInt();

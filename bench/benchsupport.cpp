@@ -1,5 +1,6 @@
 #include "benchsupport.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <sys/resource.h>
@@ -66,4 +67,23 @@ QByteArray workloadCsv(int n)
             + QStringLiteral(";DE;\r\n");
     }
     return csv.toUtf8();
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakSinceResetMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return peakMegabytes();
 }

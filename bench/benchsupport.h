@@ -11,6 +11,10 @@ double cpuSeconds();
 
 // Peak resident memory of this process so far, in megabytes.
 double peakMegabytes();
+// The peak of this process's resident memory since the last resetPeakMemory() (Linux resets
+// it through /proc/self/clear_refs), in megabytes; peakMegabytes() where that is missing.
+void resetPeakMemory();
+double peakSinceResetMegabytes();
 
 // "wall M s (MIN-MAX)  cpu C s  peak P MB" of a case's runs: the median wall time with the
 // fastest and slowest run, the mean CPU time per run and the process's peak memory.

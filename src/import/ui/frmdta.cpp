@@ -324,6 +324,9 @@ void FrmDTA::ArbeitsbereichLeeren()
 
     SpaltenLaden(this, m_sourceList);
     SpaltenLaden(this, m_paymentList);
+    // The stored widths may be narrower than the headings of the language shown.
+    SpaltenBreiteAnpassen(m_sourceList);
+    SpaltenBreiteAnpassen(m_paymentList);
 }
 
 void FrmDTA::Neu()

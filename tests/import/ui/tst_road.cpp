@@ -503,8 +503,9 @@ void TestRoad::fileKinds_data()
           "T-1\tErika Muster\tBeitrag\t12,50 \xe2\x82\xac\t37040044\t532013000\tDE\tWeg\t1\t50667\tK\xc3\xb6ln\r\n"
           "T-2\tMax Beispiel\tBeitrag\t24,00\t10070000\t1234567\tDE\tGasse\t2\t10115\tBerlin\r\n";
     // Tab-separated text whose first bytes look like a DTAUS A record.
-    const QByteArray lookalike = "0128A\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
-                                 "0129A\tErika Muster\tBeitrag\t12,50\t37040044\t532013000\tDE\tWeg\t1\t50667\tK\xc3\xb6ln\r\n";
+    const QByteArray lookalike
+        = "0128A\tName\tZweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt\r\n"
+          "0129A\tErika Muster\tBeitrag\t12,50\t37040044\t532013000\tDE\tWeg\t1\t50667\tK\xc3\xb6ln\r\n";
     const QByteArray dtaus = DtausFixture::file({DtausFixture::Payment {QStringLiteral("37040044"),
                                                                         QStringLiteral("0532013000"),
                                                                         250,
@@ -973,6 +974,16 @@ void TestRoad::columnsFitTheirContent()
     Workspace w;
     FrmDTA *dta = w.open();
     QVERIFY(dta);
+    // At first show the headings fit, in English too ("Country" is wider than its stored width).
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    dta->newButton()->setEnabled(true);
+    dta->newButton()->click();
+    AppState::instance().LanguageCode = QStringLiteral("DE");
+    for (QTreeView *list : {dta->sourceList(), dta->paymentList()}) {
+        for (int i = 0; i < list->model()->columnCount(); ++i)
+            QVERIFY2(list->columnWidth(i) >= list->header()->sectionSizeHint(i),
+                     qPrintable(list->model()->headerData(i, Qt::Horizontal).toString()));
+    }
     w.loadPayments();
     w.transferAll();
     for (QTreeView *list : {dta->sourceList(), dta->paymentList()}) {
