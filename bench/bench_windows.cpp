@@ -81,7 +81,8 @@ void measure(Step &step, const std::function<void()> &action)
 }
 
 // The child process of the start-up step: the program's own start on the prepared data
-// folder, up to its first shown window; it reports its CPU time and peak memory and ends.
+// folder, up to its first shown window; it reports its CPU time and peak memory (its own:
+// the high-water mark starts anew with the program image, unlike ru_maxrss) and ends.
 int startOnly()
 {
     AppState::instance().initialise(QLocale(QLocale::German, QLocale::Germany));
@@ -90,7 +91,7 @@ int startOnly()
     main.show();
     main.startUp();
     QCoreApplication::processEvents();
-    std::printf("shown %.6f %.1f\n", cpuSeconds(), peakMegabytes());
+    std::printf("shown %.6f %.1f\n", cpuSeconds(), peakSinceResetMegabytes());
     std::fflush(stdout);
     return 0;
 }
