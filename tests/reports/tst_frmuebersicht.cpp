@@ -1,3 +1,4 @@
+#include "reportfixture.h"
 #include "support/testsupport.h"
 #include "ui/uitest.h"
 
@@ -17,6 +18,7 @@
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/reportpreview.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -26,7 +28,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPrinterInfo>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTreeView>
@@ -87,6 +92,30 @@ class TestFrmUebersicht : public QObject
             if (w->model(0)->key(row) == index)
                 w->list(0)->setCurrentIndex(w->model(0)->index(row, 0));
         }
+    }
+
+    // The report a menu entry of the tab shows, written to PDF and read back as text.
+    static QString previewText(FrmUebersicht *w, int tab, QString *report = nullptr)
+    {
+        w->menu(tab)->findChild<QAction *>(QStringLiteral("mnuVorschau"))->trigger();
+        ReportPreview *preview = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (auto *p = qobject_cast<ReportPreview *>(widget); p && p->isVisible())
+                preview = p;
+        }
+        if (!preview)
+            return {};
+        if (report)
+            *report = preview->objectName();
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("bericht.pdf"));
+        QString error;
+        const bool written = BandRenderer(preview->report()).writePdf(pdf, &error);
+        preview->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!written)
+            qWarning("%s", qPrintable(error));
+        return ReportFixture::simplified(ReportFixture::pdfPages(pdf).join(QLatin1Char(' ')));
     }
 
     int nextKey() const
@@ -202,8 +231,11 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(int, files);
         QFETCH(int, next);
-        // A number range that ran ahead of the archive is set back by any delete command.
-        m_home->db().execute(QStringLiteral("UPDATE NummernKreise SET Wert = 9 WHERE Schluessel = 'SEPAIndex'"));
+        // A number range that ran ahead of the archive is set back by any delete command; another
+        // range, stored before it, is left alone.
+        m_home->db().execute(QStringLiteral("DELETE FROM NummernKreise"));
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO NummernKreise (Schluessel, Wert) VALUES ('Rechnung', 77), ('SEPAIndex', 9)"));
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmUebersicht>();
         w->filter(0, 2)->setDate(QDate(2026, 12, 31));
@@ -214,6 +246,9 @@ private slots:
         QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(57)});
         QCOMPARE(w->model(0)->rowCount(), files);
         QCOMPARE(nextKey(), next);
+        QCOMPARE(
+            m_home->db().scalar(QStringLiteral("SELECT Wert FROM NummernKreise WHERE Schluessel = 'Rechnung'")).toInt(),
+            77);
     }
 
     void anEmptyArchiveStartsAtOne()
@@ -252,6 +287,79 @@ private slots:
         const StatistikListe none = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31),
                                                        QStringLiteral("9999"), QString());
         QVERIFY(none.rows.isEmpty());
+    }
+
+    // Each tab's "Vorschau" shows its report with the tab's filters: the accompanying sheet of
+    // the selected file, the statistics of the period, the client's manual bookings.
+    void reportsOfTheTabs()
+    {
+        ScriptedDialogService dialogs;
+        m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Betrag, ArchivJN) "
+                                            "VALUES (:c, 'M-1', '2026-11-01', 'Anton Archiv', 1, -1), "
+                                            "(:c, 'M-2', '2026-11-02', 'Olga Offen', 2, 0), "
+                                            "(:c, 'M-3', '2026-11-03', 'Clara Archiv', 4, -1)"),
+                             {{QStringLiteral("c"), client()}});
+        auto *w = openChild<FrmUebersicht>();
+        QString report;
+
+        // Without a selected file the sheet has nothing to show.
+        QVERIFY(!w->Bericht(0, true));
+        select(w, 1);
+        QString text = previewText(w, 0, &report);
+        QCOMPARE(report, QStringLiteral("rptBegleitzettelSEPA"));
+        QVERIFY2(text.contains(QStringLiteral("Datenträger Begleitschreiben Lastschrift (SEPA)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Änne Köhler")));
+        QVERIFY(text.contains(QStringLiteral("Summe: 10,00 €")));
+        select(w, 2);
+        QVERIFY(previewText(w, 0).contains(QStringLiteral("Überweisung (SEPA)")));
+
+        w->filter(1, 1)->setDate(QDate(2026, 1, 1));
+        w->filter(1, 2)->setDate(QDate(2026, 12, 31));
+        w->filter(1, 4)->selectListRow(-1);
+        w->tabs()->setCurrentIndex(1);
+        QCOMPARE(w->berichtAuftrag(1, true).Name, QStringLiteral("*"));
+        QCOMPARE(w->berichtAuftrag(1, true).Fibukonto, QStringLiteral("*"));
+        QCOMPARE(w->berichtAuftrag(1, true).IBAN, QStringLiteral("DE89370400440532013000"));
+        text = previewText(w, 1, &report);
+        QCOMPARE(report, QStringLiteral("rptStatistik"));
+        QVERIFY2(text.contains(QStringLiteral("Buchungsstatistik")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("01.01.2026 - 31.12.2026")));
+        QCOMPARE(text.count(QStringLiteral("Änne Köhler")), 3);
+        QCOMPARE(text.count(QStringLiteral("Zwischensumme:")), 2); // direct debits and transfers
+        QVERIFY(text.contains(QStringLiteral("Gesamtsumme: -26,00 €")));
+        // A chosen payee and account go to the report as they are.
+        QVERIFY(w->filter(1, 3)->setValue(QStringLiteral("M-1")));
+        QVERIFY(w->filter(1, 4)->setValue(QStringLiteral("4711")));
+        QCOMPARE(w->berichtAuftrag(1, true).Name, QStringLiteral("M-1"));
+        QCOMPARE(w->berichtAuftrag(1, true).Fibukonto, QStringLiteral("4711"));
+        QVERIFY(previewText(w, 1).contains(QStringLiteral("Gesamtsumme: -26,00 €")));
+
+        w->tabs()->setCurrentIndex(2);
+        text = previewText(w, 2, &report);
+        QCOMPARE(report, QStringLiteral("rptBuchungManuell"));
+        QVERIFY2(text.contains(QStringLiteral("Manuelle Buchung (Archiv)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Anton Archiv")) && text.contains(QStringLiteral("Clara Archiv")));
+        QVERIFY(!text.contains(QStringLiteral("Olga Offen")));
+        QVERIFY(text.contains(QStringLiteral("Gesamtsumme: 5,00 €")));
+        w->archivBox()->setChecked(false);
+        w->listeLaden(2);
+        text = previewText(w, 2);
+        QVERIFY(text.contains(QStringLiteral("Olga Offen")));
+        QVERIFY(!text.contains(QStringLiteral("(Archiv)")));
+        QVERIFY(text.contains(QStringLiteral("Gesamtsumme: 2,00 €")));
+        QVERIFY(dialogs.entries(Kind::Message).isEmpty());
+
+        // An empty list prints nothing and says nothing.
+        w->filter(2, 1)->setText(QString());
+        w->listeLaden(2);
+        QVERIFY(!w->Bericht(2, true));
+        QVERIFY(dialogs.entries(Kind::Message).isEmpty());
+
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a printer: printing without a preview would put paper out");
+        w->menu(0)->findChild<QAction *>(QStringLiteral("mnuDrucken"))->trigger();
+        QCOMPARE(dialogs.texts(Kind::Message),
+                 QStringList {"Drucken fehlgeschlagen!\nBitte kontrollieren Sie die Verbindung zu Ihrem Drucker!"});
     }
 
     void bookingsTab()

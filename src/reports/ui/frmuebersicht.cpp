@@ -17,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/reportpreview.h"
 #include "ui/style.h"
 
 #include <QBarCategoryAxis>
@@ -148,13 +149,18 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
 
         m_menus[tab] = new QMenu(this);
         QMenu *menu = m_menus[tab];
-        const auto add = [this, menu](const char *name, const char *text) {
-            return menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
+        const auto add = [menu](const char *name, const char *text) {
+            QAction *action
+                = menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
+            action->setObjectName(QString::fromLatin1(name));
+            return action;
         };
         if (tab == 0) {
             connect(add("mnuBearbeiten", "Bearbeiten"), &QAction::triggered, this, &FrmUebersicht::Bearbeiten);
             connect(add("mnuErneut", "Erneut erstellen"), &QAction::triggered, this, [this] { ErneutErstellen(); });
         }
+        connect(add("mnuVorschau", "Vorschau"), &QAction::triggered, this, [this, tab] { Bericht(tab, true); });
+        connect(add("mnuDrucken", "Drucken"), &QAction::triggered, this, [this, tab] { Bericht(tab, false); });
         connect(add("mnuExportExcel", "Export (Excel)"), &QAction::triggered, this,
                 [this, tab] { Exportieren(tab, true); });
         connect(add("mnuExportText", "Export (Text)"), &QAction::triggered, this,
@@ -348,4 +354,40 @@ void FrmUebersicht::Exportieren(int tab, bool excel)
     if (m_models[tab]->rowCount() == 0)
         return;
     exportViewWithDialog(m_lists[tab], excel ? ExportFormat::Excel : ExportFormat::Text, ExportRows::All);
+}
+
+BerichtAuftrag FrmUebersicht::berichtAuftrag(int tab, bool vorschau) const
+{
+    CaptionedField *const *f = m_filters[tab];
+    BerichtAuftrag a;
+    a.Vorschau = vorschau;
+    if (tab == 0) {
+        a.Bericht = QStringLiteral("rptBegleitzettelSEPA");
+        a.SepaIndex = selectedIndex();
+        return a;
+    }
+    const int client = f[0]->currentListRow();
+    a.IBAN = client >= 0 ? f[0]->listCell(client, 3) : QString();
+    a.Kontoinhaber = f[0]->text();
+    a.DatumVon = f[1]->date().toString(QStringLiteral("dd.MM.yyyy"));
+    a.DatumBis = f[2]->date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (tab == 1) {
+        // The reports take the database layer's own wildcard for every payee and account.
+        a.Bericht = QStringLiteral("rptStatistik");
+        a.Name = f[3]->currentListRow() >= 0 ? f[3]->value() : QStringLiteral("*");
+        a.Fibukonto = f[4]->currentListRow() >= 0 ? f[4]->value() : QStringLiteral("*");
+    } else {
+        a.Bericht = QStringLiteral("rptBuchungManuell");
+        a.Archiv = m_archiv->isChecked();
+    }
+    return a;
+}
+
+ReportPreview *FrmUebersicht::Bericht(int tab, bool vorschau)
+{
+    if (tab < 0 || tab > 2 || m_models[tab]->rowCount() == 0)
+        return nullptr;
+    if (tab == 0 && selectedIndex() <= 0)
+        return nullptr;
+    return BerichtDrucken(berichtAuftrag(tab, vorschau), this);
 }

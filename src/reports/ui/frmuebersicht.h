@@ -3,12 +3,14 @@
 #include "ui/childwindow.h"
 
 class CaptionedField;
+struct BerichtAuftrag;
 class QChartView;
 class QCheckBox;
 class QLabel;
 class QMenu;
 class QTabWidget;
 class QTreeView;
+class ReportPreview;
 class TextRowsModel;
 struct Monatssumme;
 
@@ -31,6 +33,11 @@ public:
     bool ErneutErstellen();
     bool Loeschen();
     void Exportieren(int tab, bool excel);
+    // "Vorschau" (true) and "Drucken" of a tab's report with the tab's filters: the
+    // accompanying sheet of the selected file, the statistics, the manual bookings. Returns
+    // the preview window when one opened.
+    ReportPreview *Bericht(int tab, bool vorschau);
+    BerichtAuftrag berichtAuftrag(int tab, bool vorschau) const;
 
     QTabWidget *tabs() const { return m_tabs; }
     // Filters per tab: client, from, to; on the second tab also payee (3) and account (4).
