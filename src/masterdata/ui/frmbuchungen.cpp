@@ -5,6 +5,7 @@
 #include "base/appstate.h"
 #include "base/clock.h"
 #include "base/commonhelpers.h"
+#include "comm/ui/frmemail.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
@@ -173,11 +174,13 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_delete = add("mnuLoeschen", "Löschen", "Ctrl+L");
     m_date = add("mnuAusstellungsdatum", "Ausstellungsdatum", "Ctrl+D");
     m_text2all = add("mnuVerwendungszweck", "Verwendungszweck", "Ctrl+W");
+    m_email = add("mnuEmail", "E-Mail versenden", "Ctrl+E");
     m_excel = add("mnuExportExcel", "Export (Excel)", "");
     m_textExport = add("mnuExportText", "Export (Text)", "");
     connect(m_delete, &QAction::triggered, this, [this] { Loeschen(); });
     connect(m_date, &QAction::triggered, this, &FrmBuchungen::AusstellungsdatumFuerAlle);
     connect(m_text2all, &QAction::triggered, this, &FrmBuchungen::VerwendungszweckFuerAlle);
+    connect(m_email, &QAction::triggered, this, [this] { EmailVersenden(); });
     connect(m_excel, &QAction::triggered, this, [this] { Exportieren(true); });
     connect(m_textExport, &QAction::triggered, this, [this] { Exportieren(false); });
 
@@ -283,6 +286,7 @@ void FrmBuchungen::menueFreigeben()
 {
     const bool rows = m_model->rowCount() > 0;
     m_delete->setEnabled(rows);
+    m_email->setEnabled(rows);
     m_excel->setEnabled(rows);
     m_textExport->setEnabled(rows);
     m_date->setEnabled(rows && !m_archiv);
@@ -534,6 +538,7 @@ bool FrmBuchungen::SepaErzeugen()
     // What goes into the file is exactly what is listed now; these are archived afterwards.
     const PaymentList rows = m_model->rows();
     const QList<qint64> ids = m_model->rowKeys();
+    const QString emails = emailListe();
     bool ok = false;
     const double betrag = parseAmountText(m_sums[1]->text(), &ok);
     CaptionedField *clients = m_txt[5];
@@ -550,7 +555,32 @@ bool FrmBuchungen::SepaErzeugen()
                          DialogService::Icon::Critical);
     }
     listeLaden();
+    // The payees of the file just written can be told about it by e-mail.
+    if (!emails.isEmpty() && Dialogs::question(this, MessageText(29)))
+        FrmEmail::Aufruf(emails);
     return true;
+}
+
+QString FrmBuchungen::emailListe() const
+{
+    QStringList seen;
+    QString list;
+    for (const PaymentRow &row : m_model->rows()) {
+        const QString email = row.Email.trimmed();
+        if (email.isEmpty() || seen.contains(email, Qt::CaseInsensitive))
+            continue;
+        seen << email;
+        list += email + QLatin1Char(';');
+    }
+    return list;
+}
+
+FrmEmail *FrmBuchungen::EmailVersenden()
+{
+    if (m_model->rowCount() == 0)
+        return nullptr;
+    // Without a stored address the window offers the payees of the address book.
+    return FrmEmail::Aufruf(emailListe());
 }
 
 void FrmBuchungen::AusstellungsdatumFuerAlle()
@@ -607,6 +637,9 @@ bool FrmBuchungen::eventFilter(QObject *watched, QEvent *event)
                 return true;
             case Qt::Key_W:
                 VerwendungszweckFuerAlle();
+                return true;
+            case Qt::Key_E:
+                EmailVersenden();
                 return true;
             default:
                 break;

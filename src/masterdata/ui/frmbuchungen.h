@@ -4,6 +4,7 @@
 #include "ui/paymentlistowner.h"
 
 class CaptionedField;
+class FrmEmail;
 class PaymentListModel;
 class QAction;
 class QCheckBox;
@@ -40,6 +41,8 @@ public:
     void AusstellungsdatumFuerAlle();
     void VerwendungszweckFuerAlle();
     void Exportieren(bool excel);
+    // "E-Mail versenden": the e-mail window for the listed bookings' addresses.
+    FrmEmail *EmailVersenden();
 
     CaptionedField *field(int index) const { return m_txt[index]; } // txt(0) … txt(9)
     CaptionedField *mandatField(int index) const { return m_mandat[index]; } // txtMandat(0) … (7)
@@ -66,6 +69,7 @@ private:
     int selectedRow() const;
     void menueFreigeben();
     void fillMandate();
+    QString emailListe() const; // the listed addresses, each followed by ";"
 
     CaptionedField *m_txt[10] = {};
     CaptionedField *m_mandat[8] = {};
@@ -82,6 +86,7 @@ private:
     QAction *m_delete = nullptr;
     QAction *m_date = nullptr;
     QAction *m_text2all = nullptr;
+    QAction *m_email = nullptr;
     QAction *m_excel = nullptr;
     QAction *m_textExport = nullptr;
 

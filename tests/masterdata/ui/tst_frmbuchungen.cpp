@@ -4,6 +4,7 @@
 #include "base/appstate.h"
 #include "base/clock.h"
 #include "base/settings.h"
+#include "comm/ui/frmemail.h"
 #include "db/database.h"
 #include "masterdata/ui/frmbuchungen.h"
 #include "messages/messages.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -204,6 +206,70 @@ private slots:
         QVERIFY(w->Loeschen());
         QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT group_concat(Verwendungszweck) FROM Buchungen")).toString(),
                  QStringLiteral("Beitrag"));
+    }
+
+    // "E-Mail versenden" and the question after a written file address the listed bookings'
+    // payees, each address once.
+    void emailToTheListedPayees()
+    {
+        const char *rows[][2] = {{"M-1", "anna@verein.example"},
+                                 {"M-2", "bernd@verein.example"},
+                                 {"M-3", "Anna@Verein.example"},
+                                 {"M-4", ""}};
+        for (const auto &row : rows)
+            m_home->db().execute(
+                QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, "
+                               "Bankname, BLZ, Konto, IBAN, BICFI, EMail, ArchivJN) VALUES (:c, :m, '2024-01-15', "
+                               "'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', '0000012345', "
+                               "'DE45370400440000012345', 'COBADEFFXXX', :e, 0)"),
+                {{QStringLiteral("c"), client()},
+                 {QStringLiteral("m"), QString::fromLatin1(row[0])},
+                 {QStringLiteral("e"), QString::fromLatin1(row[1])}});
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        QCOMPARE(w->model()->rowCount(), 4);
+        QKeyEvent ctrlE(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w->list(), &ctrlE);
+        auto *mail = qobject_cast<FrmEmail *>(ChildWindows::find(QStringLiteral("frmEmail")));
+        QVERIFY(mail);
+        QCOMPARE(mail->field(4)->text(), QStringLiteral("anna@verein.example;bernd@verein.example"));
+        mail->close();
+        delete mail;
+
+        dialogs.clear();
+        dialogs.answerQuestion(false); // no accompanying sheet
+        dialogs.answerQuestion(true);
+        writeFile(w, QStringLiteral("november"));
+        QCOMPARE(dialogs.texts(Kind::Question), (QStringList {MessageText(52), MessageText(29)}));
+        mail = qobject_cast<FrmEmail *>(ChildWindows::find(QStringLiteral("frmEmail")));
+        QVERIFY(mail);
+        QCOMPARE(mail->field(4)->text(), QStringLiteral("anna@verein.example;bernd@verein.example"));
+    }
+
+    // A client whose bank the directory could not find has no bank to write a file for.
+    void unknownClientBankWritesNoFile_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("bank name") << "Bankname";
+        QTest::newRow("BIC") << "BICFI";
+    }
+
+    void unknownClientBankWritesNoFile()
+    {
+        QFETCH(QString, column);
+        m_home->db().execute(QStringLiteral("UPDATE Anweisender SET %1 = 'Nicht ermittelbar'").arg(column));
+        m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, "
+                                            "Betrag, Bankname, BLZ, Konto, IBAN, BICFI, ArchivJN) VALUES (:c, 'M-9', "
+                                            "'2026-10-01', 'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', "
+                                            "'0000012345', 'DE45370400440000012345', 'COBADEFFXXX', 0)"),
+                             {{QStringLiteral("c"), client()}});
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        QCOMPARE(w->model()->rowCount(), 1);
+        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) { dialog->reject(); });
+        QVERIFY(!w->SepaErzeugen());
+        QVERIFY(!create.seen());
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen WHERE ArchivJN = 0")).toInt(), 1);
     }
 
     void refusedBookings_data()
