@@ -247,26 +247,37 @@ private slots:
         QFETCH(QString, iban);
         QFETCH(bool, bankKnown);
 
+        // The stored row has its national bank code and account, as a converted DTAUS row has.
+        m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET BLZ = '50010517', Konto = '0012345678' "
+                                            "WHERE Mandat = 'M-1'"));
         ScriptedDialogService dialogs;
         auto dialog = open();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         dialog->chkBearbeiten()->setChecked(true);
         dialog->txt(7)->setText(ibanBefore);
+        // The user has moved on to the amount; only refused letters call the focus back.
+        dialog->txt(9)->lineEdit()->setFocus();
         typeAndLeave(dialog->txt(4), konto);
         typeAndLeave(dialog->txt(3), blz);
+        QCoreApplication::processEvents();
         if (refused) {
             QCOMPARE(dialogs.texts(Kind::Message),
                      QStringList {QStringLiteral("Nur numerische Daten sind zugelassen!")});
             QCOMPARE(dialog->txt(3)->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), dialog->txt(3)->lineEdit());
         } else {
             QCOMPARE(dialogs.count(Kind::Message), 0);
+            QCOMPARE(QApplication::focusWidget(), dialog->txt(9)->lineEdit());
         }
         QCOMPARE(dialog->txt(7)->text(), iban);
         if (!blz.isEmpty() && !refused && ibanBefore.startsWith(QLatin1String("DE"))) {
             QCOMPARE(dialog->txt(5)->text() != QLatin1String("Nicht ermittelbar"), bankKnown);
             QCOMPARE(dialog->mnuBearbeiten()->isEnabled(), bankKnown);
         }
-        if (!bankKnown && !(blz.isEmpty() && konto.isEmpty())) {
-            // Nothing is stored with an unknown bank or an empty bank code.
+        if (!bankKnown) {
+            // Nothing is stored with an unknown bank or an emptied bank code: empty fields may
+            // be left, and the save asks for them.
             dialog->mnuBearbeiten()->setEnabled(true);
             dialogs.clear();
             QVERIFY(!dialog->speichern());
