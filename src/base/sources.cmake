@@ -6,4 +6,5 @@ target_sources(zahlorix_core PRIVATE
   base/commonhelpers.cpp base/commonhelpers.h
   base/datafolder.cpp base/datafolder.h
   base/delimitedtext.cpp base/delimitedtext.h
+  base/secrets.cpp base/secrets.h
   base/settings.cpp base/settings.h)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/secrets.h"
 #include "comm/mailsender.h"
 
 #include <QString>
@@ -35,9 +36,3 @@ bool saveEmailOptions(Database &db, const EmailOptions &options, QString *error)
 // The reversible scrambling of the text columns: each UTF-16 unit combined with the key by
 // exclusive-or, so every character survives; the same call undoes it. Empty stays empty.
 QString scrambleMailText(const QString &text, const QString &key);
-
-// Secrets sealed with libsodium's secretbox under a random key kept in a file of the settings
-// folder that only the user can read; the database alone never gives them back.
-QString sealSecret(const QString &secret, QString *error);
-std::optional<QString> openSecret(const QString &sealed);
-QString secretKeyFile();
