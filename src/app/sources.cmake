@@ -3,4 +3,5 @@
 list(APPEND ZX_UI_SOURCES
   app/ui/frmabout.cpp app/ui/frmabout.h
   app/ui/frmbackground.cpp app/ui/frmbackground.h
+  app/ui/frmdatenverknuepfung.cpp app/ui/frmdatenverknuepfung.h
   app/ui/frmmdi.cpp app/ui/frmmdi.h)

@@ -1,6 +1,7 @@
 target_sources(zahlorix_core PRIVATE
   bank/bankdirectory.cpp bank/bankdirectory.h
   bank/bundesbankfile.cpp bank/bundesbankfile.h
+  bank/databaseswitch.cpp bank/databaseswitch.h
   bank/iban.cpp bank/iban.h
   bank/opendatabases.cpp bank/opendatabases.h)
 list(APPEND ZX_UI_SOURCES

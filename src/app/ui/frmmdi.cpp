@@ -2,6 +2,7 @@
 
 #include "app/ui/frmabout.h"
 #include "app/ui/frmbackground.h"
+#include "app/ui/frmdatenverknuepfung.h"
 #include "bank/ui/frmblz.h"
 #include "bank/ui/frmibanrechner.h"
 #include "bank/ui/frmupdate.h"
@@ -142,6 +143,7 @@ QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
         t.insert(QStringLiteral("btnEMail"), [](FrmMDI &) { FrmEmail::Aufruf(QString()); });
         t.insert(QStringLiteral("btnBackup"), [](FrmMDI &) { openChild<FrmDatensicherung>(); });
         t.insert(QStringLiteral("btnSupport"), [](FrmMDI &) { FrmSupportSenden::Aufruf(); });
+        t.insert(QStringLiteral("mnuDatenbankManager"), [](FrmMDI &) { openChild<FrmDatenverknuepfung>(); });
         return t;
     }();
     return table;
