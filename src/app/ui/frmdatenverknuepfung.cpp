@@ -83,25 +83,21 @@ FrmDatenverknuepfung::FrmDatenverknuepfung(QWidget *parent)
     m_path->setMinimumWidth(Style::twipsToPixels(6500));
     m_usePath = new QPushButton(QStringLiteral("Diese DB verwenden"), frame);
     m_usePath->setObjectName(QStringLiteral("Command1"));
-    Style::setHintToolTip(m_usePath, QStringLiteral("Mit der lokalen Datenbank dieser Datei arbeiten"));
 
     m_source = new CaptionedField(QStringLiteral("txtDaten(1)"), QStringLiteral("ODBC-Datenquelle"),
                                   CaptionedField::MultiColumn, frame);
     m_source->setListColumns({{QStringLiteral("Datenquelle"), 4000}});
     m_newSource = new QPushButton(QStringLiteral("Neue Einrichten"), frame);
     m_newSource->setObjectName(QStringLiteral("cmdNewODBC"));
-    Style::setHintToolTip(m_newSource, QStringLiteral("Die Datei odbc.ini mit Ihren Datenquellen bearbeiten"));
     m_user
         = new CaptionedField(QStringLiteral("txtBenutzer"), QStringLiteral("Benutzer"), CaptionedField::Plain, frame);
     m_password
         = new CaptionedField(QStringLiteral("txtKennwort"), QStringLiteral("Kennwort"), CaptionedField::Plain, frame);
     m_password->lineEdit()->setEchoMode(QLineEdit::Password);
-    Style::setHintToolTip(m_password,
-                          QStringLiteral("Leer: das gespeicherte Kennwort oder das der Datei odbc.ini. "
-                                         "Ein Kennwort wird nur verschlüsselt gespeichert."));
 
     grid->addWidget(m_labels[0], 0, 0, 1, 2);
-    grid->addWidget(m_labels[1], 1, 0, 1, 2);
+    grid->setRowMinimumHeight(1, m_labels[1]->sizeHint().height() + 12);
+    grid->addWidget(m_labels[1], 1, 0, 1, 2, Qt::AlignBottom);
     grid->addWidget(m_path, 2, 0);
     grid->addWidget(m_usePath, 2, 1, Qt::AlignBottom);
     grid->addWidget(m_labels[2], 3, 0, 1, 2);
@@ -129,9 +125,30 @@ FrmDatenverknuepfung::FrmDatenverknuepfung(QWidget *parent)
     });
 }
 
+void FrmDatenverknuepfung::languageChanged()
+{
+    const bool de = isGerman();
+    const QString title = de ? QStringLiteral("Hinweis") : QStringLiteral("Hint");
+    Style::setHintToolTip(m_usePath,
+                          de ? QStringLiteral("Mit der lokalen Datenbank dieser Datei arbeiten")
+                             : QStringLiteral("Work with the local database of this file"),
+                          title);
+    Style::setHintToolTip(m_newSource,
+                          de ? QStringLiteral("Die Datei odbc.ini mit Ihren Datenquellen bearbeiten")
+                             : QStringLiteral("Edit the file odbc.ini with your data sources"),
+                          title);
+    Style::setHintToolTip(m_password,
+                          de ? QStringLiteral("Leer: das gespeicherte Kennwort oder das der Datei odbc.ini. Ein "
+                                              "Kennwort wird nur verschlüsselt gespeichert.")
+                             : QStringLiteral("Empty: the stored password or the one of the file odbc.ini. A password "
+                                              "is stored only encrypted."),
+                          title);
+}
+
 void FrmDatenverknuepfung::opened()
 {
     FensterEinrichten(this);
+    languageChanged();
     QFont intro = m_labels[0]->font();
     intro.setPointSizeF(11);
     m_labels[0]->setFont(intro);

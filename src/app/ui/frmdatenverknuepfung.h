@@ -15,6 +15,7 @@ class FrmDatenverknuepfung : public ChildWindow
 public:
     explicit FrmDatenverknuepfung(QWidget *parent = nullptr);
     void opened() override;
+    void languageChanged() override;
 
     QLabel *lblDaten(int index) const { return m_labels[index]; }
     CaptionedField *txtDaten(int index) const { return index == 0 ? m_path : m_source; }
