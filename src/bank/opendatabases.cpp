@@ -19,40 +19,65 @@ void fillDeliveredBankDirectory(Database &db)
     if (!bundesbankFile.isEmpty() && QFileInfo::exists(bundesbankFile))
         importBundesbankFile(db, bundesbankFile);
 }
+
+// The password of the server connection; none is kept in the settings in clear text.
+QString serverPassword()
+{
+    return {};
+}
 } // namespace
 
-bool OpenDatabases()
+bool OpenDatabases(QString *error)
 {
     AppState &state = AppState::instance();
     Database &main = MainDatabase();
+    const QString server = Settings::read(QStringLiteral("Server")).trimmed();
     const QString path = state.DatabasePath.isEmpty() ? Settings::read(QStringLiteral("DB")) : state.DatabasePath;
     try {
         main.setStampIdentity(state.UserName, state.ComputerName);
-        // Only the data folder's own database is created when missing; a database the user
-        // chose elsewhere that has gone missing is reported as missing.
-        const auto absolute = [](const QString &p) {
-            return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
-        };
-        if (!QFileInfo::exists(path) && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
-            main.openOrCreate(path);
-            DeliveredData::createMainDatabase(main);
-            fillDeliveredBankDirectory(main);
+        if (!server.isEmpty()) {
+            main.openServer(server, serverPassword());
+            state.ServerDatabase = true;
         } else {
-            main.open(path);
+            // Only the data folder's own database is created when missing; a database the
+            // user chose elsewhere that has gone missing is reported as missing.
+            const auto absolute = [](const QString &p) {
+                return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+            };
+            if (!QFileInfo::exists(path)
+                && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
+                main.openOrCreate(path);
+                DeliveredData::createMainDatabase(main);
+                fillDeliveredBankDirectory(main);
+            } else {
+                main.open(path);
+            }
+            state.ServerDatabase = false;
         }
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+    try {
+        // A server database without its tables yet stays open, for its set-up.
         const bool hasBank = main.scalar(QStringLiteral("SELECT 1 FROM BLZ LIMIT 1")).isValid();
         if (!hasBank) {
             state.DatabaseOpen = false;
             return false;
         }
         state.DatabaseOpen = true;
-        state.ServerDatabase = false;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.description();
         return false;
     }
 
     try {
-        ReportConnection().open(main.path());
+        if (main.isServer())
+            ReportConnection().openServer(server, serverPassword());
+        else
+            ReportConnection().open(main.path());
         const QString languagePath = DataFolder::path(QStringLiteral("DB/Language.db"));
         LanguageDatabase().openOrCreate(languagePath);
         DeliveredData::prepareLanguageDatabase(LanguageDatabase());

@@ -1,8 +1,13 @@
 #pragma once
 
-// Opens Daten.db (creating it with all delivered data, the bank directory of the Bundesbank
-// file included, when the data folder has none), and when the bank directory holds a bank
-// also the report connection and Language.db. Sets DatabaseOpen, ServerDatabase and
-// LanguageDatabaseAvailable; true when the directory has a bank. The handles themselves and
+#include <QString>
+
+// Opens the main database: the server database of the setting `Server` when it is set (an
+// ODBC data source name or connection string; it is never created or upgraded here), else
+// the data folder's Daten.db (creating it with all delivered data, the bank directory of the
+// Bundesbank file included, when the data folder has none). When the bank directory holds a
+// bank it also opens the report connection and Language.db. Sets DatabaseOpen,
+// ServerDatabase and LanguageDatabaseAvailable; true when the directory has a bank. A main
+// database that could not be opened is described in `error`. The handles themselves and
 // CloseDatabases are in db/databases.h.
-bool OpenDatabases();
+bool OpenDatabases(QString *error = nullptr);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -13,6 +14,12 @@
 
 namespace {
 const QString kGroup = QStringLiteral("Settings");
+
+QHash<QString, QString> &overrides()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
 
 std::unique_ptr<QSettings> openStore()
 {
@@ -94,6 +101,9 @@ QString Settings::read(const QString &key)
 
 QString Settings::read(const QString &key, const QString &defaultValue)
 {
+    const auto it = overrides().constFind(key.toLower());
+    if (it != overrides().cend())
+        return *it;
     return openStore()->value(key.toLower(), defaultValue).toString();
 }
 
@@ -112,4 +122,14 @@ void Settings::remove(const QString &key)
 bool Settings::contains(const QString &key)
 {
     return openStore()->contains(key.toLower());
+}
+
+void Settings::setOverride(const QString &key, const QString &value)
+{
+    overrides().insert(key.toLower(), value);
+}
+
+void Settings::clearOverrides()
+{
+    overrides().clear();
 }

@@ -17,6 +17,10 @@ QString read(const QString &key, const QString &defaultValue);
 void save(const QString &key, const QString &value);
 void remove(const QString &key);
 bool contains(const QString &key);
+// A value that read() gives for this process only, over the stored one; never written to the
+// file (the command line's --server). clearOverrides() forgets them all.
+void setOverride(const QString &key, const QString &value);
+void clearOverrides();
 } // namespace Settings
 
 inline QString ReadSetting(const QString &key, const QString &defaultValue)

@@ -3,6 +3,7 @@
 #include "bank/opendatabases.h"
 #include "base/appstate.h"
 #include "base/datafolder.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
@@ -57,8 +58,9 @@ bool takeFlag(QStringList &args, const QString &name)
 namespace {
 void printUsage(QTextStream &stream, const QList<CliCommand> &commands)
 {
-    stream << "Usage: zahlorix-cli [--home DIR] COMMAND [ARGUMENTS]\n\n"
-           << "Works on the data folder DIR, else $ZAHLORIX_HOME, else ~/.local/share/Korvelt/Zahlorix.\n\n"
+    stream << "Usage: zahlorix-cli [--home DIR] [--server DSN] COMMAND [ARGUMENTS]\n\n"
+           << "Works on the data folder DIR, else $ZAHLORIX_HOME, else ~/.local/share/Korvelt/Zahlorix.\n"
+           << "With --server, on the server database of the ODBC data source name or connection string DSN.\n\n"
            << "Commands:\n";
     for (const CliCommand &command : commands) {
         stream << "  " << command.words.join(QLatin1Char(' '));
@@ -73,10 +75,14 @@ bool openDataFolder(QTextStream &err)
 {
     AppState &state = AppState::instance();
     state.initialise();
-    OpenDatabases();
+    QString error;
+    OpenDatabases(&error);
     Database &db = MainDatabase();
     if (!db.isOpen()) {
-        err << "Die Datenbank " << state.DatabasePath << " kann nicht geöffnet werden.\n";
+        if (state.ServerDatabase || !Settings::read(QStringLiteral("Server")).trimmed().isEmpty())
+            err << error << '\n';
+        else
+            err << "Die Datenbank " << state.DatabasePath << " kann nicht geöffnet werden.\n";
         return false;
     }
     try {
@@ -117,6 +123,16 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return CliUsage;
         }
         DataFolder::setRoot(home);
+    }
+    Settings::clearOverrides();
+    QString server;
+    if (takeOption(args, QStringLiteral("--server"), &server, &ok)) {
+        if (!ok || server.trimmed().isEmpty()) {
+            err << "--server needs an ODBC data source name or connection string.\n";
+            return CliUsage;
+        }
+        // For this run only: the stored choice of database stays as it is.
+        Settings::setOverride(QStringLiteral("Server"), server);
     }
     if (takeFlag(args, QStringLiteral("--help")) || takeFlag(args, QStringLiteral("-h"))) {
         printUsage(out, commands);

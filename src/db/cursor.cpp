@@ -2,19 +2,13 @@
 
 #include "base/clock.h"
 #include "db/database.h"
+#include "db/schema.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 const QString kRowId = QStringLiteral("__rowid");
-
-QString quoted(const QString &identifier)
-{
-    QString name = identifier;
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 
 bool sameValue(const QVariant &stored, const QVariant &wanted)
 {
@@ -34,11 +28,16 @@ void Cursor::load()
     m_fields.clear();
     int keyColumn = -1;
     for (int i = 0; i < record.count(); ++i) {
-        if (isUpdatable() && record.fieldName(i) == kRowId)
+        if (m_hiddenKey && record.fieldName(i) == kRowId)
             keyColumn = i;
         else
-            m_fields << record.fieldName(i);
+            m_fields << (m_db->isServer() ? Schema::canonicalName(record.fieldName(i)) : record.fieldName(i));
     }
+    if (isUpdatable() && !m_hiddenKey)
+        keyColumn = int(record.indexOf(m_keyColumn));
+    if (isUpdatable() && keyColumn < 0)
+        throw DbError(DbErrorCode::General,
+                      QStringLiteral("Die Tabelle %1 hat keinen Schlüssel und kann nicht geändert werden.").arg(m_table));
     m_rows.clear();
     m_keys.clear();
     while (query.next()) {
@@ -46,8 +45,8 @@ void Cursor::load()
         row.reserve(m_fields.size());
         for (int i = 0; i < record.count(); ++i) {
             if (i == keyColumn)
-                m_keys << query.value(i).toLongLong();
-            else
+                m_keys << query.value(i);
+            if (!(m_hiddenKey && i == keyColumn))
                 row << query.value(i);
         }
         m_rows << row;
@@ -209,35 +208,45 @@ void Cursor::update()
         params.insert(QStringLiteral("v%1").arg(n), it.value());
     }
 
-    qint64 key = 0;
+    const QString table = m_db->quoteName(m_table);
+    const QString keyName = m_hiddenKey ? QStringLiteral("rowid") : m_db->quoteName(m_keyColumn);
+    QVariant key;
     if (m_editMode == EditMode::Add) {
         QStringList cols, holders;
         for (int i = 0; i < names.size(); ++i) {
-            cols << quoted(names.at(i));
+            cols << m_db->quoteName(names.at(i));
             holders << QStringLiteral(":v%1").arg(i);
         }
-        const QString sql = cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(m_table), cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
-        const QSqlQuery query = m_db->exec(sql, params);
-        key = query.lastInsertId().toLongLong();
+        const QString sql = (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(table, cols.join(QStringLiteral(", ")),
+                                                       holders.join(QStringLiteral(", "))))
+            + QStringLiteral(" RETURNING ") + keyName;
+        QSqlQuery query = m_db->exec(sql, params);
+        if (query.next())
+            key = query.value(0);
+        query.finish();
     } else {
         requireCurrent();
         key = m_keys.at(m_pos);
         if (!names.isEmpty()) {
             QStringList sets;
             for (int i = 0; i < names.size(); ++i)
-                sets << QStringLiteral("%1 = :v%2").arg(quoted(names.at(i))).arg(i);
+                sets << QStringLiteral("%1 = :v%2").arg(m_db->quoteName(names.at(i))).arg(i);
             params.insert(QStringLiteral("key"), key);
-            m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :key")
-                              .arg(quoted(m_table), sets.join(QStringLiteral(", "))),
-                          params);
+            m_db->execute(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key").arg(table, sets.join(QStringLiteral(", ")), keyName),
+                params);
+            // A changed key value names the row from now on.
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                if (!m_hiddenKey && it.key().compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+                    key = Database::toStorage(it.value());
+            }
         }
     }
 
     // Read the saved row back, so the cursor shows what the table holds (defaults included).
-    QSqlQuery reread = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = :key").arg(quoted(m_table)),
+    QSqlQuery reread = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = :key").arg(table, keyName),
                                   {{QStringLiteral("key"), key}});
     QVariantList row;
     if (reread.next()) {
@@ -263,7 +272,9 @@ void Cursor::remove()
     if (!isUpdatable())
         throw DbError(DbErrorCode::General, QStringLiteral("Die Datensatzgruppe kann nicht geändert werden."));
     requireCurrent();
-    m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = :key").arg(quoted(m_table)),
+    m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :key")
+                      .arg(m_db->quoteName(m_table),
+                           m_hiddenKey ? QStringLiteral("rowid") : m_db->quoteName(m_keyColumn)),
                   {{QStringLiteral("key"), m_keys.at(m_pos)}});
     m_rows.removeAt(m_pos);
     m_keys.removeAt(m_pos);

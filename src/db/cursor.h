@@ -12,7 +12,8 @@ class Database;
 
 // The rows of one query held in memory with a current position, as the windows use them:
 // first/last/next/previous, BOF/EOF, find, read by name or position, and, for a cursor over
-// one table, add, edit, save and delete written back by the row's key.
+// one table, add, edit, save and delete written back by the row's key (the table's primary
+// key; the rowid only for a SQLite table of an earlier version that has none yet).
 class Cursor
 {
 public:
@@ -68,9 +69,11 @@ private:
     QString m_sql;
     QVariantMap m_params;
     QString m_table; // set for updatable cursors
+    QString m_keyColumn; // the key the rows are written back by
+    bool m_hiddenKey = false; // the key is the rowid, selected as an extra column
     QStringList m_fields;
     QList<QVariantList> m_rows;
-    QList<qint64> m_keys; // rowid of each row of an updatable cursor
+    QList<QVariant> m_keys; // key of each row of an updatable cursor
     int m_pos = -1;
     bool m_noMatch = false;
     EditMode m_editMode = EditMode::None;

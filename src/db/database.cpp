@@ -2,6 +2,8 @@
 
 #include "base/clock.h"
 #include "db/cursor.h"
+#include "db/odbcsources.h"
+#include "db/schema.h"
 #include "db/storedqueries.h"
 
 #include <QAtomicInt>
@@ -56,6 +58,11 @@ QString quoted(const QString &identifier)
 }
 } // namespace
 
+QString Database::quoteName(const QString &name) const
+{
+    return quoted(m_server ? name.toLower() : name);
+}
+
 Database::Database()
     : m_connectionName(QStringLiteral("zahlorix-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -101,16 +108,56 @@ void Database::openOrCreate(const QString &path)
         throw error;
     }
     m_path = info.absoluteFilePath();
+    registerOpen();
+    try {
+        // Reading the schema proves that the file is a database at all.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::registerOpen()
+{
     static const bool exitHandlerAdded = [] {
         std::atexit(closeAllDatabases);
         return true;
     }();
     Q_UNUSED(exitHandlerAdded);
     openDatabases().append(this);
+}
+
+void Database::openServer(const QString &source, const QString &password)
+{
+    close();
+    const QString shown = withoutCredentials(source).trimmed();
+    if (source.trimmed().isEmpty())
+        throw DbError(DbErrorCode::FileNotFound, QStringLiteral("Es ist keine Serverdatenbank angegeben."));
+    QString text = odbcConnectionText(source);
+    if (!password.isEmpty()) {
+        // In braces, so that a ";" or "}" inside the password stays part of it.
+        QString escaped = password;
+        escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+        text += QStringLiteral(";PWD={") + escaped + QLatin1Char('}');
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
+    db.setDatabaseName(text);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+    if (!db.open()) {
+        m_path = shown;
+        const DbError error = serverErrorFrom(db.lastError());
+        m_path.clear();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw error;
+    }
+    m_path = shown;
+    m_server = true;
+    registerOpen();
     try {
-        // Reading the schema proves that the file is a database at all.
-        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("SELECT 1"));
     } catch (...) {
         close();
         throw;
@@ -129,6 +176,7 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_path.clear();
     m_transactionDepth = 0;
+    m_server = false;
 }
 
 bool Database::isOpen() const
@@ -147,8 +195,44 @@ void Database::setStampIdentity(const QString &userName, const QString &computer
     m_stampComputer = computerName;
 }
 
+DbError Database::serverErrorFrom(const QSqlError &error) const
+{
+    // The ODBC driver manager and the server's driver tell the cause in their own words; the
+    // states are too coarse (a refused login and an unreachable server both give 08001).
+    const QString text = error.text().trimmed();
+    const QString state = error.nativeErrorCode();
+    const auto says = [&](const char *words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    if (says("Data source name not found") || says("Can't open lib") || state.startsWith(QLatin1String("IM002")))
+        return DbError(DbErrorCode::FileNotFound,
+                       QStringLiteral("Die ODBC-Datenquelle %1 ist nicht eingerichtet (odbc.ini): %2").arg(m_path, text));
+    if (says("password authentication failed") || says("no password supplied") || says("authentication failed")
+        || (says("role") && says("does not exist")) || says("pg_hba.conf") || state.startsWith(QLatin1String("28")))
+        return DbError(DbErrorCode::LoginRefused,
+                       QStringLiteral("Der Datenbankserver von %1 hat die Anmeldung abgelehnt: %2").arg(m_path, text));
+    if (says("database") && says("does not exist"))
+        return DbError(DbErrorCode::FileNotFound,
+                       QStringLiteral("Die Datenbank von %1 gibt es auf dem Server nicht: %2").arg(m_path, text));
+    if (says("could not connect") || says("connection refused") || says("could not translate host name")
+        || says("No such file or directory") || says("timeout") || says("timed out")
+        || state.startsWith(QLatin1String("08")))
+        return DbError(DbErrorCode::ServerUnreachable,
+                       QStringLiteral("Der Datenbankserver von %1 ist nicht erreichbar: %2").arg(m_path, text));
+    if (says("duplicate key") || state.startsWith(QLatin1String("23505")))
+        return DbError(DbErrorCode::DuplicateKey, text);
+    if (says("foreign key") || state.startsWith(QLatin1String("23503")))
+        return DbError(DbErrorCode::RelatedRecords, text);
+    if (says("null value in column") || state.startsWith(QLatin1String("23502")))
+        return DbError(DbErrorCode::InvalidNull, text);
+    if (says("read-only transaction") || says("permission denied"))
+        return DbError(DbErrorCode::ReadOnly,
+                       QStringLiteral("Die Datenbank %1 kann nicht geändert werden: %2").arg(m_path, text));
+    return DbError(DbErrorCode::General, text);
+}
+
 DbError Database::errorFrom(const QSqlError &error, const QString &file) const
 {
+    if (m_server && file.isEmpty())
+        return serverErrorFrom(error);
     // The engine's own words name the cause; the statement stays out of every message.
     const QString text = error.text().trimmed();
     const QString description = file.isEmpty() ? text : text + QStringLiteral(" (") + file + QLatin1Char(')');
@@ -254,16 +338,28 @@ Cursor Database::snapshot(const QString &sql, const QVariantMap &params)
 Cursor Database::openTable(const QString &table, const QString &where, const QVariantMap &params,
                            const QString &orderBy)
 {
-    QString sql = QStringLiteral("SELECT rowid AS \"__rowid\", * FROM ") + quoted(table);
+    Cursor cursor;
+    cursor.m_db = this;
+    cursor.m_table = table;
+    const TableDef *def = Schema::mainTable(table);
+    if (!def)
+        def = Schema::languageTable(table);
+    for (const ColumnDef &column : def ? def->columns : QList<ColumnDef>()) {
+        if (column.primaryKey)
+            cursor.m_keyColumn = column.name;
+    }
+    // A SQLite table of an earlier version may not have its key yet: its rowid stands in.
+    if (!m_server && (cursor.m_keyColumn.isEmpty() || !hasColumn(table, cursor.m_keyColumn)))
+        cursor.m_hiddenKey = true;
+    QString sql = (cursor.m_hiddenKey ? QStringLiteral("SELECT rowid AS \"__rowid\", * FROM ")
+                                      : QStringLiteral("SELECT * FROM "))
+        + quoteName(table);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    Cursor cursor;
-    cursor.m_db = this;
     cursor.m_sql = sql;
     cursor.m_params = params;
-    cursor.m_table = table;
     cursor.load();
     return cursor;
 }
@@ -326,10 +422,19 @@ int Database::executeQuery(const QString &name, const QVariantMap &params)
 
 void Database::begin()
 {
-    if (m_transactionDepth == 0)
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    if (m_transactionDepth == 0) {
+        if (m_server) {
+            // The ODBC driver ends autocommit for the transaction and starts it again after.
+            QSqlDatabase db = connection();
+            if (!db.transaction())
+                throw errorFrom(db.lastError());
+        } else {
+            // Takes the write lock at once, so two writers never both read and then collide.
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_transactionDepth));
+    }
     ++m_transactionDepth;
 }
 
@@ -337,10 +442,17 @@ void Database::commit()
 {
     if (m_transactionDepth == 0)
         throw DbError(DbErrorCode::General, QStringLiteral("Keine Transaktion offen."));
-    if (m_transactionDepth == 1)
-        exec(QStringLiteral("COMMIT"));
-    else
+    if (m_transactionDepth == 1) {
+        if (m_server) {
+            QSqlDatabase db = connection();
+            if (!db.commit())
+                throw errorFrom(db.lastError());
+        } else {
+            exec(QStringLiteral("COMMIT"));
+        }
+    } else {
         exec(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth - 1));
+    }
     --m_transactionDepth;
 }
 
@@ -350,7 +462,13 @@ void Database::rollback()
         return;
     --m_transactionDepth;
     if (m_transactionDepth == 0) {
-        exec(QStringLiteral("ROLLBACK"));
+        if (m_server) {
+            QSqlDatabase db = connection();
+            if (!db.rollback())
+                throw errorFrom(db.lastError());
+        } else {
+            exec(QStringLiteral("ROLLBACK"));
+        }
     } else {
         exec(QStringLiteral("ROLLBACK TO sp%1").arg(m_transactionDepth));
         exec(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth));
@@ -360,6 +478,14 @@ void Database::rollback()
 QStringList Database::tables() const
 {
     QStringList result;
+    if (m_server) {
+        // The tables of the connection's own schema, by the program's spelling of each name.
+        QSqlQuery query = exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                              "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"));
+        while (query.next())
+            result << Schema::canonicalName(query.value(0).toString());
+        return result;
+    }
     QSqlQuery query = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                           "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (query.next())
@@ -369,13 +495,22 @@ QStringList Database::tables() const
 
 bool Database::hasTable(const QString &table) const
 {
-    // Names are compared exactly, as the engine's table test does.
+    // Names are compared exactly, as the engine's table test does; the server's names are
+    // given in the program's spelling by tables().
     return tables().contains(table);
 }
 
 QStringList Database::columns(const QString &table) const
 {
     QStringList result;
+    if (m_server) {
+        QSqlQuery query = exec(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                              "current_schema() AND table_name = :table ORDER BY ordinal_position"),
+                               {{QStringLiteral("table"), table.toLower()}});
+        while (query.next())
+            result << Schema::canonicalName(query.value(0).toString());
+        return result;
+    }
     QSqlQuery query = exec(QStringLiteral("SELECT name FROM pragma_table_info(:table) ORDER BY cid"),
                            {{QStringLiteral("table"), table}});
     while (query.next())
@@ -392,16 +527,16 @@ void Database::createTable(const TableDef &table)
 {
     QStringList parts;
     for (const ColumnDef &column : table.columns)
-        parts << column.sql();
+        parts << (m_server ? column.serverSql() : column.sql());
     Transaction transaction(*this);
-    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), parts.join(QStringLiteral(", "))));
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table.name), parts.join(QStringLiteral(", "))));
     for (const IndexDef &index : table.indexes) {
         QStringList cols;
         for (const QString &c : index.columns)
-            cols << quoted(c);
+            cols << quoteName(c);
         execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                    .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(index.name), quoted(table.name),
-                         cols.join(QStringLiteral(", "))));
+                    .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(index.name),
+                         quoteName(table.name), cols.join(QStringLiteral(", "))));
     }
     transaction.commit();
 }
@@ -413,7 +548,12 @@ void Database::addColumn(const QString &table, const ColumnDef &column, int posi
         throw DbError(DbErrorCode::ItemNotFound, QStringLiteral("Tabelle %1 gibt es nicht.").arg(table));
     if (position < 0 || position > existing.size())
         position = int(existing.size());
-    // SQLite adds a key column only by rebuilding the table.
+    // SQLite adds a key column only by rebuilding the table. The server adds every column at
+    // the end: its tables are made whole by the server set-up and never rebuilt.
+    if (m_server) {
+        execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(table), column.serverSql()));
+        return;
+    }
     if (position == existing.size() && !column.primaryKey) {
         execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table), column.sql()));
         return;

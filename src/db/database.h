@@ -11,9 +11,14 @@
 
 class Cursor;
 
-// One database file, reached through QtSql. Every statement is prepared and takes its values
-// as bound parameters: callers pass a map from parameter name (without the colon) to value.
-// Failures are thrown as DbError with the numbers the windows know.
+// One database, reached through QtSql: a SQLite file, or a server database through ODBC. Every
+// statement is prepared and takes its values as bound parameters: callers pass a map from
+// parameter name (without the colon) to value. Failures are thrown as DbError with the
+// numbers the windows know.
+//
+// Names: the server folds names written without quotes to lower case, so there the program's
+// tables and columns are created in lower case and SQL may name them in any case, unquoted or
+// through quoteName(). Fields are read by name without regard to case.
 class Database
 {
 public:
@@ -26,8 +31,15 @@ public:
     void open(const QString &path);
     // Opens the file, creating it and its folder when missing.
     void openOrCreate(const QString &path);
+    // Opens a server database through ODBC: `source` is a data source name or a connection
+    // string (it holds "="). A password given here is added to the connection in memory
+    // only. Throws 3024 for an unknown data source, 3151 when the server cannot be reached
+    // and 3029 when it refuses the login.
+    void openServer(const QString &source, const QString &password = {});
     void close();
     bool isOpen() const;
+    bool isServer() const { return m_server; }
+    // The file path, or for a server database its source without any password.
     QString path() const { return m_path; }
     QSqlDatabase connection() const;
 
@@ -72,6 +84,9 @@ public:
     // one transaction. A new key column takes each row's rowid.
     void addColumn(const QString &table, const ColumnDef &column, int position = -1, const TableDef *known = nullptr);
 
+    // A table or column name as SQL takes it on this engine, in double quotes.
+    QString quoteName(const QString &name) const;
+
     // Values as the file stores them: dates as ISO text, yes/no as -1/0.
     static QVariant toStorage(const QVariant &value);
     // A Like pattern with "*" as the any-text wildcard, turned into an SQL LIKE pattern to be
@@ -90,6 +105,10 @@ private:
     QString m_stampUser;
     QString m_stampComputer;
     int m_transactionDepth = 0;
+    bool m_server = false;
+
+    void registerOpen();
+    DbError serverErrorFrom(const QSqlError &error) const;
 };
 
 // Begins a transaction and rolls it back unless commit() was called.

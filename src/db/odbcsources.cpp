@@ -1,5 +1,7 @@
 #include "db/odbcsources.h"
 
+#include <QRegularExpression>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -22,4 +24,32 @@ QStringList odbcDataSources()
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return names;
+}
+
+QString odbcConnectionText(const QString &source)
+{
+    QString text = source.trimmed();
+    if (text.startsWith(QLatin1String("ODBC;"), Qt::CaseInsensitive))
+        text = text.mid(5);
+    if (text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+        return text;
+    QStringList entries = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).trimmed().startsWith(QLatin1String("DSN="), Qt::CaseInsensitive)) {
+            const QString name = entries.takeAt(i).trimmed().mid(4);
+            entries.prepend(name);
+            break;
+        }
+    }
+    return entries.join(QLatin1Char(';'));
+}
+
+QString withoutCredentials(const QString &source)
+{
+    static const QRegularExpression password(QStringLiteral("(^|;)\\s*(PWD|Password)\\s*=\\s*(\\{[^}]*\\}|[^;]*);?"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString text = source;
+    text.replace(password, QStringLiteral("\\1"));
+    return text;
 }

@@ -1,6 +1,10 @@
 #include "db/schema.h"
 
 #include "db/database.h"
+#include "db/storedqueries.h"
+
+#include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -270,6 +274,34 @@ const TableDef *Schema::mainTable(const QString &name)
 const TableDef *Schema::languageTable(const QString &name)
 {
     return findIn(languageTables(), name);
+}
+
+QString Schema::canonicalName(const QString &name)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> result;
+        const auto add = [&](const QString &n) {
+            if (!result.contains(n.toLower()))
+                result.insert(n.toLower(), n);
+        };
+        for (const QList<TableDef> *tables : {&mainTables(), &languageTables()}) {
+            for (const TableDef &table : *tables) {
+                add(table.name);
+                for (const ColumnDef &column : table.columns)
+                    add(column.name);
+            }
+        }
+        // The result columns the named queries compute.
+        static const QRegularExpression alias(QStringLiteral("\\bAS\\s+\"?(\\w+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (const QString &queryName : StoredQueries::names()) {
+            auto it = alias.globalMatch(StoredQueries::find(queryName)->sql);
+            while (it.hasNext())
+                add(it.next().captured(1));
+        }
+        return result;
+    }();
+    return names.value(name.toLower(), name);
 }
 
 void Schema::createMissing(Database &db, const QList<TableDef> &tables)

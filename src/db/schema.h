@@ -13,6 +13,10 @@ const QList<TableDef> &languageTables();
 const TableDef *mainTable(const QString &name);
 const TableDef *languageTable(const QString &name);
 
+// A table, column or result name in the program's spelling ("adressbuch" gives
+// "Adressbuch"), for names a server gives back in lower case; unknown names stay as they are.
+QString canonicalName(const QString &name);
+
 // Creates every missing table of the list (a new file gets the whole schema).
 void createMissing(Database &db, const QList<TableDef> &tables);
 } // namespace Schema

@@ -27,6 +27,7 @@ struct ColumnDef
 
     QString declaredType() const;
     QString sql() const; // the column definition inside CREATE TABLE / ADD COLUMN
+    QString serverSql() const; // the same for a server database (PostgreSQL), name in lower case
 };
 
 struct IndexDef

@@ -1,6 +1,7 @@
 #include "import/outsidesource.h"
 
 #include "db/database.h"
+#include "db/odbcsources.h"
 #include "import/accessfile.h"
 #include "reports/listexport.h"
 
@@ -425,34 +426,9 @@ bool isSingleSelect(const QString &statement)
 
 QString odbcConnectionText(OutsideKind kind, const QString &source)
 {
-    QString text = source.trimmed();
     if (kind == OutsideKind::Odbc)
-        return text;
-    if (text.startsWith(QLatin1String("ODBC;"), Qt::CaseInsensitive))
-        text = text.mid(5);
-    // QtSql puts "DSN=" in front of a text without a driver or server; the data source name
-    // goes first then, followed by the other entries.
-    if (text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
-        return text;
-    QStringList entries = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).trimmed().startsWith(QLatin1String("DSN="), Qt::CaseInsensitive)) {
-            const QString name = entries.takeAt(i).trimmed().mid(4);
-            entries.prepend(name);
-            break;
-        }
-    }
-    return entries.join(QLatin1Char(';'));
-}
-
-QString withoutCredentials(const QString &source)
-{
-    static const QRegularExpression password(QStringLiteral("(^|;)\\s*(PWD|Password)\\s*=\\s*(\\{[^}]*\\}|[^;]*);?"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    QString text = source;
-    text.replace(password, QStringLiteral("\\1"));
-    return text;
+        return source.trimmed();
+    return odbcConnectionText(source);
 }
 
 QStringList transferColumns()

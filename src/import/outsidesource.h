@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/odbcsources.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,8 +84,6 @@ bool isSingleSelect(const QString &statement);
 // The database name QtSql's ODBC driver connects with: the data source name, or the
 // connection string (an "ODBC;" in front removed) in the form the driver takes it.
 QString odbcConnectionText(OutsideKind kind, const QString &source);
-// The source text without password entries ("PWD=…;", "Password=…;"), for the settings.
-QString withoutCredentials(const QString &source);
 
 // The columns of the transfer layout the CSV reader needs, in order.
 QStringList transferColumns();
