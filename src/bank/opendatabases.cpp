@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/delivereddata.h"
+#include "db/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,8 +45,7 @@ bool OpenDatabases(QString *error)
             const auto absolute = [](const QString &p) {
                 return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
             };
-            if (!QFileInfo::exists(path)
-                && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
+            if (!QFileInfo::exists(path) && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
                 main.openOrCreate(path);
                 DeliveredData::createMainDatabase(main);
                 fillDeliveredBankDirectory(main);
@@ -85,5 +85,30 @@ bool OpenDatabases(QString *error)
     } catch (const DbError &) {
         state.LanguageDatabaseAvailable = false;
     }
+    return true;
+}
+
+bool initialiseServerDatabase(Database &db, QString *error)
+{
+    if (!db.isServer()) {
+        *error = QStringLiteral("%1 ist keine Serverdatenbank.").arg(db.path());
+        return false;
+    }
+    QStringList present;
+    const QStringList existing = db.tables();
+    for (const TableDef &table : Schema::mainTables()) {
+        if (existing.contains(table.name, Qt::CaseInsensitive))
+            present << table.name;
+    }
+    if (!present.isEmpty()) {
+        *error = QStringLiteral("Die Serverdatenbank %1 ist bereits eingerichtet (vorhandene Tabellen: %2); sie "
+                                "bleibt unverändert.")
+                     .arg(db.path(), present.join(QStringLiteral(", ")));
+        return false;
+    }
+    Transaction transaction(db);
+    DeliveredData::createMainDatabase(db);
+    fillDeliveredBankDirectory(db);
+    transaction.commit();
     return true;
 }

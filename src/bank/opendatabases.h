@@ -11,3 +11,12 @@
 // database that could not be opened is described in `error`. The handles themselves and
 // CloseDatabases are in db/databases.h.
 bool OpenDatabases(QString *error = nullptr);
+
+class Database;
+
+// Gives an empty server database the whole schema and the delivered data: countries,
+// messages, the number range 'SEPAIndex', the accounting account "*" and the bank directory
+// of the Bundesbank file, as a new Daten.db gets them, all or nothing. A database that holds
+// any of the program's tables already is refused and left unchanged: false with the reason.
+// Other failures throw DbError.
+bool initialiseServerDatabase(Database &db, QString *error);

@@ -20,6 +20,7 @@ QList<CliCommand> cliCommands()
     addSepaCommands(commands);
     addImportCommands(commands);
     addReportCommands(commands);
+    addServerCommands(commands);
     return commands;
 }
 
@@ -71,7 +72,7 @@ void printUsage(QTextStream &stream, const QList<CliCommand> &commands)
     stream << "\nErrors go to standard error with exit status 1, usage errors exit with 2.\n";
 }
 
-bool openDataFolder(QTextStream &err)
+bool openDataFolder(QTextStream &err, bool raw)
 {
     AppState &state = AppState::instance();
     state.initialise();
@@ -85,6 +86,8 @@ bool openDataFolder(QTextStream &err)
             err << "Die Datenbank " << state.DatabasePath << " kann nicht geöffnet werden.\n";
         return false;
     }
+    if (raw)
+        return true;
     try {
         if (!state.ServerDatabase)
             SchemaUpgrade(db).run();
@@ -154,7 +157,7 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
         printUsage(err, commands);
         return CliUsage;
     }
-    if (!openDataFolder(err))
+    if (!openDataFolder(err, chosen->rawDatabase))
         return CliFailed;
     const int result = chosen->run(args.mid(chosen->words.size()), out, err);
     out.flush();

@@ -16,6 +16,8 @@ struct CliCommand
     QString usage; // the arguments after the words
     QString summary;
     std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;
+    // Runs on the database as it is found: no upgrade, no settling of the archive first.
+    bool rawDatabase = false;
 };
 
 // Every command of the program, grouped by subsystem.
@@ -26,6 +28,7 @@ void addCommCommands(QList<CliCommand> &commands);
 void addSepaCommands(QList<CliCommand> &commands);
 void addImportCommands(QList<CliCommand> &commands);
 void addReportCommands(QList<CliCommand> &commands);
+void addServerCommands(QList<CliCommand> &commands);
 
 // Whether the arguments (after the program name) run a command that paints, and so needs a
 // QGuiApplication rather than a QCoreApplication.

@@ -36,8 +36,9 @@ void Cursor::load()
     if (isUpdatable() && !m_hiddenKey)
         keyColumn = int(record.indexOf(m_keyColumn));
     if (isUpdatable() && keyColumn < 0)
-        throw DbError(DbErrorCode::General,
-                      QStringLiteral("Die Tabelle %1 hat keinen Schlüssel und kann nicht geändert werden.").arg(m_table));
+        throw DbError(
+            DbErrorCode::General,
+            QStringLiteral("Die Tabelle %1 hat keinen Schlüssel und kann nicht geändert werden.").arg(m_table));
     m_rows.clear();
     m_keys.clear();
     while (query.next()) {
@@ -217,10 +218,10 @@ void Cursor::update()
             cols << m_db->quoteName(names.at(i));
             holders << QStringLiteral(":v%1").arg(i);
         }
-        const QString sql = (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(table, cols.join(QStringLiteral(", ")),
-                                                       holders.join(QStringLiteral(", "))))
+        const QString sql
+            = (cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", "))))
             + QStringLiteral(" RETURNING ") + keyName;
         QSqlQuery query = m_db->exec(sql, params);
         if (query.next())
@@ -272,10 +273,10 @@ void Cursor::remove()
     if (!isUpdatable())
         throw DbError(DbErrorCode::General, QStringLiteral("Die Datensatzgruppe kann nicht geändert werden."));
     requireCurrent();
-    m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :key")
-                      .arg(m_db->quoteName(m_table),
-                           m_hiddenKey ? QStringLiteral("rowid") : m_db->quoteName(m_keyColumn)),
-                  {{QStringLiteral("key"), m_keys.at(m_pos)}});
+    m_db->execute(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = :key")
+            .arg(m_db->quoteName(m_table), m_hiddenKey ? QStringLiteral("rowid") : m_db->quoteName(m_keyColumn)),
+        {{QStringLiteral("key"), m_keys.at(m_pos)}});
     m_rows.removeAt(m_pos);
     m_keys.removeAt(m_pos);
     if (m_pos >= m_rows.size())

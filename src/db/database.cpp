@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -48,6 +49,49 @@ bool makePrivateFolder(const QString &path)
         return false;
     return QDir().mkdir(clean, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
         || QFileInfo(clean).isDir();
+}
+
+// The program's SQL as the server takes it. Text columns there carry a collation that
+// ignores case, which answers COLLATE NOCASE; LIKE, which that collation does not serve,
+// becomes ILIKE on the column read with the plain collation. Quoted text is left alone.
+QString serverDialect(const QString &sql)
+{
+    static const QRegularExpression nocase(QStringLiteral("\\s+COLLATE\\s+NOCASE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression like(QStringLiteral("\\b(NOT\\s+)?LIKE\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    result.reserve(sql.size() + 32);
+    qsizetype start = 0;
+    const auto plain = [&](qsizetype end) {
+        QString part = sql.mid(start, end - start);
+        part.replace(nocase, QString());
+        part.replace(like, QStringLiteral("COLLATE \"C\" \\1ILIKE"));
+        result += part;
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar quote = sql.at(i);
+        if (quote != QLatin1Char('\'') && quote != QLatin1Char('"'))
+            continue;
+        plain(i);
+        qsizetype end = i + 1;
+        while (end < sql.size()) {
+            if (sql.at(end) == quote) {
+                if (end + 1 < sql.size() && sql.at(end + 1) == quote) {
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
+            ++end;
+        }
+        end = qMin(end + 1, sql.size());
+        result += sql.mid(i, end - i);
+        start = end;
+        i = end - 1;
+    }
+    plain(sql.size());
+    return result;
 }
 
 QString quoted(const QString &identifier)
@@ -135,7 +179,10 @@ void Database::openServer(const QString &source, const QString &password)
     const QString shown = withoutCredentials(source).trimmed();
     if (source.trimmed().isEmpty())
         throw DbError(DbErrorCode::FileNotFound, QStringLiteral("Es ist keine Serverdatenbank angegeben."));
-    QString text = odbcConnectionText(source);
+    // The PostgreSQL driver wraps each statement in a savepoint of its own by default, and
+    // releasing it would release the savepoints of nested transactions too: the driver leaves
+    // failures to the transactions of this class instead.
+    QString text = odbcConnectionText(source) + QStringLiteral(";Protocol=7.4-0");
     if (!password.isEmpty()) {
         // In braces, so that a ";" or "}" inside the password stays part of it.
         QString escaped = password;
@@ -201,10 +248,13 @@ DbError Database::serverErrorFrom(const QSqlError &error) const
     // states are too coarse (a refused login and an unreachable server both give 08001).
     const QString text = error.text().trimmed();
     const QString state = error.nativeErrorCode();
-    const auto says = [&](const char *words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    const auto says = [&](const char *words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
     if (says("Data source name not found") || says("Can't open lib") || state.startsWith(QLatin1String("IM002")))
-        return DbError(DbErrorCode::FileNotFound,
-                       QStringLiteral("Die ODBC-Datenquelle %1 ist nicht eingerichtet (odbc.ini): %2").arg(m_path, text));
+        return DbError(
+            DbErrorCode::FileNotFound,
+            QStringLiteral("Die ODBC-Datenquelle %1 ist nicht eingerichtet (odbc.ini): %2").arg(m_path, text));
     if (says("password authentication failed") || says("no password supplied") || says("authentication failed")
         || (says("role") && says("does not exist")) || says("pg_hba.conf") || state.startsWith(QLatin1String("28")))
         return DbError(DbErrorCode::LoginRefused,
@@ -297,7 +347,7 @@ QSqlQuery Database::prepare(const QString &sql, const QVariantMap &params) const
         throw DbError(DbErrorCode::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    if (!query.prepare(m_server ? serverDialect(sql) : sql))
         throw errorFrom(query.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), toStorage(it.value()));

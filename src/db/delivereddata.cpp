@@ -43,11 +43,12 @@ void insertRows(Database &db, const QString &table, const ShippedTable &data)
 {
     QStringList quotedColumns, holders;
     for (int i = 0; i < data.columns.size(); ++i) {
-        quotedColumns << QLatin1Char('"') + data.columns.at(i) + QLatin1Char('"');
+        quotedColumns << db.quoteName(data.columns.at(i));
         holders << QStringLiteral(":c%1").arg(i);
     }
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                            .arg(table, quotedColumns.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
+    const QString sql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(db.quoteName(table), quotedColumns.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
     for (const QStringList &row : data.rows) {
         QVariantMap params;
         for (int i = 0; i < data.columns.size(); ++i)
@@ -115,6 +116,7 @@ void DeliveredData::createMainDatabase(Database &db)
     db.execute(QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung, Beschreibung, DatumAnlage, Anwender) "
                               "VALUES ('*', 'Ohne Zuordnung', 'Buchungen ohne eigenes Konto', :now, :user)"),
                {{QStringLiteral("now"), Clock::now()}, {QStringLiteral("user"), db.stampUser()}});
+    Schema::continueKeys(db, Schema::mainTables());
     transaction.commit();
 }
 

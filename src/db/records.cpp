@@ -39,13 +39,16 @@ RecordResult failure(const QString &text, const DbError &error)
 
 qint32 NaechsteSepaNummer(Database &db)
 {
+    // One statement draws the number: a second writer waits for the row and gets the next.
     Transaction transaction(db);
-    Cursor range = db.openTable(QStringLiteral("NummernKreise"), QStringLiteral("Schluessel = :key"),
-                                {{QStringLiteral("key"), QStringLiteral("SEPAIndex")}});
-    range.edit();
-    const qint32 next = range.value(QStringLiteral("Wert")).toInt() + 1;
-    range.setValue(QStringLiteral("Wert"), next);
-    range.update();
+    QSqlQuery query = db.exec(QStringLiteral("UPDATE NummernKreise SET Wert = COALESCE(Wert, 0) + 1 "
+                                             "WHERE Schluessel = :key RETURNING Wert"),
+                              {{QStringLiteral("key"), QStringLiteral("SEPAIndex")}});
+    if (!query.next())
+        throw DbError(DbErrorCode::NoCurrentRecord,
+                      QStringLiteral("Der Nummernkreis SEPAIndex fehlt in der Tabelle NummernKreise."));
+    const qint32 next = query.value(0).toInt();
+    query.finish();
     transaction.commit();
     return next;
 }

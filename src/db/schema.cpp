@@ -316,7 +316,34 @@ void Schema::createMissing(Database &db, const QList<TableDef> &tables)
     if (missing.isEmpty())
         return;
     Transaction transaction(db);
+    if (db.isServer()) {
+        // Text compares without case there too: equality through the columns' collation.
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'zahlorix_nocase' "
+                                      "AND collnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
+                                      "current_schema())"))
+                 .isValid())
+            db.execute(QStringLiteral("CREATE COLLATION zahlorix_nocase (provider = icu, locale = 'und-u-ks-level2', "
+                                      "deterministic = false)"));
+    }
     for (const TableDef *table : std::as_const(missing))
         db.createTable(*table);
     transaction.commit();
+}
+
+void Schema::continueKeys(Database &db, const QList<TableDef> &tables)
+{
+    if (!db.isServer())
+        return;
+    for (const TableDef &table : tables) {
+        for (const ColumnDef &column : table.columns) {
+            if (!column.primaryKey || column.kind == ColumnKind::Text)
+                continue;
+            const QString name = db.quoteName(column.name);
+            db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(:table, :column), COALESCE(MAX(%1), 0) + 1, "
+                                   "false) FROM %2")
+                        .arg(name, db.quoteName(table.name)),
+                    {{QStringLiteral("table"), db.quoteName(table.name)},
+                     {QStringLiteral("column"), column.name.toLower()}});
+        }
+    }
 }

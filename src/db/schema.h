@@ -19,4 +19,7 @@ QString canonicalName(const QString &name);
 
 // Creates every missing table of the list (a new file gets the whole schema).
 void createMissing(Database &db, const QList<TableDef> &tables);
+// After rows were written with their own numeric keys: on a server database the numbering of
+// new rows continues above the highest key (SQLite does that by itself).
+void continueKeys(Database &db, const QList<TableDef> &tables);
 } // namespace Schema

@@ -72,8 +72,8 @@ QList<StoredQuery> buildQueries()
         "d.Bankname AS Bankname, d.IBAN AS IBAN, d.Mandat AS Mandat, d.BICFI AS BICFI, "
         "CASE WHEN d.Art = 'TRF' THEN d.Betrag ELSE d.Betrag * -1 END AS Buchungsbetrag, "
         "k.Ausfuehrungsdatum AS Ausfuehrungsdatum, b.Fibukonto AS Fibukonto, f.Bezeichnung AS Bezeichnung, "
-        "CAST(strftime('%Y', k.Ausfuehrungsdatum) AS INTEGER) AS Jahr, "
-        "CAST(strftime('%m', k.Ausfuehrungsdatum) AS INTEGER) AS Monat "
+        "CAST(substr(k.Ausfuehrungsdatum, 1, 4) AS INTEGER) AS Jahr, "
+        "CAST(substr(k.Ausfuehrungsdatum, 6, 2) AS INTEGER) AS Monat "
         "FROM SEPADetaildaten d "
         "INNER JOIN Adressbuch b ON d.IBAN = b.IBAN AND d.Mandat = b.Mandat "
         "LEFT JOIN Fibukonten f ON b.Fibukonto = f.Fibukonto "
@@ -98,18 +98,18 @@ QList<StoredQuery> buildQueries()
     // Queries delivered with the database.
     q << StoredQuery {QStringLiteral("qryprmBankNameBICFuellen"),
                       QStringLiteral("SELECT Land, BLZ, Name, PLZ, Ort, BIC, TypJN FROM BLZ "
-                                     "WHERE BLZ = :prmBLZ AND Land = :prmLand ORDER BY rowid"),
+                                     "WHERE BLZ = :prmBLZ AND Land = :prmLand ORDER BY ID"),
                       {QStringLiteral("prmBLZ"), QStringLiteral("prmLand")}};
 
     q << StoredQuery {
         QStringLiteral("qryprmSEPAIDErmitteln"),
-        QStringLiteral("SELECT SEPAID, Kontoinhaber, IBAN FROM Anweisender WHERE IBAN = :prmIBAN ORDER BY rowid"),
+        QStringLiteral("SELECT SEPAID, Kontoinhaber, IBAN FROM Anweisender WHERE IBAN = :prmIBAN ORDER BY ID"),
         {QStringLiteral("prmIBAN")}};
 
     q << StoredQuery {
         QStringLiteral("qryprmAnweisender"),
         QStringLiteral("SELECT * FROM Anweisender WHERE IBAN = :prmIBAN AND Kontoinhaber = :prmKontoinhaber "
-                       "ORDER BY rowid"),
+                       "ORDER BY ID"),
         {QStringLiteral("prmIBAN"), QStringLiteral("prmKontoinhaber")}};
 
     q << StoredQuery {
@@ -117,7 +117,7 @@ QList<StoredQuery> buildQueries()
         QStringLiteral(
             "SELECT k.Art AS Art, "
             "(SELECT a.Logo FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber "
-            "ORDER BY a.rowid LIMIT 1) AS logo, "
+            "ORDER BY a.ID LIMIT 1) AS logo, "
             "k.Kontoinhaber AS Kreditor, k.IBAN AS KreditorIBAN, k.BICFI AS KreditorBIC, "
             "k.DatumAnlage AS DatumAnlage, k.AnzahlDatensaetze AS AnzahlDatensaetze, "
             "k.Kontrollsumme AS Kontrollsumme, k.NachrichtenID AS NachrichtenID, "

@@ -58,10 +58,10 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
     if (ersetzt > 0)
         db.execute(QStringLiteral("DELETE FROM Buchungen WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
                    {{QStringLiteral("id"), ersetzt}});
-    const QSqlQuery q = db.exec(
+    QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, BLZ, "
                        "Konto, IBAN, BICFI, EMail, ArchivJN) VALUES (:mandant, :mandat, :datum, :name, :vz, :betrag, "
-                       ":bank, :blz, :konto, :iban, :bic, :email, 0)"),
+                       ":bank, :blz, :konto, :iban, :bic, :email, 0) RETURNING ID"),
         {{QStringLiteral("mandant"), b.mandant},
          {QStringLiteral("mandat"), b.mandat},
          {QStringLiteral("datum"), Database::toStorage(b.datum)},
@@ -74,7 +74,8 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
          {QStringLiteral("iban"), b.iban},
          {QStringLiteral("bic"), b.bicfi},
          {QStringLiteral("email"), b.email}});
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
     transaction.commit();
     return id;
 }

@@ -1,5 +1,7 @@
 #include "sepa/sepapublication.h"
 
+#include "base/appstate.h"
+
 #include "base/clock.h"
 #include "base/commonhelpers.h"
 #include "db/cursor.h"
@@ -221,8 +223,16 @@ QStringList SepaArchivAbgleichen(Database &db)
     };
     QList<Entry> entries;
     {
-        Cursor c = db.snapshot(QStringLiteral(
-            "SELECT SEPAIndex, Dateiname, Entwurf, Sicherung, NachrichtenID FROM SEPAAusstehend ORDER BY SEPAIndex"));
+        // On a server database other computers write too: their folders are not this one's,
+        // so only the entries written here are settled here.
+        Cursor c = db.isServer()
+            ? db.snapshot(QStringLiteral("SELECT a.SEPAIndex AS SEPAIndex, a.Dateiname AS Dateiname, a.Entwurf AS "
+                                         "Entwurf, a.Sicherung AS Sicherung, a.NachrichtenID AS NachrichtenID "
+                                         "FROM SEPAAusstehend a INNER JOIN SEPAKoepfe k ON k.SEPAIndex = a.SEPAIndex "
+                                         "WHERE k.Computer = :computer ORDER BY a.SEPAIndex"),
+                          {{QStringLiteral("computer"), AppState::instance().ComputerName}})
+            : db.snapshot(QStringLiteral("SELECT SEPAIndex, Dateiname, Entwurf, Sicherung, NachrichtenID FROM "
+                                         "SEPAAusstehend ORDER BY SEPAIndex"));
         for (c.moveFirst(); !c.eof(); c.moveNext())
             entries << Entry {c.value(QStringLiteral("SEPAIndex")).toInt(), c.text(QStringLiteral("Dateiname")),
                               c.text(QStringLiteral("Entwurf")), c.text(QStringLiteral("Sicherung")),
