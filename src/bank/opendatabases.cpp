@@ -3,6 +3,7 @@
 #include "bank/bundesbankfile.h"
 #include "base/appstate.h"
 #include "base/datafolder.h"
+#include "base/secrets.h"
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -21,10 +22,14 @@ void fillDeliveredBankDirectory(Database &db)
         importBundesbankFile(db, bundesbankFile);
 }
 
-// The password of the server connection; none is kept in the settings in clear text.
+// The password of the server connection, kept sealed in the settings; none when it cannot
+// be opened (the connection then tells that the login was refused).
 QString serverPassword()
 {
-    return {};
+    const QString sealed = Settings::read(QStringLiteral("ServerPassword"));
+    if (sealed.isEmpty())
+        return {};
+    return openSecret(sealed).value_or(QString());
 }
 } // namespace
 
