@@ -28,6 +28,16 @@ QMdiSubWindow *subWindowOf(QWidget *window)
 {
     return window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
 }
+
+// Centred a little above and left of the middle, never clamped: a window larger than the
+// client area starts outside it.
+void placeInArea(QMdiSubWindow *sub)
+{
+    const QSize area = sub->mdiArea()->viewport()->size();
+    const int top = area.height() / 2 - sub->height() / 2 - Style::twipsToPixels(300);
+    const int left = area.width() / 2 - sub->width() / 2 - Style::twipsToPixels(200);
+    sub->move(left, top);
+}
 } // namespace
 
 QString Style::fontFamily()
@@ -120,14 +130,8 @@ void FensterEinrichten(QWidget *window)
     if (!window)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (QMdiSubWindow *sub = subWindowOf(window); sub && sub->mdiArea()) {
-        // Centred a little above and left of the middle, never clamped: a window larger than
-        // the client area starts outside it.
-        const QSize area = sub->mdiArea()->viewport()->size();
-        const int top = area.height() / 2 - sub->height() / 2 - Style::twipsToPixels(300);
-        const int left = area.width() / 2 - sub->width() / 2 - Style::twipsToPixels(200);
-        sub->move(left, top);
-    }
+    if (QMdiSubWindow *sub = subWindowOf(window); sub && sub->mdiArea())
+        placeInArea(sub);
     SteuerelementeGestalten(window);
     const AppState &state = AppState::instance();
     if (!isGerman() && state.LanguageDatabaseAvailable) {
@@ -135,6 +139,21 @@ void FensterEinrichten(QWidget *window)
         window->setWindowTitle(FormularTitel(window));
     }
     QApplication::restoreOverrideCursor();
+}
+
+void FensterEinpassen(QWidget *window)
+{
+    QMdiSubWindow *sub = subWindowOf(window);
+    if (!sub || !sub->mdiArea() || sub->isMaximized())
+        return;
+    // The room in which the placement above leaves the whole frame inside the client area.
+    const QSize area = sub->mdiArea()->viewport()->size();
+    const QSize room(area.width() - 2 * Style::twipsToPixels(200), area.height() - 2 * Style::twipsToPixels(300));
+    const QSize size = sub->size().boundedTo(room).expandedTo(sub->minimumSizeHint());
+    if (size == sub->size())
+        return;
+    sub->resize(size);
+    placeInArea(sub);
 }
 
 void DialogEinrichten(QDialog *dialog, bool languageTitle)

@@ -46,6 +46,9 @@ void applyApplicationStyle(QApplication &app);
 // Placement in the main window's client area, styling and (not German) translation of one
 // child window when it opens.
 void FensterEinrichten(QWidget *window);
+// A child window that grew past the client area while it filled its lists is made as small as
+// the room there (not below its minimum size) and placed again.
+void FensterEinpassen(QWidget *window);
 // A modal dialog once its controls exist: white, the scheme for every control, the texts of the
 // current language and, with languageTitle, its caption from the language tables.
 void DialogEinrichten(QDialog *dialog, bool languageTitle = true);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,4 +64,27 @@ inline void typeAndEnter(CaptionedField *field, const QString &text)
 {
     field->setText(text);
     emit field->lineEdit()->returnPressed();
+}
+
+// Whether a window lies whole on a 1366x768 screen: a child window inside the main window's
+// client area, a window of its own within the screen. `where` tells where it lies.
+inline bool fitsSmallScreen(QWidget *window, QString *where = nullptr)
+{
+    QRect frame;
+    QRect room(0, 0, 1366, 768);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()); sub && sub->mdiArea()) {
+        frame = sub->geometry();
+        room = sub->mdiArea()->viewport()->rect();
+    } else {
+        frame = QRect(QPoint(0, 0), window->frameGeometry().size());
+    }
+    if (where)
+        *where = QStringLiteral("%1x%2 at %3,%4 in %5x%6")
+                     .arg(frame.width())
+                     .arg(frame.height())
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(room.width())
+                     .arg(room.height());
+    return room.contains(frame);
 }

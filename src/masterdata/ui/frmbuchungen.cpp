@@ -134,7 +134,7 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
-    m_list->setMinimumHeight(160);
+    m_list->setMinimumHeight(100);
     m_list->installEventFilter(this);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_list, column); });
@@ -215,6 +215,7 @@ void FrmBuchungen::opened()
     } else {
         listeLaden();
     }
+    FensterEinpassen(this);
 }
 
 void FrmBuchungen::fillMandate()
