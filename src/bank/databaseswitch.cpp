@@ -56,13 +56,19 @@ void restoreChoice(const StoredChoice &choice)
 }
 
 // Opens the target beside the database in use and checks that it is one of this program's.
-QString tryTarget(const DatabaseTarget &target)
+QString tryTarget(const DatabaseTarget &target, const QString &password)
 {
     Database trial;
     try {
-        if (!target.source.isEmpty())
-            return QStringLiteral("Server-Datenbanken werden noch nicht unterstützt.");
-        trial.open(target.path);
+        if (target.source.isEmpty()) {
+            trial.open(target.path);
+        } else {
+            trial.openServer(target.source, password);
+            if (!trial.hasTable(QStringLiteral("BLZ")))
+                return QStringLiteral("Die Serverdatenbank %1 ist noch nicht eingerichtet; das geschieht mit "
+                                      "zahlorix-cli --server \"%1\" server init.")
+                    .arg(trial.path());
+        }
         if (!trial.scalar(QStringLiteral("SELECT 1 FROM BLZ LIMIT 1")).isValid())
             return QStringLiteral("Die Datenbank enthält kein Bankverzeichnis (Tabelle BLZ ist leer).");
     } catch (const DbError &e) {
@@ -95,8 +101,9 @@ DatabaseSwitchResult switchDatabase(const DatabaseTarget &target)
     // A password typed now is sealed before anything changes; without one, the password
     // stored for the same source is kept.
     QString sealedPassword;
+    QString password = target.password;
     if (!target.source.isEmpty()) {
-        if (!target.password.isEmpty()) {
+        if (!password.isEmpty()) {
             QString error;
             sealedPassword = sealSecret(target.password, &error);
             if (sealedPassword.isEmpty()) {
@@ -105,10 +112,11 @@ DatabaseSwitchResult switchDatabase(const DatabaseTarget &target)
             }
         } else if (target.source == before.server) {
             sealedPassword = before.serverPassword;
+            password = openSecret(sealedPassword).value_or(QString());
         }
     }
 
-    result.reason = tryTarget(target);
+    result.reason = tryTarget(target, password);
     if (!result.reason.isEmpty())
         return result;
 
@@ -126,7 +134,8 @@ DatabaseSwitchResult switchDatabase(const DatabaseTarget &target)
             Settings::save(kServerPassword, sealedPassword);
     }
     CloseDatabases();
-    if (OpenDatabases() && state.DatabaseOpen) {
+    QString error;
+    if (OpenDatabases(&error) && state.DatabaseOpen) {
         result.ok = true;
         return result;
     }
@@ -134,6 +143,6 @@ DatabaseSwitchResult switchDatabase(const DatabaseTarget &target)
     restoreChoice(before);
     CloseDatabases();
     OpenDatabases();
-    result.reason = QStringLiteral("Die Datenbank konnte nicht geöffnet werden.");
+    result.reason = error.isEmpty() ? QStringLiteral("Die Datenbank konnte nicht geöffnet werden.") : error;
     return result;
 }

@@ -1,8 +1,11 @@
 #include "bank/databaseswitch.h"
+#include "bank/opendatabases.h"
 #include "base/appstate.h"
+#include "base/secrets.h"
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "support/pgserver.h"
 #include "support/testsupport.h"
 
 #include <QTest>
@@ -13,12 +16,79 @@ class TestDatabaseSwitch : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PostgresServer> m_server;
+
 private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<PostgresServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        m_server->applyEnvironment();
+        for (const QString &name : {QStringLiteral("eins"), QStringLiteral("zwei")}) {
+            QVERIFY2(m_server->createDatabase(name), qPrintable(m_server->error()));
+            TestHome home;
+            QVERIFY(home.open());
+            Database server;
+            server.openServer(name);
+            QString error;
+            QVERIFY2(initialiseServerDatabase(server, &error), qPrintable(error));
+        }
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
+    void serverPasswordIsSealed();
     void passwordInSource_data();
     void passwordInSource();
     void sourceWithPasswordIsRefused();
     void localSwitchAndBack();
 };
+
+// A password typed for a source is sealed; switching again to the same source without one
+// keeps it, another source drops it, and the local file drops it too.
+void TestDatabaseSwitch::serverPasswordIsSealed()
+{
+    TestHome home;
+    QVERIFY(home.open());
+    const QString local = MainDatabase().path();
+    const QString eins = QStringLiteral("DSN=eins;UID=postgres");
+
+    DatabaseSwitchResult result = switchDatabase({local, eins, QStringLiteral("kennwort-1")});
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY(AppState::instance().ServerDatabase);
+    QVERIFY(ReportConnection().isServer());
+    QCOMPARE(Settings::read(QStringLiteral("Server")), eins);
+    const QString sealed = Settings::read(QStringLiteral("ServerPassword"));
+    QVERIFY(!sealed.contains(QStringLiteral("kennwort")));
+    QCOMPARE(openSecret(sealed), std::optional<QString>(QStringLiteral("kennwort-1")));
+
+    result = switchDatabase({local, eins, {}});
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(Settings::read(QStringLiteral("ServerPassword")), sealed);
+
+    result = switchDatabase({local, QStringLiteral("zwei"), {}});
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(Settings::read(QStringLiteral("Server")), QStringLiteral("zwei"));
+    QVERIFY(!Settings::contains(QStringLiteral("ServerPassword")));
+    QCOMPARE(MainDatabase().path(), QStringLiteral("zwei"));
+
+    // A failed switch from the server keeps the server, its settings and its password.
+    result = switchDatabase({local, eins, QStringLiteral("x")});
+    QVERIFY(result.ok);
+    const QString sealedX = Settings::read(QStringLiteral("ServerPassword"));
+    result = switchDatabase({local, QStringLiteral("unbekannt"), QStringLiteral("y")});
+    QVERIFY(!result.ok);
+    QVERIFY(!result.reason.isEmpty());
+    QCOMPARE(Settings::read(QStringLiteral("Server")), eins);
+    QCOMPARE(Settings::read(QStringLiteral("ServerPassword")), sealedX);
+    QVERIFY(MainDatabase().isServer());
+    QCOMPARE(MainDatabase().path(), eins);
+
+    result = switchDatabase({local, {}, {}});
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY(!AppState::instance().ServerDatabase);
+    QVERIFY(!Settings::contains(QStringLiteral("Server")));
+    QVERIFY(!Settings::contains(QStringLiteral("ServerPassword")));
+}
 
 void TestDatabaseSwitch::passwordInSource_data()
 {

@@ -4,6 +4,7 @@
 
 #include "app/ui/frmdatenverknuepfung.h"
 #include "app/ui/frmmdi.h"
+#include "bank/opendatabases.h"
 #include "bank/ui/frmibanrechner.h"
 #include "base/appstate.h"
 #include "base/settings.h"
@@ -94,6 +95,16 @@ private slots:
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         m_server->applyEnvironment();
         QVERIFY2(m_server->createDatabase(QStringLiteral("zahlorix")), qPrintable(m_server->error()));
+        QVERIFY2(m_server->createDatabase(QStringLiteral("leer")), qPrintable(m_server->error()));
+        {
+            // The server database set up as its set-up command does, with the small bank file.
+            TestHome home;
+            QVERIFY(home.open());
+            Database server;
+            server.openServer(QStringLiteral("zahlorix"));
+            QString error;
+            QVERIFY2(initialiseServerDatabase(server, &error), qPrintable(error));
+        }
         // A data source whose server does not answer.
         m_odbcIni = m_server->environment().value(QStringLiteral("ODBCINI"));
         QFile ini(m_odbcIni);
@@ -107,7 +118,9 @@ private slots:
     void noneDisablesConnecting();
     void useThisDatabase_data();
     void useThisDatabase();
+    void connectAndBack();
     void serverDownKeepsTheDatabase();
+    void serverNotSetUp();
     void pendingChangesAskFirst();
     void setUpNewSource();
     void fitsAndSpeaksEnglish();
@@ -123,7 +136,7 @@ void TestFrmDatenverknuepfung::opening()
     QStringList names;
     for (int row = 0; row < w->txtDaten(1)->listRowCount(); ++row)
         names << w->txtDaten(1)->listCell(row, 1);
-    QCOMPARE(names, (QStringList {"(keine)", "zahlorix", "abwesend"}));
+    QCOMPARE(names, (QStringList {"(keine)", "zahlorix", "leer", "abwesend"}));
     QCOMPARE(w->txtDaten(1)->currentListRow(), 0);
     QVERIFY(!w->cmdOK()->isEnabled());
     QCOMPARE(program.main.statusPanelText(1), QStringLiteral("Status: Datenverknüpfungs-Manager gestartet ..."));
@@ -215,6 +228,55 @@ void TestFrmDatenverknuepfung::useThisDatabase()
     QVERIFY(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt() > 0);
 }
 
+// To the server database and back to the local file, each in the window.
+void TestFrmDatenverknuepfung::connectAndBack()
+{
+    Program program;
+    QVERIFY(program.start());
+    const QString local = MainDatabase().path();
+    FrmDatenverknuepfung *w = program.manager;
+    QVERIFY(w->txtDaten(1)->setValue(QStringLiteral("zahlorix")));
+    QVERIFY(w->cmdOK()->isEnabled());
+    w->txtBenutzer()->setText(QStringLiteral("postgres"));
+    w->txtKennwort()->setText(QStringLiteral("geheim;}"));
+    program.dialogs.answerQuestion(true);
+    w->cmdOK()->click();
+
+    QCOMPARE(program.dialogs.texts(Kind::Question), QStringList {MessageText(70)});
+    QCOMPARE(program.dialogs.texts(Kind::Message), QStringList {MessageText(71)});
+    QVERIFY(w->isClosed());
+    QVERIFY(caption().endsWith(QStringLiteral(" | Datenbank = SQL")));
+    QVERIFY(AppState::instance().ServerDatabase);
+    QVERIFY(AppState::instance().DatabaseOpen);
+    QVERIFY(MainDatabase().isServer());
+    QVERIFY(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt() > 0);
+    QCOMPARE(Settings::read(QStringLiteral("Server")), QStringLiteral("DSN=zahlorix;UID=postgres"));
+    // The password is kept sealed only; the settings file never holds it.
+    QVERIFY(Settings::read(QStringLiteral("ServerPassword")).startsWith(QStringLiteral("sb1:")));
+    QFile settings(Settings::filePath());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(!settings.readAll().contains("geheim"));
+    QCOMPARE(Settings::read(QStringLiteral("DB")), local);
+
+    // Opened again, the manager shows the source and user in use; the local file goes back.
+    program.dialogs.clear();
+    program.main.runCommand(QStringLiteral("mnuDatenbankManager"));
+    w = qobject_cast<FrmDatenverknuepfung *>(ChildWindows::find(QStringLiteral("frmDatenverknuepfung")));
+    QVERIFY(w);
+    QCOMPARE(w->txtDaten(1)->text(), QStringLiteral("zahlorix"));
+    QCOMPARE(w->txtBenutzer()->text(), QStringLiteral("postgres"));
+    QCOMPARE(w->txtKennwort()->text(), QString());
+    QCOMPARE(w->txtDaten(0)->text(), local);
+    program.dialogs.answerQuestion(true);
+    w->Command1()->click();
+    QCOMPARE(program.dialogs.texts(Kind::Message), QStringList {MessageText(73)});
+    QVERIFY(caption().endsWith(QStringLiteral(" | Datenbank = lokal")));
+    QVERIFY(!MainDatabase().isServer());
+    QCOMPARE(MainDatabase().path(), local);
+    QVERIFY(!Settings::contains(QStringLiteral("Server")));
+    QVERIFY(!Settings::contains(QStringLiteral("ServerPassword")));
+}
+
 void TestFrmDatenverknuepfung::serverDownKeepsTheDatabase()
 {
     Program program;
@@ -229,6 +291,8 @@ void TestFrmDatenverknuepfung::serverDownKeepsTheDatabase()
     const QList<ScriptedDialogService::Entry> messages = program.dialogs.entries(Kind::Message);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).icon, DialogService::Icon::Critical);
+    // The reason names the data source that did not answer.
+    QVERIFY2(messages.at(0).text.contains(QStringLiteral("abwesend")), qPrintable(messages.at(0).text));
     QVERIFY2(messages.at(0).text.contains(QStringLiteral("bisherige bleibt in Gebrauch")),
              qPrintable(messages.at(0).text));
     QVERIFY(!w->isClosed());
@@ -239,6 +303,23 @@ void TestFrmDatenverknuepfung::serverDownKeepsTheDatabase()
     QVERIFY(!Settings::contains(QStringLiteral("ServerPassword")));
     QVERIFY(caption().endsWith(QStringLiteral(" | Datenbank = lokal")));
     QVERIFY(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt() > 0);
+}
+
+void TestFrmDatenverknuepfung::serverNotSetUp()
+{
+    Program program;
+    QVERIFY(program.start());
+    const QString before = MainDatabase().path();
+    FrmDatenverknuepfung *w = program.manager;
+    QVERIFY(w->txtDaten(1)->setValue(QStringLiteral("leer")));
+    program.dialogs.answerQuestion(true);
+    w->cmdOK()->click();
+    const QStringList messages = program.dialogs.texts(Kind::Message);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).contains(QStringLiteral("server init")), qPrintable(messages.at(0)));
+    QCOMPARE(MainDatabase().path(), before);
+    QVERIFY(!Settings::contains(QStringLiteral("Server")));
+    QVERIFY(caption().endsWith(QStringLiteral(" | Datenbank = lokal")));
 }
 
 void TestFrmDatenverknuepfung::pendingChangesAskFirst()

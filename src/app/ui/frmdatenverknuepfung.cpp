@@ -104,6 +104,7 @@ FrmDatenverknuepfung::FrmDatenverknuepfung(QWidget *parent)
     grid->addWidget(m_source, 4, 0);
     grid->addWidget(m_newSource, 4, 1, Qt::AlignBottom);
     auto *login = new QHBoxLayout;
+    login->setSpacing(10);
     login->addWidget(m_user);
     login->addWidget(m_password);
     grid->addLayout(login, 5, 0);
