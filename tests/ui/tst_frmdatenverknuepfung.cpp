@@ -275,6 +275,10 @@ void TestFrmDatenverknuepfung::connectAndBack()
     QCOMPARE(MainDatabase().path(), local);
     QVERIFY(!Settings::contains(QStringLiteral("Server")));
     QVERIFY(!Settings::contains(QStringLiteral("ServerPassword")));
+    QCOMPARE(w->txtDaten(1)->currentListRow(), 0);
+    QVERIFY(!w->cmdOK()->isEnabled());
+    QCOMPARE(program.main.statusPanelText(1),
+             QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!"));
 }
 
 void TestFrmDatenverknuepfung::serverDownKeepsTheDatabase()
@@ -387,8 +391,17 @@ void TestFrmDatenverknuepfung::fitsAndSpeaksEnglish()
 {
     Program program;
     QVERIFY(program.start());
-    program.main.switchLanguage();
     FrmDatenverknuepfung *w = program.manager;
+    // The explanation is read whole in both languages: its label is as high as its text.
+    for (const bool english : {false, true}) {
+        if (english)
+            program.main.switchLanguage();
+        QLabel *intro = w->lblDaten(0);
+        QVERIFY2(intro->height() >= intro->heightForWidth(intro->width()), qPrintable(intro->text()));
+        for (QPushButton *button : {w->Command1(), w->cmdNewODBC(), w->cmdOK()})
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+    }
+    QCOMPARE(w->txtDaten(1)->listCell(0, 1), QStringLiteral("(none)"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Data connection manager"));
     QCOMPARE(w->Command1()->text(), QStringLiteral("Use this database"));
     QCOMPARE(w->lblDaten(2)->text(), QStringLiteral("Choose or set up the ODBC connection"));

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,7 +28,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kNone = QStringLiteral("(keine)");
+QString noSource()
+{
+    return isGerman() ? QStringLiteral("(keine)") : QStringLiteral("(none)");
+}
 
 // The data source name and user of a stored source text ("Name" or "DSN=Name;UID=user").
 QString sourcePart(const QString &source, const QString &key)
@@ -71,6 +75,11 @@ FrmDatenverknuepfung::FrmDatenverknuepfung(QWidget *parent)
                        "verbinden das Programm mit ihr."),
         frame);
     m_labels[0]->setWordWrap(true);
+    // The larger font is set before the window takes its fixed size; three lines hold the
+    // text in either language.
+    m_labels[0]->setFont(Style::schemeFont(11));
+    m_labels[0]->setMinimumHeight(QFontMetrics(m_labels[0]->font()).lineSpacing() * 3 + 6);
+    m_labels[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labels[1] = new QLabel(QStringLiteral("Ihr lokale Datenbank befindet sich im Verzeichnis:"), frame);
     m_labels[2] = new QLabel(QStringLiteral("Wählen oder richten Sie die ODBC-Verbindung ein"), frame);
     for (int i = 0; i < 3; ++i)
@@ -128,6 +137,8 @@ FrmDatenverknuepfung::FrmDatenverknuepfung(QWidget *parent)
 
 void FrmDatenverknuepfung::languageChanged()
 {
+    if (m_source->listRowCount() > 0)
+        refreshSources();
     const bool de = isGerman();
     const QString title = de ? QStringLiteral("Hinweis") : QStringLiteral("Hint");
     Style::setHintToolTip(m_usePath,
@@ -150,9 +161,6 @@ void FrmDatenverknuepfung::opened()
 {
     FensterEinrichten(this);
     languageChanged();
-    QFont intro = m_labels[0]->font();
-    intro.setPointSizeF(11);
-    m_labels[0]->setFont(intro);
     m_connect->setEnabled(false);
     m_path->setText(QDir::toNativeSeparators(AppState::instance().DatabasePath));
     DatenquellenFuellen();
@@ -164,13 +172,12 @@ void FrmDatenverknuepfung::opened()
         main->setStatusPanelText(1,
                                  isGerman() ? QStringLiteral("Status: Datenverknüpfungs-Manager gestartet ...")
                                             : QStringLiteral("Status: Data connection manager started ..."));
-    adjustSize();
 }
 
 void FrmDatenverknuepfung::DatenquellenFuellen()
 {
     m_source->clearList();
-    m_source->addListRow({kNone});
+    m_source->addListRow({noSource()});
     for (const QString &name : odbcDataSources())
         m_source->addListRow({name});
     m_source->selectListRow(0);
@@ -226,6 +233,10 @@ bool FrmDatenverknuepfung::switchTo(const QString &path, const QString &source, 
     }
     m_path->setText(QDir::toNativeSeparators(AppState::instance().DatabasePath));
     m_password->setText(QString());
+    if (source.isEmpty())
+        m_source->selectListRow(0);
+    if (FrmMDI *main = FrmMDI::current())
+        main->setProgramStatus();
     return true;
 }
 
