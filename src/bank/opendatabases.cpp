@@ -66,6 +66,14 @@ bool OpenDatabases(QString *error)
     }
     try {
         // A server database without its tables yet stays open, for its set-up.
+        if (main.isServer() && !main.hasTable(QStringLiteral("BLZ"))) {
+            if (error)
+                *error = QStringLiteral("Die Serverdatenbank %1 ist noch nicht eingerichtet (zahlorix-cli --server "
+                                        "DSN server init).")
+                             .arg(main.path());
+            state.DatabaseOpen = false;
+            return false;
+        }
         const bool hasBank = main.scalar(QStringLiteral("SELECT 1 FROM BLZ LIMIT 1")).isValid();
         if (!hasBank) {
             state.DatabaseOpen = false;

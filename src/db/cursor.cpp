@@ -10,6 +10,13 @@
 namespace {
 const QString kRowId = QStringLiteral("__rowid");
 
+// The server gives names written without quotes back in lower case: those get the program's
+// spelling again.
+QString fieldName(const Database &db, const QString &name)
+{
+    return db.isServer() && name == name.toLower() ? Schema::canonicalName(name) : name;
+}
+
 bool sameValue(const QVariant &stored, const QVariant &wanted)
 {
     if (stored.isNull() || wanted.isNull())
@@ -31,7 +38,7 @@ void Cursor::load()
         if (m_hiddenKey && record.fieldName(i) == kRowId)
             keyColumn = i;
         else
-            m_fields << (m_db->isServer() ? Schema::canonicalName(record.fieldName(i)) : record.fieldName(i));
+            m_fields << fieldName(*m_db, record.fieldName(i));
     }
     if (isUpdatable() && !m_hiddenKey)
         keyColumn = int(record.indexOf(m_keyColumn));

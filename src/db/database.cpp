@@ -53,13 +53,16 @@ bool makePrivateFolder(const QString &path)
 
 // The program's SQL as the server takes it. Text columns there carry a collation that
 // ignores case, which answers COLLATE NOCASE; LIKE, which that collation does not serve,
-// becomes ILIKE on the column read with the plain collation. Quoted text is left alone.
+// becomes ILIKE on the column read with the plain collation. Result names given with AS are
+// quoted, so that they keep their spelling as on SQLite. Quoted text is left alone.
 QString serverDialect(const QString &sql)
 {
     static const QRegularExpression nocase(QStringLiteral("\\s+COLLATE\\s+NOCASE\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression like(QStringLiteral("\\b(NOT\\s+)?LIKE\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("\\bAS\\s+([A-Za-z_][A-Za-z0-9_]*)(?=\\s*(,|\\bFROM\\b|$))"),
+                                          QRegularExpression::CaseInsensitiveOption);
     QString result;
     result.reserve(sql.size() + 32);
     qsizetype start = 0;
@@ -67,6 +70,7 @@ QString serverDialect(const QString &sql)
         QString part = sql.mid(start, end - start);
         part.replace(nocase, QString());
         part.replace(like, QStringLiteral("COLLATE \"C\" \\1ILIKE"));
+        part.replace(alias, QStringLiteral("AS \"\\1\""));
         result += part;
     };
     for (qsizetype i = 0; i < sql.size(); ++i) {

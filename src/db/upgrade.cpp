@@ -20,6 +20,9 @@ SchemaUpgrade::SchemaUpgrade(Database &db, UpgradeQuestions questions)
 
 void SchemaUpgrade::run()
 {
+    // A server database is shared and set up whole; only local files are upgraded.
+    if (m_db.isServer())
+        return;
     // The three base tables are expected; a database without them gets them empty, so the
     // steps below have something to work on.
     const QStringList existing = m_db.tables();
@@ -132,6 +135,8 @@ void SchemaUpgrade::upgradeClients()
 
 void SchemaUpgrade::upgradeAddressBook()
 {
+    if (m_db.isServer())
+        return;
     addCountryColumn(QStringLiteral("Adressbuch"), QStringLiteral("Spalte Land im Adressbuch hinzugefügt!"), true);
     addMissingColumns(QStringLiteral("Adressbuch"),
                       {QStringLiteral("Email"), QStringLiteral("Name"), QStringLiteral("Strasse"),

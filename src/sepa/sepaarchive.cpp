@@ -177,8 +177,13 @@ bool sepaArchivLoeschen(Database &db, qint32 sepaIndex)
 
 void sepaNummernkreisZuruecksetzen(Database &db)
 {
+    // The range's row is locked first: a writer that has drawn a key but not yet committed its
+    // file is waited for, so the highest key counted includes it and is never handed out again.
+    Transaction transaction(db);
+    db.execute(QStringLiteral("UPDATE NummernKreise SET Wert = Wert WHERE Schluessel = 'SEPAIndex'"));
     db.execute(QStringLiteral("UPDATE NummernKreise SET Wert = (SELECT COALESCE(MAX(SEPAIndex), 0) FROM SEPAKoepfe) "
                               "WHERE Schluessel = 'SEPAIndex'"));
+    transaction.commit();
 }
 
 const QStringList &sepaPostenAenderbar()

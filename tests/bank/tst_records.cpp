@@ -2,18 +2,24 @@
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/records.h"
+#include "support/pgserver.h"
 #include "support/testsupport.h"
 
 #include <QTest>
 
 #include <memory>
 
-// The record operations several windows share, on a fresh Daten.db with delivered data.
+// The record operations several windows share, on a fresh Daten.db with delivered data and on
+// a fresh server database (PostgreSQL through ODBC) set up with the same data.
 class TestRecords : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<PostgresServer> m_server;
+    int m_run = 0;
+
+    bool onServer() const { return m_home->db().isServer(); }
 
     Database &db() { return m_home->db(); }
 
@@ -61,10 +67,27 @@ class TestRecords : public QObject
     }
 
 private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+
     void init()
     {
+        QFETCH_GLOBAL(bool, server);
         m_home = std::make_unique<TestHome>();
-        QVERIFY(m_home->open());
+        QString source;
+        if (server) {
+            if (!m_server) {
+                m_server = std::make_unique<PostgresServer>();
+                m_server->applyEnvironment();
+            }
+            source = QStringLiteral("records%1").arg(++m_run);
+            QVERIFY2(m_server->createDatabase(source), qPrintable(m_server->error()));
+        }
+        QVERIFY(m_home->open(source));
         Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 15)));
     }
 
@@ -83,6 +106,8 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(int, next);
+        if (onServer() && stored.typeId() == QMetaType::QString)
+            QSKIP("a number column of the server holds no text");
         db().execute(QStringLiteral("UPDATE NummernKreise SET Wert = :w WHERE Schluessel = 'SEPAIndex'"),
                      {{QStringLiteral("w"), stored}});
         QCOMPARE(NaechsteSepaNummer(db()), next);
@@ -285,8 +310,15 @@ private slots:
     void empfaengerSpeichernFailureSavesNothing()
     {
         // A blocking trigger stands in for any failure of the engine.
-        db().execute(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON Adressbuch BEGIN "
-                                    "SELECT RAISE(ABORT, 'gesperrt'); END"));
+        if (onServer()) {
+            db().execute(QStringLiteral("CREATE FUNCTION stop() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                        "'gesperrt'; END $$ LANGUAGE plpgsql"));
+            db().execute(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON Adressbuch FOR EACH ROW EXECUTE "
+                                        "FUNCTION stop()"));
+        } else {
+            db().execute(QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON Adressbuch BEGIN "
+                                        "SELECT RAISE(ABORT, 'gesperrt'); END"));
+        }
         const RecordResult result = EmpfaengerSpeichern(db(), daten(QStringLiteral("Neu"), "DE89370400440532013000"));
         QCOMPARE(result.status, RecordResult::Status::Failed);
         QVERIFY(result.message.startsWith(

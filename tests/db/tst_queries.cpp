@@ -2,11 +2,15 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/storedqueries.h"
+#include "support/pgserver.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-// The named queries on a small archive: signs, Like with "*", joins and filters.
+#include <memory>
+
+// The named queries on a small archive: signs, Like with "*", joins and filters, each on a
+// SQLite file and on a PostgreSQL database reached through ODBC.
 class TestQueries : public QObject
 {
     Q_OBJECT
@@ -14,13 +18,32 @@ class TestQueries : public QObject
     QTemporaryDir m_dir;
     Database m_db;
     int m_run = 0;
+    std::unique_ptr<PostgresServer> m_server;
 
     void sql(const char *text) { m_db.execute(QString::fromUtf8(text)); }
 
 private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+
     void init()
     {
-        m_db.openOrCreate(m_dir.filePath(QStringLiteral("q%1.db").arg(++m_run)));
+        QFETCH_GLOBAL(bool, server);
+        const QString name = QStringLiteral("q%1").arg(++m_run);
+        if (server) {
+            if (!m_server) {
+                m_server = std::make_unique<PostgresServer>();
+                m_server->applyEnvironment();
+            }
+            QVERIFY2(m_server->createDatabase(name), qPrintable(m_server->error()));
+            m_db.openServer(name);
+        } else {
+            m_db.openOrCreate(m_dir.filePath(name + QStringLiteral(".db")));
+        }
         Schema::createMissing(m_db, Schema::mainTables());
         sql("INSERT INTO Anweisender (Kontoinhaber, IBAN, Land, Name, Strasse, PLZ, Ort, Logo) VALUES "
             "('Sportverein', 'DE89370400440532013000', 'DE', 'SV Köln', 'Weg 1', '50667', 'Köln', '/logo.png')");

@@ -40,21 +40,7 @@ class TestServerDatabase : public QObject
     }
 
     // Opens a test home on SQLite, or on a new server database set up as `server init` does.
-    bool openHome(TestHome &home, bool server)
-    {
-        Settings::clearOverrides();
-        if (!server)
-            return home.open();
-        Settings::setOverride(QStringLiteral("Server"), newServerDatabase());
-        home.open();
-        QString error;
-        if (!MainDatabase().isServer() || !initialiseServerDatabase(MainDatabase(), &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        CloseDatabases();
-        return home.open();
-    }
+    bool openHome(TestHome &home, bool server) { return home.open(server ? newServerDatabase() : QString()); }
 
     static PaymentRow row(const QString &mandat, const QString &name, const QString &betrag, const QString &iban,
                           const QString &bic)

@@ -68,6 +68,7 @@ CliRun runCli(const QStringList &args, const QString &home, const QProcessEnviro
 
 TestHome::TestHome()
 {
+    Settings::clearOverrides();
     DataFolder::setRoot(m_dir.path());
     AppState::instance() = AppState();
     AppState::instance().initialise(QLocale(QLocale::German, QLocale::Germany));
@@ -76,6 +77,7 @@ TestHome::TestHome()
 TestHome::~TestHome()
 {
     CloseDatabases();
+    Settings::clearOverrides();
     AppState::instance() = AppState();
     Clock::setFixed({});
     DataFolder::setRoot({});
@@ -106,6 +108,24 @@ bool TestHome::open(Banks banks)
                    banks == Banks::Small ? testDataPath(QStringLiteral("blz_small.txt")) : QString());
     AppState::instance().initialise(QLocale(QLocale::German, QLocale::Germany));
     return OpenDatabases();
+}
+
+bool TestHome::openServer(const QString &source, Banks banks)
+{
+    Settings::setOverride(QStringLiteral("Server"), source);
+    open(banks);
+    QString error;
+    if (!MainDatabase().isServer() || !initialiseServerDatabase(MainDatabase(), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    CloseDatabases();
+    return open(banks);
+}
+
+bool TestHome::open(const QString &source, Banks banks)
+{
+    return source.isEmpty() ? open(banks) : openServer(source, banks);
 }
 
 Database &TestHome::db()

@@ -54,6 +54,11 @@ public:
 
     // Initialises AppState for this folder and runs OpenDatabases; returns its result.
     bool open(Banks banks = Banks::Small);
+    // The same on the empty server database of an ODBC source (the setting Server for this
+    // process only), set up first as `zahlorix-cli server init` does.
+    bool openServer(const QString &source, Banks banks = Banks::Small);
+    // Opens on SQLite, or on `source` when it is not empty.
+    bool open(const QString &source, Banks banks = Banks::Small);
     Database &db();
 
 private:
