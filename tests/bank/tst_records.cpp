@@ -16,8 +16,7 @@ class TestRecords : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<PostgresServer> m_server;
-    int m_run = 0;
+    TestEngines m_engines;
 
     bool onServer() const { return m_home->db().isServer(); }
 
@@ -67,27 +66,12 @@ class TestRecords : public QObject
     }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("SQLite") << false;
-        QTest::newRow("PostgreSQL") << true;
-    }
+    void initTestCase_data() { TestEngines::addRows(); }
 
     void init()
     {
-        QFETCH_GLOBAL(bool, server);
         m_home = std::make_unique<TestHome>();
-        QString source;
-        if (server) {
-            if (!m_server) {
-                m_server = std::make_unique<PostgresServer>();
-                m_server->applyEnvironment();
-            }
-            source = QStringLiteral("records%1").arg(++m_run);
-            QVERIFY2(m_server->createDatabase(source), qPrintable(m_server->error()));
-        }
-        QVERIFY(m_home->open(source));
+        QVERIFY(m_home->open(m_engines.newSource()));
         Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 15)));
     }
 

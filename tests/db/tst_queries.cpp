@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 // The named queries on a small archive: signs, Like with "*", joins and filters, each on a
 // SQLite file and on a PostgreSQL database reached through ODBC.
 class TestQueries : public QObject
@@ -18,32 +16,20 @@ class TestQueries : public QObject
     QTemporaryDir m_dir;
     Database m_db;
     int m_run = 0;
-    std::unique_ptr<PostgresServer> m_server;
+    TestEngines m_engines;
 
     void sql(const char *text) { m_db.execute(QString::fromUtf8(text)); }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("SQLite") << false;
-        QTest::newRow("PostgreSQL") << true;
-    }
+    void initTestCase_data() { TestEngines::addRows(); }
 
     void init()
     {
-        QFETCH_GLOBAL(bool, server);
-        const QString name = QStringLiteral("q%1").arg(++m_run);
-        if (server) {
-            if (!m_server) {
-                m_server = std::make_unique<PostgresServer>();
-                m_server->applyEnvironment();
-            }
-            QVERIFY2(m_server->createDatabase(name), qPrintable(m_server->error()));
-            m_db.openServer(name);
-        } else {
-            m_db.openOrCreate(m_dir.filePath(name + QStringLiteral(".db")));
-        }
+        const QString source = m_engines.newSource();
+        if (source.isEmpty())
+            m_db.openOrCreate(m_dir.filePath(QStringLiteral("q%1.db").arg(++m_run)));
+        else
+            m_db.openServer(source);
         Schema::createMissing(m_db, Schema::mainTables());
         sql("INSERT INTO Anweisender (Kontoinhaber, IBAN, Land, Name, Strasse, PLZ, Ort, Logo) VALUES "
             "('Sportverein', 'DE89370400440532013000', 'DE', 'SV Köln', 'Weg 1', '50667', 'Köln', '/logo.png')");

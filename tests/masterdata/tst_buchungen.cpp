@@ -1,3 +1,4 @@
+#include "support/pgserver.h"
 #include "support/testsupport.h"
 
 #include "db/database.h"
@@ -8,13 +9,14 @@
 
 #include <memory>
 
-// Bookings on a real database: each action reaches exactly the row it was given, archived
+// Bookings on a real database (SQLite and PostgreSQL): each action reaches exactly the row it was given, archived
 // bookings are never collected or replaced again, and client names with apostrophes work.
 class TestBuchungen : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TestHome> m_home;
+    TestEngines m_engines;
 
     static Buchung buchung(const QString &mandant, const QString &mandat, const QString &text, double betrag)
     {
@@ -42,11 +44,12 @@ class TestBuchungen : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        QVERIFY(m_home->open());
+        QVERIFY(m_home->open(m_engines.newSource()));
     }
     void cleanup() { m_home.reset(); }
 

@@ -1,3 +1,4 @@
+#include "support/pgserver.h"
 #include "support/testsupport.h"
 
 #include "db/cursor.h"
@@ -43,11 +44,12 @@ class TestStammdaten : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        QVERIFY(m_home->open());
+        QVERIFY(m_home->open(m_engines.newSource()));
     }
     void cleanup() { m_home.reset(); }
 
@@ -68,6 +70,7 @@ private slots:
 
 private:
     std::unique_ptr<TestHome> m_home;
+    TestEngines m_engines;
 };
 
 void TestStammdaten::ibanAusEingabe_data()
@@ -253,8 +256,8 @@ void TestStammdaten::defaultAccountProtectedByRow()
     QCOMPARE(FibukontoLoeschen(accounts), Loeschen::StandardKonto);
     QVERIFY(accounts.findFirst(QStringLiteral("Fibukonto"), QStringLiteral("4711")));
     QCOMPARE(FibukontoLoeschen(accounts), Loeschen::Geloescht);
-    QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT group_concat(Fibukonto) FROM Fibukonten")).toString(),
-             QStringLiteral("*"));
+    QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Fibukonten")).toInt(), 1);
+    QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT Fibukonto FROM Fibukonten")).toString(), QStringLiteral("*"));
 }
 
 void TestStammdaten::accountSavedUnderItsNumber()

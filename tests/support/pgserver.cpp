@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -172,4 +173,28 @@ void PostgresServer::applyEnvironment() const
     const QProcessEnvironment env = environment();
     for (const QString &key : env.keys())
         qputenv(key.toLocal8Bit().constData(), env.value(key).toLocal8Bit());
+}
+
+void TestEngines::addRows()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("SQLite") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
+QString TestEngines::newSource()
+{
+    QFETCH_GLOBAL(bool, server);
+    if (!server)
+        return {};
+    if (!m_server) {
+        m_server = std::make_unique<PostgresServer>();
+        if (!m_server->isRunning())
+            qFatal("%s", qPrintable(m_server->error()));
+        m_server->applyEnvironment();
+    }
+    const QString name = QStringLiteral("engine%1").arg(++m_databases);
+    if (!m_server->createDatabase(name))
+        qFatal("%s", qPrintable(m_server->error()));
+    return name;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A PostgreSQL server of its own for one test program: a cluster made by initdb in a
 // temporary folder (as the user "postgres" when the tests run as root), listening only on a
 // socket in that folder, and an odbc.ini/odbcinst.ini of its own there, so that QtSql's ODBC
@@ -40,4 +42,19 @@ private:
     bool m_running = false;
     QString m_error;
     QString m_driver;
+};
+
+// For a test program whose functions run on both engines: addRows() in initTestCase_data
+// gives the global column "server" with the rows "SQLite" and "PostgreSQL"; newSource() in
+// init() gives an empty text on the SQLite row and on the PostgreSQL row the data source of a
+// new empty database, on a server started at first use and stopped with this object.
+class TestEngines
+{
+public:
+    static void addRows();
+    QString newSource();
+
+private:
+    std::unique_ptr<PostgresServer> m_server;
+    int m_databases = 0;
 };
