@@ -88,11 +88,12 @@ QList<StoredQuery> buildQueries()
     const QStringList statistikLike {QStringLiteral("prmFibukonto"), QStringLiteral("prmEmpfaenger")};
     q << StoredQuery {QStringLiteral("qrySepaStatistik"), statistik, statistikParams, statistikLike};
     // The statistics report: the same rows ordered by its groups (kind, account, description),
-    // each group in the order of the files.
+    // each group in the order of the files. The result names are quoted, as the server keeps
+    // them.
     q << StoredQuery {QStringLiteral("qrySepaStatistik_Gruppierung"),
                       statistik
-                          + QStringLiteral(" ORDER BY LType, Fibukonto, Bezeichnung, k.Ausfuehrungsdatum, "
-                                           "k.SEPAIndex, d.pos"),
+                          + QStringLiteral(" ORDER BY \"LType\", \"Fibukonto\", \"Bezeichnung\", "
+                                           "k.Ausfuehrungsdatum, k.SEPAIndex, d.pos"),
                       statistikParams, statistikLike};
 
     // Queries delivered with the database.

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "messages/messages.h"
 #include "support/localhttpserver.h"
+#include "support/pgserver.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -41,6 +42,7 @@ class TestBankDirectory : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHome> m_home;
+    TestEngines m_engines;
 
     Database &db() { return m_home->db(); }
 
@@ -82,10 +84,12 @@ class TestBankDirectory : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        QVERIFY(m_home->open());
+        QVERIFY(m_home->open(m_engines.newSource()));
         Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 15)));
     }
 

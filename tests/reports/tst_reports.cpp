@@ -1,4 +1,5 @@
 #include "reportfixture.h"
+#include "support/pgserver.h"
 
 #include "db/databases.h"
 #include "reports/reportlanguage.h"
@@ -21,6 +22,7 @@ class TestReports : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHome> m_home;
+    TestEngines m_engines;
     std::unique_ptr<QTemporaryDir> m_out;
 
     struct Rendered
@@ -61,10 +63,12 @@ class TestReports : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        QVERIFY(m_home->open());
+        QVERIFY(m_home->open(m_engines.newSource()));
         m_out = std::make_unique<QTemporaryDir>();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(10, 15), QTimeZone(3600)));

@@ -1,3 +1,4 @@
+#include "support/pgserver.h"
 #include "support/testsupport.h"
 
 #include "base/appstate.h"
@@ -24,6 +25,7 @@ class TestSepaWriter : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHome> m_home;
+    TestEngines m_engines;
     QString m_out;
 
     static QDateTime moment() { return QDateTime(QDate(2026, 2, 20), QTime(10, 15, 0), QTimeZone(3600)); }
@@ -146,10 +148,12 @@ class TestSepaWriter : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
     void init()
     {
         m_home = std::make_unique<TestHome>();
-        QVERIFY(m_home->open());
+        QVERIFY(m_home->open(m_engines.newSource()));
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Clock::setFixed(moment());
         AppState::instance().UserName = QStringLiteral("tester");
@@ -432,8 +436,17 @@ private slots:
 
     void archiveErrorRollsBack()
     {
-        m_home->db().execute(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON SEPADetaildaten WHEN NEW.pos = 2 "
-                                            "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
+        if (m_home->db().isServer()) {
+            m_home->db().execute(QStringLiteral("CREATE FUNCTION kaputt() RETURNS trigger AS $$ BEGIN IF NEW.pos = 2 "
+                                                "THEN RAISE EXCEPTION 'Platte voll'; END IF; RETURN NEW; END $$ "
+                                                "LANGUAGE plpgsql"));
+            m_home->db().execute(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON SEPADetaildaten FOR EACH ROW "
+                                                "EXECUTE FUNCTION kaputt()"));
+        } else {
+            m_home->db().execute(
+                QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON SEPADetaildaten WHEN NEW.pos = 2 "
+                               "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
+        }
         SepaAuftrag a = auftrag(QStringLiteral("DD"));
         a.bolSave = true;
         const int before = sepaIndexWert();
