@@ -38,7 +38,7 @@ deb: build
 # for FUZZ_TIME seconds on its seeds and the corpus it grows.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 20
-FUZZ_TARGETS = fuzz_dtaus fuzz_delimited fuzz_bundesbank fuzz_bankfile
+FUZZ_TARGETS = fuzz_dtaus fuzz_delimited fuzz_bundesbank fuzz_bankfile fuzz_returns
 
 fuzz: setup
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \

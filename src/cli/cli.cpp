@@ -21,6 +21,7 @@ QList<CliCommand> cliCommands()
     addImportCommands(commands);
     addReportCommands(commands);
     addServerCommands(commands);
+    addReturnCommands(commands);
     return commands;
 }
 

@@ -29,6 +29,7 @@ void addSepaCommands(QList<CliCommand> &commands);
 void addImportCommands(QList<CliCommand> &commands);
 void addReportCommands(QList<CliCommand> &commands);
 void addServerCommands(QList<CliCommand> &commands);
+void addReturnCommands(QList<CliCommand> &commands);
 
 // Whether the arguments (after the program name) run a command that paints, and so needs a
 // QGuiApplication rather than a QCoreApplication.

@@ -164,6 +164,22 @@ QList<TableDef> buildMain()
                        + stamps() + QList<ColumnDef> {key()},
                    {IndexDef {QStringLiteral("idxSEPADetaildatenSEPAIndex"), {QStringLiteral("SEPAIndex")}}}};
 
+    // Returned and rejected payments reported by the banks, one row per archived transaction
+    // at most, so that a bank file read twice adds nothing.
+    t << TableDef {
+        QStringLiteral("SEPARueckgaben"),
+        QList<ColumnDef> {
+            key(), col(QStringLiteral("SEPAIndex"), ColumnKind::Long), col(QStringLiteral("pos"), ColumnKind::Integer),
+            text(QStringLiteral("Grund"), 35), col(QStringLiteral("Datum"), ColumnKind::Date),
+            col(QStringLiteral("Betrag"), ColumnKind::Double), col(QStringLiteral("Gebuehren"), ColumnKind::Double),
+            text(QStringLiteral("Quelle"), 0), text(QStringLiteral("Nachrichtentyp"), 35),
+            text(QStringLiteral("Referenz")), col(QStringLiteral("NeuSEPAIndex"), ColumnKind::Long)}
+            + stamps(),
+        {IndexDef {QStringLiteral("idxSEPARueckgabenSEPAIndexPos"),
+                   {QStringLiteral("SEPAIndex"), QStringLiteral("pos")},
+                   true},
+         IndexDef {QStringLiteral("idxSEPARueckgabenDatum"), {QStringLiteral("Datum")}}}};
+
     ColumnDef schluessel = text(QStringLiteral("Schluessel"), 50);
     schluessel.primaryKey = true;
     t << TableDef {QStringLiteral("NummernKreise"), {schluessel, col(QStringLiteral("Wert"), ColumnKind::Long)}, {}};

@@ -39,6 +39,7 @@ void SchemaUpgrade::run()
     createBookings();
     createAccountingAccounts();
     addSurrogateKeys();
+    createReturns();
     completeTables();
     uniqueMessageIds();
 }
@@ -174,6 +175,12 @@ void SchemaUpgrade::addSurrogateKeys()
         const TableDef *def = Schema::mainTable(table);
         m_db.addColumn(table, *def->column(QStringLiteral("ID")), -1, def);
     }
+}
+
+void SchemaUpgrade::createReturns()
+{
+    if (!m_db.hasTable(QStringLiteral("SEPARueckgaben")))
+        m_db.createTable(*Schema::mainTable(QStringLiteral("SEPARueckgaben")));
 }
 
 void SchemaUpgrade::completeTables()

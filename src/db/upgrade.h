@@ -32,6 +32,7 @@ public:
     void createBookings(); // Buchungen
     void createAccountingAccounts(); // Fibukonten
     void addSurrogateKeys(); // ID INTEGER PRIMARY KEY for the tables of earlier versions
+    void createReturns(); // SEPARueckgaben with its unique key on SEPAIndex and pos
     void completeTables(); // any other missing table and message of this version
     void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
 

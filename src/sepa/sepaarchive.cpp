@@ -171,6 +171,14 @@ bool sepaArchivLoeschen(Database &db, qint32 sepaIndex)
     if (db.hasTable(QStringLiteral("SEPAAusstehend")))
         db.execute(QStringLiteral("DELETE FROM SEPAAusstehend WHERE SEPAIndex = :idx"),
                    {{QStringLiteral("idx"), sepaIndex}});
+    // Its returns go with it, and returns it collected again become open again: the key may
+    // be given to a later file, which must not inherit them.
+    if (db.hasTable(QStringLiteral("SEPARueckgaben"))) {
+        db.execute(QStringLiteral("DELETE FROM SEPARueckgaben WHERE SEPAIndex = :idx"),
+                   {{QStringLiteral("idx"), sepaIndex}});
+        db.execute(QStringLiteral("UPDATE SEPARueckgaben SET NeuSEPAIndex = NULL WHERE NeuSEPAIndex = :idx"),
+                   {{QStringLiteral("idx"), sepaIndex}});
+    }
     transaction.commit();
     return found;
 }

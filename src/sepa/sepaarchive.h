@@ -79,7 +79,8 @@ void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex);
 // Removes the publication mark once the file is in place.
 void sepaArchivVeroeffentlicht(Database &db, qint32 sepaIndex);
 
-// Deletes an archived file: its header row and its transaction rows, in one transaction.
+// Deletes an archived file: its header row, its transaction rows and its returns, in one
+// transaction.
 // False when no file has that key.
 bool sepaArchivLoeschen(Database &db, qint32 sepaIndex);
 

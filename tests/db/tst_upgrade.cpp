@@ -135,9 +135,17 @@ private slots:
             QVERIFY2(book.contains(QString::fromLatin1(c)), c);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idxAlt'")).toInt(), 1);
 
-        for (const char *t :
-             {"EmailOption", "Buchungen", "Fibukonten", "NummernKreise", "SEPAKoepfe", "SEPADetaildaten"})
+        for (const char *t : {"EmailOption", "Buchungen", "Fibukonten", "NummernKreise", "SEPAKoepfe",
+                              "SEPADetaildaten", "SEPARueckgaben"})
             QVERIFY2(db.hasTable(QString::fromLatin1(t)), t);
+        // A transaction has one return at most: the key that makes a bank file read twice add nothing.
+        QVERIFY(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idxSEPARueckgabenSEPAIndexPos'"))
+                    .toString()
+                    .startsWith(QLatin1String("CREATE UNIQUE INDEX")));
+        db.execute(QStringLiteral("INSERT INTO SEPARueckgaben (SEPAIndex, pos, Grund) VALUES (1, 1, 'AM04')"));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            db.execute(QStringLiteral("INSERT INTO SEPARueckgaben (SEPAIndex, pos, Grund) VALUES (1, 1, 'MD06')")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT Wert FROM NummernKreise WHERE Schluessel = 'SEPAIndex'")).toInt(), 0);
         // messages of this version are added, the user's own texts stay
         QCOMPARE(db.scalar(QStringLiteral("SELECT DE FROM Meldungen WHERE ID = 74")).toString(),
