@@ -89,6 +89,11 @@ bool openDataFolder(QTextStream &err, bool raw)
     }
     if (raw)
         return true;
+    // A server database that is not set up yet has no tables for any command.
+    if (db.isServer() && !error.isEmpty()) {
+        err << error << '\n';
+        return false;
+    }
     try {
         if (!state.ServerDatabase)
             SchemaUpgrade(db).run();

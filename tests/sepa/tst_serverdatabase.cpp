@@ -283,6 +283,12 @@ private slots:
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         Settings::save(QStringLiteral("BundesbankFile"), testDataPath(QStringLiteral("blz_small.txt")));
 
+        // Before its set-up a server database takes no other command.
+        const CliRun early = runCli(
+            {QStringLiteral("--server"), name, QStringLiteral("archive"), QStringLiteral("list")}, home.root(), env);
+        QCOMPARE(early.exitCode, 1);
+        QVERIFY2(early.err.contains(QStringLiteral("noch nicht eingerichtet")), qPrintable(early.err));
+
         const CliRun first = runCli(
             {QStringLiteral("--server"), name, QStringLiteral("server"), QStringLiteral("init")}, home.root(), env);
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
