@@ -118,6 +118,7 @@ private slots:
     void noneDisablesConnecting();
     void useThisDatabase_data();
     void useThisDatabase();
+    void earlierFileIsUpgraded();
     void connectAndBack();
     void serverDownKeepsTheDatabase();
     void serverNotSetUp();
@@ -226,6 +227,30 @@ void TestFrmDatenverknuepfung::useThisDatabase()
     }
     // The database in use still answers.
     QVERIFY(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt() > 0);
+}
+
+// A file of an earlier version, without the address book's country, gets it at the switch.
+void TestFrmDatenverknuepfung::earlierFileIsUpgraded()
+{
+    Program program;
+    QVERIFY(program.start());
+    const QString older = program.secondDatabase();
+    {
+        Database file;
+        file.open(older);
+        file.execute(QStringLiteral("ALTER TABLE Adressbuch DROP COLUMN Land"));
+    }
+    program.manager->txtDaten(0)->setText(older);
+    program.dialogs.answerQuestion(true); // switch
+    program.dialogs.answerQuestion(false); // no country for the existing rows
+    program.manager->Command1()->click();
+
+    const QStringList questions = program.dialogs.texts(Kind::Question);
+    QCOMPARE(questions.size(), 2);
+    QVERIFY(questions.at(1).startsWith(QStringLiteral("Spalte Land im Adressbuch hinzugefügt!")));
+    QCOMPARE(MainDatabase().path(), older);
+    QVERIFY(MainDatabase().hasColumn(QStringLiteral("Adressbuch"), QStringLiteral("Land")));
+    QCOMPARE(program.dialogs.texts(Kind::Message), QStringList {MessageText(73)});
 }
 
 // To the server database and back to the local file, each in the window.

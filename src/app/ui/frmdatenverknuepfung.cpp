@@ -235,8 +235,11 @@ bool FrmDatenverknuepfung::switchTo(const QString &path, const QString &source, 
     m_password->setText(QString());
     if (source.isEmpty())
         m_source->selectListRow(0);
-    if (FrmMDI *main = FrmMDI::current())
+    if (FrmMDI *main = FrmMDI::current()) {
+        // A file of an earlier version works at once, not only after the next start.
+        main->prepareLocalDatabase();
         main->setProgramStatus();
+    }
     return true;
 }
 

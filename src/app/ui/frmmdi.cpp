@@ -287,29 +287,7 @@ void FrmMDI::startUp()
     setCaption();
     state.DatabasePath = Settings::read(QStringLiteral("DB"));
 
-    if (state.DatabaseOpen && !state.ServerDatabase) {
-        UpgradeQuestions questions;
-        questions.askYesNo = [this](const QString &question) {
-            return Dialogs::service().question(this, question, DialogService::Icon::Question, true,
-                                               Dialogs::defaultTitle());
-        };
-        questions.askText = [this](const QString &prompt, const QString &preset) {
-            return Dialogs::input(this, prompt, preset);
-        };
-        try {
-            SchemaUpgrade(MainDatabase(), questions).run();
-        } catch (const DbError &) {
-            // the upgrade stops at its first failure and says nothing
-        }
-        // SEPA files whose publication a crash interrupted are settled and reported.
-        try {
-            const QStringList notes = SepaArchivAbgleichen(MainDatabase());
-            if (!notes.isEmpty())
-                Dialogs::message(this, notes.join(QStringLiteral("\n\n")), DialogService::Icon::Information);
-        } catch (const DbError &e) {
-            Dialogs::message(this, e.description(), DialogService::Icon::Critical);
-        }
-    }
+    prepareLocalDatabase();
     // The language database is created when missing; one that cannot be opened or created
     // is said once instead of leaving the windows German without a word.
     if (state.DatabaseOpen && !state.LanguageDatabaseAvailable)
@@ -328,6 +306,34 @@ void FrmMDI::startUp()
     }
     m_background->BackgroundOption();
     layoutBackground();
+}
+
+void FrmMDI::prepareLocalDatabase()
+{
+    const AppState &state = AppState::instance();
+    if (!state.DatabaseOpen || state.ServerDatabase)
+        return;
+    UpgradeQuestions questions;
+    questions.askYesNo = [this](const QString &question) {
+        return Dialogs::service().question(this, question, DialogService::Icon::Question, true,
+                                           Dialogs::defaultTitle());
+    };
+    questions.askText = [this](const QString &prompt, const QString &preset) {
+        return Dialogs::input(this, prompt, preset);
+    };
+    try {
+        SchemaUpgrade(MainDatabase(), questions).run();
+    } catch (const DbError &) {
+        // the upgrade stops at its first failure and says nothing
+    }
+    // SEPA files whose publication a crash interrupted are settled and reported.
+    try {
+        const QStringList notes = SepaArchivAbgleichen(MainDatabase());
+        if (!notes.isEmpty())
+            Dialogs::message(this, notes.join(QStringLiteral("\n\n")), DialogService::Icon::Information);
+    } catch (const DbError &e) {
+        Dialogs::message(this, e.description(), DialogService::Icon::Critical);
+    }
 }
 
 void FrmMDI::placeOnScreen(const QRect &stored)

@@ -28,6 +28,9 @@ public:
     // The load sequence: place, language, caption, upgrade, status, bank-data check and the
     // update reminder. Runs once after the window is shown.
     void startUp();
+    // A local database is brought up to the current schema and SEPA files whose publication
+    // was interrupted are settled; at start-up and after the database manager switched.
+    void prepareLocalDatabase();
 
     // What a toolbar key (or a hidden-menu entry) does; keys without a command are not shown.
     // A window joins the toolbar by one entry in the table of commands(); the hidden "DB" menu
