@@ -97,6 +97,8 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     QComboBox *mandates = m_mandat[0]->comboBox();
     mandates->setEditable(true);
     mandates->setInsertPolicy(QComboBox::NoInsert);
+    // The combo box hands typed keys straight to its line edit, past the line edit's filters.
+    mandates->installEventFilter(this);
     mandates->lineEdit()->installEventFilter(this);
     connect(m_mandat[0], &CaptionedField::valueChanged, this, &FrmBuchungen::MandatWaehlen);
     connect(m_mandat[2], &CaptionedField::editingFinished, this, &FrmBuchungen::ibanVerlassen);
@@ -216,6 +218,8 @@ void FrmBuchungen::opened()
         listeLaden();
     }
     FensterEinpassen(this);
+    // The client is chosen already; what the user enters first is a mandate.
+    m_mandat[0]->comboBox()->setFocus();
 }
 
 void FrmBuchungen::fillMandate()
@@ -613,7 +617,7 @@ bool FrmBuchungen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == m_mandat[0]->comboBox()->lineEdit()) {
+        if (watched == m_mandat[0]->comboBox() || watched == m_mandat[0]->comboBox()->lineEdit()) {
             if (key->key() == Qt::Key_F3) {
                 Buchen();
                 return true;

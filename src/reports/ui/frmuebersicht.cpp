@@ -179,6 +179,11 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &FrmUebersicht::listeLaden);
 }
 
+QSize FrmUebersicht::sizeHint() const
+{
+    return ChildWindow::sizeHint().expandedTo(QSize(Style::twipsToPixels(15000), Style::twipsToPixels(7800)));
+}
+
 CaptionedField *FrmUebersicht::filter(int tab, int index) const
 {
     return m_filters[tab][index];
@@ -187,6 +192,9 @@ CaptionedField *FrmUebersicht::filter(int tab, int index) const
 void FrmUebersicht::opened()
 {
     FensterEinrichten(this);
+    for (QTreeView *list : m_lists)
+        SpaltenLaden(this, list);
+    FensterEinpassen(this);
     try {
         Database &db = MainDatabase();
         const DropDownListData clients = MandantenListe(db);
