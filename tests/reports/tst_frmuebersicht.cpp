@@ -198,11 +198,15 @@ private slots:
         Settings::save(QStringLiteral("LW"), out);
         select(w, 1);
         dialogs.answerQuestion(true);
-        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) {
+        QString shownSum;
+        WhenModal<FrmSEPA> create([&shownSum](FrmSEPA *dialog) {
+            shownSum = dialog->txtSepa(7)->text();
             dialog->SepaDateiErstellen();
             dialog->reject();
         });
         QVERIFY(w->ErneutErstellen());
+        // The dialog shows the sum the file is written with, the corrected one.
+        QCOMPARE(shownSum, QStringLiteral("12,50 €"));
         QVERIFY(create.seen());
         const QString path = out + QStringLiteral("/SEPA-LST.XML");
         const QStringList errors = sepaSchemaErrors(path);

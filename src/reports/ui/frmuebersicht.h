@@ -24,6 +24,7 @@ class FrmUebersicht : public ChildWindow
 public:
     explicit FrmUebersicht(QWidget *parent = nullptr);
     void opened() override;
+    void languageChanged() override;
     // Room for the files list's columns; a smaller client area makes it smaller.
     QSize sizeHint() const override;
 

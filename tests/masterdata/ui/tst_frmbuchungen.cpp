@@ -133,7 +133,10 @@ private slots:
                  QStringLiteral("DE"));
         book(w, QStringLiteral("M-2"), QStringLiteral("Jörg Weiß"), QStringLiteral("DE47370400440000067890"),
              QStringLiteral("20,50"), QStringLiteral("Beitrag November"));
-        QVERIFY(w->Buchen());
+        // F3 books from any field of the window, here the remittance text.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->verwendungszweck(), Qt::Key_F3);
         QCOMPARE(w->model()->rowCount(), 2);
         QCOMPARE(w->sumField(0)->text(), QStringLiteral("2"));
         QCOMPARE(w->sumField(1)->text(), QStringLiteral("30,50 €"));
