@@ -121,12 +121,13 @@ QString measure(const std::function<void()> &work)
     QList<double> walls;
     double cpu = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const double cpu0 = cpuSeconds();
+        // The command line runs in a process of its own: its CPU time counts too.
+        const double cpu0 = cpuSeconds() + childCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         work();
         walls << double(timer.nsecsElapsed()) / 1e9;
-        cpu += cpuSeconds() - cpu0;
+        cpu += cpuSeconds() + childCpuSeconds() - cpu0;
     }
     return runFigures(walls, cpu);
 }

@@ -15,6 +15,8 @@ double cpuSeconds();
 
 // Peak resident memory of this process so far, in megabytes.
 double peakMegabytes();
+// CPU time of the waited-for child processes so far.
+double childCpuSeconds();
 // The peak of this process's resident memory since the last resetPeakMemory() (Linux resets
 // it through /proc/self/clear_refs), in megabytes; peakMegabytes() where that is missing.
 void resetPeakMemory();

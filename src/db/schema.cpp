@@ -162,7 +162,8 @@ QList<TableDef> buildMain()
                        col(QStringLiteral("ErstellungsDatum"), ColumnKind::Date),
                        text(QStringLiteral("Verwendungszweck"), 0), text(QStringLiteral("TransactionsID"), 35)}
                        + stamps() + QList<ColumnDef> {key()},
-                   {IndexDef {QStringLiteral("idxSEPADetaildatenSEPAIndex"), {QStringLiteral("SEPAIndex")}}}};
+                   {IndexDef {QStringLiteral("idxSEPADetaildatenSEPAIndexPos"),
+                              {QStringLiteral("SEPAIndex"), QStringLiteral("pos")}}}};
 
     // Returned and rejected payments reported by the banks, one row per archived transaction
     // at most, so that a bank file read twice adds nothing.

@@ -42,6 +42,7 @@ void SchemaUpgrade::run()
     createReturns();
     completeTables();
     uniqueMessageIds();
+    archiveRowIndex();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
@@ -242,5 +243,24 @@ void SchemaUpgrade::uniqueMessageIds()
                      {{QStringLiteral("id"), candidate}, {QStringLiteral("idx"), sepaIndex}});
     }
     m_db.execute(QStringLiteral("CREATE UNIQUE INDEX ") + index + QStringLiteral(" ON SEPAKoepfe (NachrichtenID)"));
+    transaction.commit();
+}
+
+void SchemaUpgrade::archiveRowIndex()
+{
+    // A file's rows are read in position order; the index on the key alone made a year of a
+    // large archive sort every row. The new index holds the old one's column first.
+    const auto hasIndex = [this](const QString &name) {
+        return m_db
+            .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = :name"),
+                    {{QStringLiteral("name"), name}})
+            .isValid();
+    };
+    if (hasIndex(QStringLiteral("idxSEPADetaildatenSEPAIndexPos")))
+        return;
+    Transaction transaction(m_db);
+    m_db.execute(QStringLiteral("CREATE INDEX idxSEPADetaildatenSEPAIndexPos ON SEPADetaildaten (SEPAIndex, pos)"));
+    if (hasIndex(QStringLiteral("idxSEPADetaildatenSEPAIndex")))
+        m_db.execute(QStringLiteral("DROP INDEX idxSEPADetaildatenSEPAIndex"));
     transaction.commit();
 }

@@ -35,6 +35,7 @@ public:
     void createReturns(); // SEPARueckgaben with its unique key on SEPAIndex and pos
     void completeTables(); // any other missing table and message of this version
     void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
+    void archiveRowIndex(); // SEPADetaildaten by SEPAIndex and pos instead of SEPAIndex alone
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

@@ -3,6 +3,8 @@
 #include "db/database.h"
 #include "sepa/paymentrow.h"
 
+#include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
 #include <QVariant>
@@ -14,7 +16,8 @@ const QDate kSpaet(2999, 12, 31);
 
 QString text(const QSqlQuery &q, int column)
 {
-    return q.value(column).isNull() ? QString() : q.value(column).toString();
+    const QVariant value = q.value(column);
+    return value.isNull() ? QString() : value.toString();
 }
 
 // Stored dates are ISO texts, some with a time; the lists show the day.
@@ -59,50 +62,103 @@ AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, con
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
                                   const QString &fibukonto, const QString &mandat)
 {
-    // From the client's files of the period to their rows by the archive key, so that a year
-    // of a large archive reads only that year's rows.
-    QSqlQuery q = db.exec(
-        QStringLiteral(
-            "SELECT k.SEPAIndex, k.NachrichtenID, "
-            "CASE WHEN d.Art = 'DD' THEN (CASE k.LastType WHEN 'FRST' THEN 'Erst-Lastschrift' "
-            "WHEN 'RCUR' THEN 'Folge-Lastschrift' WHEN 'OOFF' THEN 'Einmal-Lastschrift' "
-            "WHEN 'FNAL' THEN 'Letzmalige-Lastschrift' ELSE '' END) ELSE 'Überweisung' END, "
-            "d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, k.Ausfuehrungsdatum, "
-            "CASE WHEN d.Art = 'TRF' THEN d.Betrag ELSE -d.Betrag END, f.Bezeichnung, d.Art "
-            "FROM SEPAKoepfe k "
-            "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
-            "INNER JOIN Adressbuch b ON b.IBAN = d.IBAN AND b.Mandat = d.Mandat "
-            "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto "
-            "WHERE k.Kontoinhaber = :name AND substr(k.Ausfuehrungsdatum, 1, 10) BETWEEN :von AND :bis "
-            "AND EXISTS (SELECT 1 FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber) "
-            "AND b.Fibukonto LIKE :fibu ESCAPE '\\' AND d.Mandat LIKE :mandat ESCAPE '\\' "
-            "ORDER BY k.SEPAIndex, d.pos"),
-        {{QStringLiteral("name"), kontoinhaber},
-         {QStringLiteral("von"), von.isValid() ? von : kFrueh},
-         {QStringLiteral("bis"), bis.isValid() ? bis : kSpaet},
-         {QStringLiteral("fibu"), Database::likePattern(muster(fibukonto))},
-         {QStringLiteral("mandat"), Database::likePattern(muster(mandat))}});
+    QVariantMap params {{QStringLiteral("name"), kontoinhaber},
+                        {QStringLiteral("von"), von.isValid() ? von : kFrueh},
+                        {QStringLiteral("bis"), bis.isValid() ? bis : kSpaet}};
+    // The client's files of the period whose client still exists under that name and IBAN.
+    // Their own cells are made once per file and shared by all its rows.
+    const QString files = QStringLiteral(
+        "WHERE k.Kontoinhaber = :name AND substr(k.Ausfuehrungsdatum, 1, 10) BETWEEN :von AND :bis "
+        "AND EXISTS (SELECT 1 FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber)");
+    struct Datei
+    {
+        QString index, nachricht, art, datum;
+        QDate monat;
+    };
+    QHash<qint32, Datei> dateien;
+    {
+        QSqlQuery q = db.exec(
+            QStringLiteral(
+                "SELECT k.SEPAIndex, k.NachrichtenID, CASE k.LastType WHEN 'FRST' THEN 'Erst-Lastschrift' "
+                "WHEN 'RCUR' THEN 'Folge-Lastschrift' WHEN 'OOFF' THEN 'Einmal-Lastschrift' "
+                "WHEN 'FNAL' THEN 'Letzmalige-Lastschrift' ELSE '' END, k.Ausfuehrungsdatum FROM SEPAKoepfe k ")
+                + files,
+            params);
+        while (q.next()) {
+            const QDate day = QDate::fromString(q.value(3).toString().left(10), Qt::ISODate);
+            dateien.insert(q.value(0).toInt(),
+                           Datei {q.value(0).toString(), text(q, 1), text(q, 2), datum(q.value(3)),
+                                  day.isValid() ? QDate(day.year(), day.month(), 1) : QDate()});
+        }
+    }
     StatistikListe list;
+    if (dateien.isEmpty())
+        return list;
+
+    // No account chosen means every account, yet a payee without one never counts; no payee
+    // chosen asks nothing of a row.
+    QString conditions = QStringLiteral(" AND b.Fibukonto IS NOT NULL");
+    if (!fibukonto.isEmpty() && fibukonto != QLatin1String("*")) {
+        conditions += QStringLiteral(" AND b.Fibukonto LIKE :fibu ESCAPE '\\'");
+        params.insert(QStringLiteral("fibu"), Database::likePattern(fibukonto));
+    }
+    if (!mandat.isEmpty() && mandat != QLatin1String("*")) {
+        conditions += QStringLiteral(" AND d.Mandat LIKE :mandat ESCAPE '\\'");
+        params.insert(QStringLiteral("mandat"), Database::likePattern(mandat));
+    }
+
+    // From those files to their rows in file and position order, which the index on the
+    // archive key and position gives without sorting a year of a large archive.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
+                                         "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
+                                         "f.Bezeichnung FROM SEPAKoepfe k "
+                                         "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
+                                         "INNER JOIN Adressbuch b ON b.IBAN = d.IBAN AND b.Mandat = d.Mandat "
+                                         "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto ")
+                              + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
+                          params);
+    // Amounts repeat from file to file: each is formatted once.
+    const QLocale locale;
+    QHash<qint64, QString> betraege;
+    const auto betragText = [&](double betrag) {
+        const qint64 cents = qRound64(betrag * 100.0);
+        auto it = betraege.constFind(cents);
+        if (it == betraege.cend())
+            it = betraege.insert(cents, formatAmountText(double(cents) / 100.0, locale));
+        return *it;
+    };
+    const QString ueberweisung = QStringLiteral("Überweisung");
     QMap<QDate, Monatssumme> months;
+    qint32 lastIndex = 0;
+    const Datei *datei = nullptr;
+    Monatssumme *monat = nullptr;
     while (q.next()) {
-        const double betrag = q.value(8).toDouble();
-        const QVariant stored = q.value(7);
-        list.rows << QStringList {text(q, 0), text(q, 1),    text(q, 2),
-                                  text(q, 3), text(q, 4),    text(q, 5),
-                                  text(q, 6), datum(stored), formatAmountText(betrag),
-                                  text(q, 9)};
-        list.keys << q.value(0).toInt();
+        const qint32 index = q.value(0).toInt();
+        if (!datei || index != lastIndex) {
+            lastIndex = index;
+            datei = &*dateien.constFind(index);
+            monat = nullptr;
+            if (datei->monat.isValid()) {
+                monat = &months[datei->monat];
+                monat->monat = datei->monat;
+            }
+        }
+        const int art = q.value(1).toInt(); // 1 transfer, 0 direct debit, 2 anything else
+        const bool transfer = art == 1;
+        const double stored = q.value(6).toDouble();
+        const double betrag = transfer ? stored : -stored;
+        list.rows << QStringList {datei->index, datei->nachricht, art == 0 ? datei->art : ueberweisung,
+                                  text(q, 2),   text(q, 3),       text(q, 4),
+                                  text(q, 5),   datei->datum,     betragText(betrag),
+                                  text(q, 7)};
+        list.keys << index;
         list.summe += betrag;
-        const QDate day = QDate::fromString(stored.toString().left(10), Qt::ISODate);
-        if (!day.isValid())
-            continue;
-        const QDate month(day.year(), day.month(), 1);
-        Monatssumme &m = months[month];
-        m.monat = month;
-        if (q.value(10).toString() == QLatin1String("TRF"))
-            m.ueberweisungen += betrag;
-        else
-            m.lastschriften -= betrag;
+        if (monat) {
+            if (transfer)
+                monat->ueberweisungen += betrag;
+            else
+                monat->lastschriften -= betrag;
+        }
     }
     list.monate = months.values();
     return list;

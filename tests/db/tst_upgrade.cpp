@@ -215,6 +215,33 @@ private slots:
                  QStringLiteral("DE"));
     }
 
+    // An archive of the earlier versions indexed its rows by the archive key alone: the upgrade
+    // puts the index on key and position, so a file's rows come in order without sorting.
+    void archiveRowsIndexedByPosition()
+    {
+        Database db;
+        buildOldDatabase(db);
+        db.execute(QStringLiteral("CREATE TABLE SEPADetaildaten (SEPAIndex INTEGER, Art TEXT, pos SMALLINT, Mandat "
+                                  "TEXT, Empfaenger TEXT, IBAN TEXT, Betrag DOUBLE)"));
+        db.execute(QStringLiteral("CREATE INDEX idxSEPADetaildatenSEPAIndex ON SEPADetaildaten (SEPAIndex)"));
+        db.execute(QStringLiteral("INSERT INTO SEPADetaildaten (SEPAIndex, pos, Mandat) VALUES (1, 2, 'M2'), "
+                                  "(1, 1, 'M1'), (2, 1, 'M3')"));
+        SchemaUpgrade(db).run();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                          "'idxSEPADetaildatenSEPAIndex'"))
+                     .toInt(),
+                 0);
+        QSqlQuery plan = db.exec(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT Mandat FROM SEPADetaildaten WHERE SEPAIndex = 1 ORDER BY pos"));
+        QString steps;
+        while (plan.next())
+            steps += plan.value(3).toString() + QLatin1Char('\n');
+        QVERIFY2(steps.contains(QStringLiteral("idxSEPADetaildatenSEPAIndexPos")), qPrintable(steps));
+        QVERIFY2(!steps.contains(QStringLiteral("TEMP B-TREE")), qPrintable(steps));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Mandat) FROM SEPADetaildaten")).toString(),
+                 QStringLiteral("M2,M1,M3"));
+    }
+
     void secondRunChangesNothing()
     {
         Database db;

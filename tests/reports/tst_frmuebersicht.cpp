@@ -198,11 +198,15 @@ private slots:
         Settings::save(QStringLiteral("LW"), out);
         select(w, 1);
         dialogs.answerQuestion(true);
-        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) {
+        QString shownSum;
+        WhenModal<FrmSEPA> create([&shownSum](FrmSEPA *dialog) {
+            shownSum = dialog->txtSepa(7)->text();
             dialog->SepaDateiErstellen();
             dialog->reject();
         });
         QVERIFY(w->ErneutErstellen());
+        // The dialog shows the sum the file is written with, the corrected one.
+        QCOMPARE(shownSum, QStringLiteral("12,50 €"));
         QVERIFY(create.seen());
         const QString path = out + QStringLiteral("/SEPA-LST.XML");
         const QStringList errors = sepaSchemaErrors(path);
@@ -287,6 +291,17 @@ private slots:
         const StatistikListe none = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31),
                                                        QStringLiteral("9999"), QString());
         QVERIFY(none.rows.isEmpty());
+
+        // A payee without an accounting account never counts, also with every account chosen.
+        m_home->db().execute(QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, Land) VALUES "
+                                            "('M-2', 'Olaf Ohnekonto', 'DE02500105171000000001', 'DE')"));
+        m_home->db().execute(QStringLiteral("INSERT INTO SEPADetaildaten (SEPAIndex, Art, pos, Mandat, Empfaenger, "
+                                            "IBAN, Betrag) VALUES (1, 'DD', 2, 'M-2', 'Olaf Ohnekonto', "
+                                            "'DE02500105171000000001', 3)"));
+        const StatistikListe all
+            = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31), QString(), QString());
+        QCOMPARE(all.rows.size(), 3);
+        QCOMPARE(all.summe, -26.0);
     }
 
     // Each tab's "Vorschau" shows its report with the tab's filters: the accompanying sheet of

@@ -4,11 +4,15 @@
 #include "app/ui/frmmdi.h"
 #include "base/appstate.h"
 #include "db/database.h"
+#include "masterdata/ui/frmbuchungen.h"
+#include "reports/ui/frmuebersicht.h"
 #include "sepa/ui/frmsepaeinzelsatz.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +103,30 @@ private slots:
         QString where;
         QVERIFY2(fitsSmallScreen(window, &where), qPrintable(where));
         saveScreenshot(window, form + QLatin1Char('_') + language);
+    }
+
+    // Open windows follow a language switch also in the texts they set themselves: menu
+    // entries, the total line, the caption of the bookings view.
+    void textsFollowTheLanguageSwitch()
+    {
+        ScriptedDialogService dialogs;
+        m_main->findChild<QAction *>(QStringLiteral("btnAuswertung"))->trigger();
+        m_main->findChild<QAction *>(QStringLiteral("btnManuell"))->trigger();
+        auto *evaluations = qobject_cast<FrmUebersicht *>(ChildWindows::find(QStringLiteral("frmUebersicht")));
+        auto *bookings = qobject_cast<FrmBuchungen *>(ChildWindows::find(QStringLiteral("frmBuchungen")));
+        QVERIFY(evaluations && bookings);
+        QVERIFY(evaluations->summe()->text().startsWith(QLatin1String("Summe: ")));
+        m_main->switchLanguage();
+        QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("GB"));
+        QCOMPARE(evaluations->menu(0)->findChild<QAction *>(QStringLiteral("mnuBearbeiten"))->text(),
+                 QStringLiteral("Edit"));
+        QCOMPARE(evaluations->menu(1)->findChild<QAction *>(QStringLiteral("mnuVorschau"))->text(),
+                 QStringLiteral("Preview"));
+        QVERIFY2(evaluations->summe()->text().startsWith(QLatin1String("Sum: ")),
+                 qPrintable(evaluations->summe()->text()));
+        QCOMPARE(bookings->listMenu()->findChild<QAction *>(QStringLiteral("mnuEmail"))->text(),
+                 QStringLiteral("Send e-mail"));
+        QCOMPARE(bookings->windowTitle(), QStringLiteral("Create booking"));
     }
 };
 

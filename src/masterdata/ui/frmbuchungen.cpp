@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@
 
 namespace {
 const QString kForm = QStringLiteral("frmBuchungen");
+const char *const kGermanText = "zxGermanText";
 } // namespace
 
 FrmBuchungen::FrmBuchungen(QWidget *parent)
@@ -97,6 +99,8 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     QComboBox *mandates = m_mandat[0]->comboBox();
     mandates->setEditable(true);
     mandates->setInsertPolicy(QComboBox::NoInsert);
+    // The combo box hands typed keys straight to its line edit, past the line edit's filters.
+    mandates->installEventFilter(this);
     mandates->lineEdit()->installEventFilter(this);
     connect(m_mandat[0], &CaptionedField::valueChanged, this, &FrmBuchungen::MandatWaehlen);
     connect(m_mandat[2], &CaptionedField::editingFinished, this, &FrmBuchungen::ibanVerlassen);
@@ -117,6 +121,10 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_book->setObjectName(QStringLiteral("cmdBuchen"));
     Style::setHintToolTip(m_book, QStringLiteral("Klicken Sie um den Buchungssatz zu erzeugen"));
     connect(m_book, &QPushButton::clicked, this, [this] { Buchen(); });
+    // "Buchen (F3)" from any field of this window, not only from the mandate.
+    auto *bookKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    bookKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(bookKey, &QShortcut::activated, this, [this] { Buchen(); });
     entryGrid->addWidget(m_saveBox, 6, 0);
     entryGrid->addWidget(m_book, 6, 1, Qt::AlignRight);
 
@@ -157,9 +165,15 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuBuchungen"));
     QMenu *view = m_menu->addMenu(UebersetzterText(kForm, QStringLiteral("mnuAnzeigen"), QStringLiteral("Anzeigen")));
+    view->menuAction()->setObjectName(QStringLiteral("mnuAnzeigen"));
+    view->menuAction()->setProperty(kGermanText, QStringLiteral("Anzeigen"));
     m_showArchive = view->addAction(UebersetzterText(kForm, QStringLiteral("mnuArchiv"), QStringLiteral("Archiv")));
+    m_showArchive->setObjectName(QStringLiteral("mnuArchiv"));
+    m_showArchive->setProperty(kGermanText, QStringLiteral("Archiv"));
     m_showArchive->setShortcut(QKeySequence(QStringLiteral("Ctrl+F11")));
     m_showOpen = view->addAction(UebersetzterText(kForm, QStringLiteral("mnuOffene"), QStringLiteral("Offene")));
+    m_showOpen->setObjectName(QStringLiteral("mnuOffene"));
+    m_showOpen->setProperty(kGermanText, QStringLiteral("Offene"));
     m_showOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+F12")));
     for (QAction *a : {m_showArchive, m_showOpen})
         a->setCheckable(true);
@@ -167,6 +181,8 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     connect(m_showOpen, &QAction::triggered, this, [this] { AnsichtWechseln(false); });
     const auto add = [this](const char *name, const char *text, const char *shortcut) {
         QAction *a = m_menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setProperty(kGermanText, QString::fromUtf8(text));
         if (*shortcut)
             a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         return a;
@@ -216,6 +232,20 @@ void FrmBuchungen::opened()
         listeLaden();
     }
     FensterEinpassen(this);
+    // The client is chosen already; what the user enters first is a mandate.
+    m_mandat[0]->comboBox()->setFocus();
+}
+
+void FrmBuchungen::languageChanged()
+{
+    QList<QAction *> actions = m_menu->actions();
+    if (auto *view = qobject_cast<QMenu *>(m_showArchive->parent()))
+        actions += view->actions();
+    for (QAction *action : std::as_const(actions)) {
+        if (!action->property(kGermanText).isNull())
+            action->setText(UebersetzterText(kForm, action->objectName(), action->property(kGermanText).toString()));
+    }
+    titelSetzen();
 }
 
 void FrmBuchungen::fillMandate()
@@ -252,10 +282,16 @@ void FrmBuchungen::MandantWaehlen()
     listeLaden();
 }
 
-void FrmBuchungen::listeLaden()
+void FrmBuchungen::titelSetzen()
 {
+    // The caption names the view shown.
     setWindowTitle(m_archiv ? UebersetzterText(kForm, QStringLiteral("Archiv"), QStringLiteral("Buchungsarchiv"))
                             : UebersetzterText(kForm, QStringLiteral("Offen"), QStringLiteral("Buchungen erstellen")));
+}
+
+void FrmBuchungen::listeLaden()
+{
+    titelSetzen();
     m_showArchive->setChecked(m_archiv);
     m_showOpen->setChecked(!m_archiv);
     m_model->clear();
@@ -613,7 +649,7 @@ bool FrmBuchungen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == m_mandat[0]->comboBox()->lineEdit()) {
+        if (watched == m_mandat[0]->comboBox() || watched == m_mandat[0]->comboBox()->lineEdit()) {
             if (key->key() == Qt::Key_F3) {
                 Buchen();
                 return true;

@@ -23,6 +23,7 @@ class FrmBuchungen : public ChildWindow, public PaymentListOwner
 public:
     explicit FrmBuchungen(QWidget *parent = nullptr);
     void opened() override;
+    void languageChanged() override;
 
     // "Anzahl Sätze" and "Gesamtbetrag" of the client's open bookings.
     void GesamtSumme() override;
@@ -62,6 +63,7 @@ protected:
 
 private:
     void listeLaden();
+    void titelSetzen();
     void ibanVerlassen();
     void eintragLeeren();
     void neuesMandat(bool neu);

@@ -33,14 +33,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QString kForm = QStringLiteral("frmUebersicht");
+const char *const kGermanText = "zxGermanText";
 
 QTreeView *makeList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
@@ -107,6 +111,8 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
                                                  CaptionedField::MultiColumn, page);
             Style::setHintToolTip(m_filters[1][4],
                                   QStringLiteral("Wählen Sie das Fibukonto aus, wodrauf die Buchung erfolgt"));
+            m_filters[1][3]->setMinimumWidth(Style::twipsToPixels(2400));
+            m_filters[1][4]->setMinimumWidth(Style::twipsToPixels(2400));
             filters->addWidget(m_filters[1][3]);
             filters->addWidget(m_filters[1][4]);
         }
@@ -153,6 +159,7 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
             QAction *action
                 = menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
             action->setObjectName(QString::fromLatin1(name));
+            action->setProperty(kGermanText, QString::fromUtf8(text));
             return action;
         };
         if (tab == 0) {
@@ -179,6 +186,21 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &FrmUebersicht::listeLaden);
 }
 
+void FrmUebersicht::languageChanged()
+{
+    for (QMenu *menu : m_menus) {
+        for (QAction *action : menu->actions())
+            action->setText(UebersetzterText(kForm, action->objectName(), action->property(kGermanText).toString()));
+    }
+    // The total line and the chart speak the language of their last load.
+    listeLaden(m_tabs->currentIndex());
+}
+
+QSize FrmUebersicht::sizeHint() const
+{
+    return ChildWindow::sizeHint().expandedTo(QSize(Style::twipsToPixels(15000), Style::twipsToPixels(7800)));
+}
+
 CaptionedField *FrmUebersicht::filter(int tab, int index) const
 {
     return m_filters[tab][index];
@@ -187,6 +209,9 @@ CaptionedField *FrmUebersicht::filter(int tab, int index) const
 void FrmUebersicht::opened()
 {
     FensterEinrichten(this);
+    for (QTreeView *list : m_lists)
+        SpaltenLaden(this, list);
+    FensterEinpassen(this);
     try {
         Database &db = MainDatabase();
         const DropDownListData clients = MandantenListe(db);
@@ -314,10 +339,19 @@ bool FrmUebersicht::ErneutErstellen()
         if (head.recordCount() == 0)
             return false;
         head.moveFirst();
+        // The file is written from its rows as they are now, corrections included: the dialog
+        // shows their sum and number, not those the file had when it was first written.
+        double summe = head.value(QStringLiteral("Kontrollsumme")).toDouble();
+        qint32 anzahl = head.value(QStringLiteral("AnzahlDatensaetze")).toInt();
+        QSqlQuery rows = MainDatabase().exec(
+            QStringLiteral("SELECT COUNT(*), SUM(Betrag) FROM SEPADetaildaten WHERE SEPAIndex = :idx"),
+            {{QStringLiteral("idx"), index}});
+        if (rows.next() && rows.value(0).toInt() > 0) {
+            anzahl = rows.value(0).toInt();
+            summe = std::round(rows.value(1).toDouble() * 100.0) / 100.0;
+        }
         FrmSEPA::Aufruf(head.text(QStringLiteral("Kontoinhaber")), head.text(QStringLiteral("IBAN")),
-                        head.text(QStringLiteral("BICFI")), head.text(QStringLiteral("Bankname")),
-                        head.value(QStringLiteral("Kontrollsumme")).toDouble(),
-                        head.value(QStringLiteral("AnzahlDatensaetze")).toInt(), index,
+                        head.text(QStringLiteral("BICFI")), head.text(QStringLiteral("Bankname")), summe, anzahl, index,
                         head.text(QStringLiteral("ReferenzID")), head.text(QStringLiteral("SEPAID")),
                         head.text(QStringLiteral("LastCode")), head.text(QStringLiteral("LastType")),
                         head.text(QStringLiteral("Art")), PaymentList(), QString(), QString(), 0, false, this);

@@ -24,6 +24,9 @@ class FrmUebersicht : public ChildWindow
 public:
     explicit FrmUebersicht(QWidget *parent = nullptr);
     void opened() override;
+    void languageChanged() override;
+    // Room for the files list's columns; a smaller client area makes it smaller.
+    QSize sizeHint() const override;
 
     // Loading the list of a tab (0 files, 1 transactions, 2 bookings).
     void listeLaden(int tab);

@@ -43,8 +43,9 @@ class TestFrmBuchungen : public QObject
     void book(FrmBuchungen *w, const QString &mandat, const QString &name, const QString &iban, const QString &betrag,
               const QString &text)
     {
+        // Typed and confirmed with Enter, as a user does.
         w->mandatField(0)->comboBox()->setEditText(mandat);
-        w->MandatEingegeben();
+        QTest::keyClick(w->mandatField(0)->comboBox(), Qt::Key_Return);
         if (!name.isEmpty()) {
             w->mandatField(1)->setText(name);
             typeAndLeave(w->mandatField(2), iban);
@@ -117,6 +118,7 @@ private slots:
         QCOMPARE(w->field(5)->text(), client());
         QCOMPARE(w->field(0)->text(), QStringLiteral("DE89370400440532013000"));
         QCOMPARE(w->model()->rowCount(), 0);
+        QCOMPARE(w->focusWidget(), w->mandatField(0)->comboBox());
 
         // A new mandate: IBAN split into bank code and account, bank looked up, payee stored.
         book(w, QStringLiteral("M-1"), QStringLiteral("Änne Köhler"), QStringLiteral("DE45370400440000012345"),
@@ -125,12 +127,16 @@ private slots:
         QCOMPARE(w->mandatField(4)->text(), QStringLiteral("37040044"));
         QCOMPARE(w->mandatField(3)->text(), QStringLiteral("0000012345"));
         QCOMPARE(w->mandatField(6)->text(), QStringLiteral("Commerzbank"));
-        QVERIFY(w->Buchen());
+        QTest::keyClick(w->mandatField(0)->comboBox(), Qt::Key_F3);
+        QCOMPARE(w->model()->rowCount(), 1);
         QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT Land FROM Adressbuch WHERE Mandat = 'M-1'")).toString(),
                  QStringLiteral("DE"));
         book(w, QStringLiteral("M-2"), QStringLiteral("Jörg Weiß"), QStringLiteral("DE47370400440000067890"),
              QStringLiteral("20,50"), QStringLiteral("Beitrag November"));
-        QVERIFY(w->Buchen());
+        // F3 books from any field of the window, here the remittance text.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->verwendungszweck(), Qt::Key_F3);
         QCOMPARE(w->model()->rowCount(), 2);
         QCOMPARE(w->sumField(0)->text(), QStringLiteral("2"));
         QCOMPARE(w->sumField(1)->text(), QStringLiteral("30,50 €"));
