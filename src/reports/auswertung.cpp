@@ -2,12 +2,15 @@
 
 #include "db/database.h"
 #include "sepa/paymentrow.h"
+#include "sepa/rueckgabegruende.h"
 
 #include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,21 @@ QString muster(const QString &value)
     return value.isEmpty() ? QStringLiteral("*") : value;
 }
 
+// The reason codes of the returned transactions of the files first..last, by file and position.
+QMap<qint32, QMap<int, QString>> rueckgaben(Database &db, const QList<qint32> &keys)
+{
+    QMap<qint32, QMap<int, QString>> found;
+    if (keys.isEmpty())
+        return found;
+    const auto [first, last] = std::minmax_element(keys.cbegin(), keys.cend());
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SEPAIndex, pos, Grund FROM SEPARueckgaben "
+                                         "WHERE SEPAIndex BETWEEN :erster AND :letzter"),
+                          {{QStringLiteral("erster"), *first}, {QStringLiteral("letzter"), *last}});
+    while (q.next())
+        found[q.value(0).toInt()].insert(q.value(1).toInt(), q.value(2).toString());
+    return found;
+}
+
 } // namespace
 
 AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis)
@@ -55,6 +73,19 @@ AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, con
                                   text(q, 4), text(q, 5), datum(q.value(6)), formatAmountText(betrag)};
         list.keys << q.value(0).toInt();
         list.summe += betrag;
+    }
+    const auto returned = rueckgaben(db, list.keys);
+    for (int i = 0; i < list.rows.size(); ++i) {
+        const QMap<int, QString> codes = returned.value(list.keys.at(i));
+        QStringList distinct;
+        for (const QString &code : codes) {
+            if (!distinct.contains(code))
+                distinct << code;
+        }
+        list.rows[i] << (codes.isEmpty()
+                             ? QString()
+                             : QStringLiteral("%1 (%2)").arg(codes.size()).arg(distinct.join(QStringLiteral(", "))));
+        list.markiert << !codes.isEmpty();
     }
     return list;
 }
@@ -111,7 +142,7 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
     // archive key and position gives without sorting a year of a large archive.
     QSqlQuery q = db.exec(QStringLiteral("SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
                                          "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
-                                         "f.Bezeichnung FROM SEPAKoepfe k "
+                                         "f.Bezeichnung, d.pos FROM SEPAKoepfe k "
                                          "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
                                          "INNER JOIN Adressbuch b ON b.IBAN = d.IBAN AND b.Mandat = d.Mandat "
                                          "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto ")
@@ -132,6 +163,7 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
     qint32 lastIndex = 0;
     const Datei *datei = nullptr;
     Monatssumme *monat = nullptr;
+    QList<int> positions;
     while (q.next()) {
         const qint32 index = q.value(0).toInt();
         if (!datei || index != lastIndex) {
@@ -152,6 +184,7 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
                                   text(q, 5),   datei->datum,     betragText(betrag),
                                   text(q, 7)};
         list.keys << index;
+        positions << q.value(8).toInt();
         list.summe += betrag;
         if (monat) {
             if (transfer)
@@ -161,6 +194,13 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
         }
     }
     list.monate = months.values();
+    const auto returned = rueckgaben(db, list.keys);
+    for (int i = 0; i < list.rows.size(); ++i) {
+        const auto file = returned.constFind(list.keys.at(i));
+        const bool marked = file != returned.cend() && file->contains(positions.at(i));
+        list.rows[i] << (marked ? rueckgabeGrundText(file->value(positions.at(i))) : QString());
+        list.markiert << marked;
+    }
     return list;
 }
 

@@ -15,12 +15,14 @@ struct AuswertungsListe
 {
     QList<QStringList> rows; // the cells as shown
     QList<qint32> keys; // SEPAIndex per row (files and transactions), 0 for bookings
+    QList<bool> markiert; // per row: the bank returned it (files: one of its transactions)
     double summe = 0;
 };
 
 // Files of a client (empty: all clients) executed between two dates; an invalid date is
 // 01.01.2000 or 31.12.2999. Columns: Index, Nachrichten-ID, Art, Kontoinhaber, IBAN, Bank,
-// Datum, Betrag (direct debits positive, transfers negative).
+// Datum, Betrag (direct debits positive, transfers negative), Rückgaben (how many of its
+// transactions came back, with their reason codes; empty when none).
 AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis);
 
 // One month's totals of the statistics: direct debits and transfers apart, as positive sums.
@@ -39,7 +41,8 @@ struct StatistikListe : AuswertungsListe
 // The transactions of a client's files between two dates whose payee is in the address book
 // under the same mandate and IBAN. `fibukonto` and `mandat` empty select all. Columns: Index,
 // Nachrichten-ID, Art, Mandat (the payee), IBAN, Bank, V.Zweck, Datum, Betrag (transfers
-// positive, direct debits negative), Kontobezeichnung.
+// positive, direct debits negative), Kontobezeichnung, Rückgabe (reason code and text in the
+// program's language when the bank returned the transaction).
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
                                   const QString &fibukonto, const QString &mandat);
 

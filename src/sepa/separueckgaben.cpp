@@ -414,15 +414,17 @@ QList<SepaWiedervorlage> sepaErneutEinziehen(Database &db, const QList<qint64> &
                                              QStringList *ausgelassen)
 {
     QList<SepaWiedervorlage> lists;
+    QString wer; // mandate and payee of the return at hand, so that the user knows which it is
     const auto skip = [&](qint64 id, const QString &why) {
         if (ausgelassen)
-            *ausgelassen << sepaTx("Rückgabe %1: %2", "Return %1: %2").arg(id).arg(why);
+            *ausgelassen << sepaTx("Rückgabe %1%2: %3", "Return %1%2: %3").arg(id).arg(wer, why);
     };
     QSet<qint64> done;
     for (const qint64 id : rueckgaben) {
         if (done.contains(id))
             continue;
         done.insert(id);
+        wer.clear();
         QSqlQuery q = db.exec(
             QStringLiteral("SELECT r.Grund, r.Gebuehren, r.NeuSEPAIndex, d.Art, d.Mandat, d.AusstellungsDatum, "
                            "d.Empfaenger, d.Verwendungszweck, d.Betrag, d.Bankname, d.BLZ, d.Konto, d.IBAN, d.BICFI, "
@@ -436,6 +438,8 @@ QList<SepaWiedervorlage> sepaErneutEinziehen(Database &db, const QList<qint64> &
             continue;
         }
         const QString grund = q.value(0).toString();
+        if (!q.value(4).isNull())
+            wer = QStringLiteral(" (%1, %2)").arg(q.value(4).toString(), q.value(6).toString());
         if (q.value(21).isNull() || q.value(14).isNull()) {
             skip(id, sepaTx("die Buchung ist nicht mehr im Archiv", "the transaction is no longer archived"));
             continue;

@@ -19,3 +19,5 @@ target_sources(zahlorix_core PRIVATE
 list(APPEND ZX_UI_SOURCES sepa/ui/frmsepa.cpp sepa/ui/frmsepa.h)
 # The single-transaction editor of an archived file.
 list(APPEND ZX_UI_SOURCES sepa/ui/frmsepaeinzelsatz.cpp sepa/ui/frmsepaeinzelsatz.h)
+# Reading the banks' return files, with the window of their outcome.
+list(APPEND ZX_UI_SOURCES sepa/ui/frmrueckgabeneinlesen.cpp sepa/ui/frmrueckgabeneinlesen.h)

@@ -130,6 +130,12 @@ QString WidgetDialogService::openFile(QWidget *parent, const QString &caption, c
     return QFileDialog::getOpenFileName(ownerOf(parent), caption, folder, filter, selectedFilter);
 }
 
+QStringList WidgetDialogService::openFiles(QWidget *parent, const QString &caption, const QString &folder,
+                                           const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(ownerOf(parent), caption, folder, filter);
+}
+
 QString WidgetDialogService::saveFile(QWidget *parent, const QString &caption, const QString &path,
                                       const QString &filter)
 {
@@ -234,6 +240,13 @@ QString ScriptedDialogService::openFile(QWidget *, const QString &caption, const
     if (selectedFilter)
         *selectedFilter = chosen;
     return path;
+}
+
+QStringList ScriptedDialogService::openFiles(QWidget *, const QString &caption, const QString &folder,
+                                             const QString &filter)
+{
+    m_entries << Entry {Kind::OpenFile, caption, {}, Icon::None, {folder, filter}};
+    return m_filesAnswers.isEmpty() ? QStringList() : m_filesAnswers.takeFirst();
 }
 
 QString ScriptedDialogService::saveFile(QWidget *, const QString &caption, const QString &path, const QString &)

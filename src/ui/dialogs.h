@@ -31,6 +31,9 @@ public:
     virtual QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                              QString *selectedFilter = nullptr)
         = 0;
+    // Several files at once; an empty list when cancelled.
+    virtual QStringList openFiles(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+        = 0;
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) = 0;
     virtual QString folder(QWidget *parent, const QString &caption, const QString &folder) = 0;
 
@@ -67,6 +70,8 @@ public:
                                  const QString &preset) override;
     QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                      QString *selectedFilter = nullptr) override;
+    QStringList openFiles(QWidget *parent, const QString &caption, const QString &folder,
+                          const QString &filter) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &folder) override;
     bool openUrl(const QUrl &url) override;
@@ -105,6 +110,8 @@ public:
         m_fileAnswers << path;
         m_filterAnswers << filter;
     }
+    // The answer of the next dialog that opens several files.
+    void answerFiles(const QStringList &paths) { m_filesAnswers << paths; }
     void answerFolder(const QString &path) { m_folderAnswers << path; }
     void setDesktopSucceeds(bool ok) { m_desktopOk = ok; }
 
@@ -120,6 +127,8 @@ public:
                                  const QString &preset) override;
     QString openFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                      QString *selectedFilter = nullptr) override;
+    QStringList openFiles(QWidget *parent, const QString &caption, const QString &folder,
+                          const QString &filter) override;
     QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &folder) override;
     bool openUrl(const QUrl &url) override;
@@ -132,6 +141,7 @@ private:
     QList<std::optional<QString>> m_inputAnswers;
     QStringList m_fileAnswers;
     QStringList m_filterAnswers;
+    QList<QStringList> m_filesAnswers;
     QStringList m_folderAnswers;
     bool m_desktopOk = true;
 };

@@ -449,6 +449,8 @@ private slots:
         QCOMPARE(row.Betrag, QStringLiteral("25,00 €"));
         QCOMPARE(skipped.size(), 1);
         QVERIFY2(skipped.first().contains(QLatin1String("MD06")), qPrintable(skipped.first()));
+        // The line names the debit, not only the number of the return.
+        QVERIFY2(skipped.first().contains(QLatin1String("(M-200, Bernd Bau)")), qPrintable(skipped.first()));
 
         // Charges only when asked for.
         const QList<SepaWiedervorlage> withCharges = sepaErneutEinziehen(db(), ids, true);

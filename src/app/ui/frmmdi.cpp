@@ -17,6 +17,7 @@
 #include "db/databases.h"
 #include "db/upgrade.h"
 #include "import/ui/frmdta.h"
+#include "import/ui/sourcelistmodel.h"
 #include "masterdata/ui/frmadressbuch.h"
 #include "masterdata/ui/frmanweisender.h"
 #include "masterdata/ui/frmbuchungen.h"
@@ -24,10 +25,13 @@
 #include "messages/messages.h"
 #include "reports/ui/frmuebersicht.h"
 #include "sepa/sepapublication.h"
+#include "sepa/separueckgaben.h"
+#include "sepa/ui/frmrueckgabeneinlesen.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/paymentlistmodel.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
 
@@ -43,6 +47,7 @@
 #include <QNetworkReply>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -81,7 +86,12 @@ const QList<BarButton> &barButtons()
         {"btnSepa",
          "Sepa",
          "Erstellen Sie \"Manuell\" oder aus einer Datei Sepa Datei(en)",
-         {{"btnAusDatei", "Aus Datei"}, {"btnManuell", "Manuell"}, {nullptr, "-"}, {"btnIban", "IBAN Rechner"}}},
+         {{"btnAusDatei", "Aus Datei"},
+          {"btnManuell", "Manuell"},
+          {nullptr, "-"},
+          {"btnRueckgaben", "Rückgaben einlesen"},
+          {nullptr, "-"},
+          {"btnIban", "IBAN Rechner"}}},
         {"btnAuswertung", "Auswertung", "Übersicht der Zahlungen", {}},
         {"btnSprache", "Sprache", "Sprache wechseln (Deutsch - Englisch)", {}},
         {"btnExtras",
@@ -116,7 +126,22 @@ bool addressAnswers(const QUrl &url)
 
 namespace {
 FrmMDI *g_current = nullptr;
+
+bool wiedervorlageUebergeben(const SepaWiedervorlage &liste)
+{
+    for (ChildWindow *window : ChildWindows::all()) {
+        auto *open = qobject_cast<FrmDTA *>(window);
+        // A list being worked on is replaced only when the user agrees.
+        if (open && (open->paymentModel()->rowCount() > 0 || open->sourceModel()->rowCount() > 0)
+            && !Dialogs::question(open,
+                                  isGerman() ? QStringLiteral("Der Arbeitsbereich enthält schon eine Liste. "
+                                                              "Soll sie ersetzt werden?")
+                                             : QStringLiteral("The workspace holds a list already. Replace it?")))
+            return false;
+    }
+    return openChild<FrmDTA>()->Wiedervorlage(liste);
 }
+} // namespace
 
 FrmMDI *FrmMDI::current()
 {
@@ -139,6 +164,15 @@ QHash<QString, std::function<void(FrmMDI &)>> &FrmMDI::commands()
         t.insert(QStringLiteral("btnFibu"), [](FrmMDI &) { openChild<FrmFibukonten>(); });
         t.insert(QStringLiteral("btnManuell"), [](FrmMDI &) { openChild<FrmBuchungen>(); });
         t.insert(QStringLiteral("btnAuswertung"), [](FrmMDI &) { openChild<FrmUebersicht>(); });
+        t.insert(QStringLiteral("btnRueckgaben"), [](FrmMDI &w) {
+            if (::RueckgabenEinlesen(&w) <= 0)
+                return;
+            // An open evaluations window shows the new marks at once.
+            for (ChildWindow *window : ChildWindows::all()) {
+                if (auto *overview = qobject_cast<FrmUebersicht *>(window))
+                    overview->listeLaden(overview->tabs()->currentIndex());
+            }
+        });
         t.insert(QStringLiteral("btnUpdate"), [](FrmMDI &w) { w.openUpdateWindow(false); });
         t.insert(QStringLiteral("btnEMail"), [](FrmMDI &) { FrmEmail::Aufruf(QString()); });
         t.insert(QStringLiteral("btnBackup"), [](FrmMDI &) { openChild<FrmDatensicherung>(); });
@@ -167,6 +201,9 @@ FrmMDI::FrmMDI(QWidget *parent)
     m_area->viewport()->installEventFilter(this);
 
     buildToolBar();
+
+    // Returned debits to collect again go from the evaluations window to the workspace.
+    FrmUebersicht::setWiedervorlageZiel([](const SepaWiedervorlage &liste) { return wiedervorlageUebergeben(liste); });
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);

@@ -305,6 +305,7 @@ void FrmDTA::ArbeitsbereichLeeren()
     m_paymentModel->clear();
     m_anzahlFehler = 0;
     m_emails.clear();
+    m_rueckgaben.clear();
 
     try {
         m_fields[9]->clearList();

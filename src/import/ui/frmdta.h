@@ -5,6 +5,8 @@
 #include "ui/childwindow.h"
 #include "ui/paymentlistowner.h"
 
+#include <tuple>
+
 class CaptionedField;
 class PaymentListModel;
 class QAction;
@@ -15,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeView;
 class SourceListModel;
+struct SepaWiedervorlage;
 
 // "Konvertieren": a DTAUS, text or CSV file is loaded into the source list, the checked rows
 // become the payment list, completed with IBAN, BIC, bank name, signature date and e-mail,
@@ -51,6 +54,10 @@ public:
     void VerwendungszweckFuerAlle(); // payment list: one remittance text for all rows
     void ZahlungslisteExportieren(bool csv); // payment list, all rows
     void QuelllisteExportieren(bool csv); // source list, checked rows
+    // Returned direct debits to collect again: the client account's header and the rows go
+    // into the workspace, ready for "&Sepa erzeugen"; the file written then marks the returns
+    // as collected. False when the list is empty.
+    bool Wiedervorlage(const SepaWiedervorlage &liste);
 
     // Controls, named as the language tables know them.
     CaptionedField *field(int index) const; // txt(0) … txt(11)
@@ -126,6 +133,9 @@ private:
     QMenu *m_paymentMenu = nullptr;
     QMenu *m_sourceMenu = nullptr;
 
+    // The returns behind the rows of a list to collect again, with the mandate and IBAN of
+    // their row: a row deleted from the list leaves its return open.
+    QList<std::tuple<qint64, QString, QString>> m_rueckgaben;
     int m_anzahlFehler = 0;
     QString m_emails;
     QString m_folder; // the folder of the last chosen file, stored as "LW" at closing

@@ -3,9 +3,12 @@
 #include "import/ui/frmdta.h"
 
 #include "base/appstate.h"
+#include "base/clock.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
 #include "comm/ui/frmemail.h"
+#include "db/database.h"
+#include "db/databases.h"
 #include "import/dtausreader.h"
 #include "import/textreader.h"
 #include "import/ui/frmdbauswahl.h"
@@ -14,6 +17,7 @@
 #include "import/ui/sourcelistmodel.h"
 #include "messages/messages.h"
 #include "sepa/sepacodes.h"
+#include "sepa/separueckgaben.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
@@ -22,8 +26,10 @@
 #include "ui/paymentlistmodel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -248,10 +254,70 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     const int kind = art == SepaArt::Lastschrift ? 0 : 1;
     // The dialog reads the list while it is open; a copy keeps it steady.
     const PaymentList rows = m_paymentModel->rows();
-    FrmSEPA::Aufruf(kontoinhaber(), m_fields[0]->text(), m_fields[1]->text(), m_fields[4]->text(), ok ? betrag : 0,
-                    anzahl, 0, QString(), m_fields[7]->text(), QString(), QString(), QString(), rows, url, QString(),
-                    kind, m_savePayers->isChecked(), this);
+    const qint32 written
+        = FrmSEPA::Aufruf(kontoinhaber(), m_fields[0]->text(), m_fields[1]->text(), m_fields[4]->text(),
+                          ok ? betrag : 0, anzahl, 0, QString(), m_fields[7]->text(), QString(), QString(), QString(),
+                          rows, url, QString(), kind, m_savePayers->isChecked(), this);
+    if (written > 0 && !m_rueckgaben.isEmpty()) {
+        // Only the returns whose row went into the file count as collected again.
+        QList<qint64> collected;
+        for (const auto &[id, mandat, iban] : std::as_const(m_rueckgaben)) {
+            for (const PaymentRow &row : rows) {
+                if (row.Mandat == mandat && row.IBAN == iban) {
+                    collected << id;
+                    break;
+                }
+            }
+        }
+        try {
+            sepaErneutEingezogen(MainDatabase(), collected, written);
+            m_rueckgaben.clear();
+        } catch (const DbError &error) {
+            Dialogs::message(this, error.description(), DialogService::Icon::Critical);
+        }
+    }
     // The payees of a file just written can be told about it by e-mail.
     if (!m_emails.isEmpty() && AppState::instance().SepaDateiErstellt && Dialogs::question(this, MessageText(29)))
         FrmEmail::Aufruf(m_emails);
+}
+
+bool FrmDTA::Wiedervorlage(const SepaWiedervorlage &liste)
+{
+    if (liste.Zeilen.isEmpty())
+        return false;
+    ArbeitsbereichLeeren();
+    // A known client brings its bank data and address; the archived file's account wins.
+    setKontoinhaber(liste.Kontoinhaber);
+    MandantWaehlen();
+    m_fields[0]->setText(liste.IBAN);
+    m_fields[1]->setText(liste.BICFI);
+    m_fields[4]->setText(liste.Bankname);
+    m_fields[7]->setText(liste.SEPAID);
+    const QString land = liste.IBAN.left(2).toUpper();
+    if (m_fields[9]->value() != land)
+        m_fields[9]->setValue(land);
+    if (land == QLatin1String("DE") && liste.IBAN.size() == 22) {
+        // A German IBAN holds bank code and account.
+        m_fields[3]->setText(liste.IBAN.mid(4, 8));
+        m_fields[8]->setText(liste.IBAN.mid(12).remove(QRegularExpression(QStringLiteral("^0+"))));
+    }
+    m_fields[2]->setValue(QStringLiteral("LK"));
+    m_fields[6]->setDate(Clock::today());
+    m_fields[11]->setDate(AusfuehrungsdatumNachLaden(Clock::today()));
+
+    m_paymentModel->setRows(liste.Zeilen);
+    SpaltenBreiteAnpassen(m_paymentList);
+    m_anzahlFehler = 0;
+    GesamtSumme();
+    for (int i = 0; i < liste.rueckgaben.size() && i < liste.Zeilen.size(); ++i)
+        m_rueckgaben << std::tuple {liste.rueckgaben.at(i), liste.Zeilen.at(i).Mandat, liste.Zeilen.at(i).IBAN};
+
+    m_new->setEnabled(true);
+    m_load->setEnabled(false);
+    m_tabs->setTabEnabled(0, false);
+    m_tabs->setTabEnabled(1, true);
+    m_tabs->setCurrentIndex(1);
+    m_sepa->setEnabled(true);
+    m_savePayers->setEnabled(false);
+    return true;
 }

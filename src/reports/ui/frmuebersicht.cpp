@@ -10,7 +10,10 @@
 #include "reports/auswertung.h"
 #include "reports/ui/listexportdialog.h"
 #include "reports/ui/textrowsmodel.h"
+#include "sepa/rueckgabegruende.h"
 #include "sepa/sepaarchive.h"
+#include "sepa/separueckgaben.h"
+#include "sepa/ui/frmrueckgabeneinlesen.h"
 #include "sepa/ui/frmsepa.h"
 #include "sepa/ui/frmsepaeinzelsatz.h"
 #include "ui/captionedfield.h"
@@ -32,6 +35,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -45,6 +49,17 @@ namespace {
 
 const QString kForm = QStringLiteral("frmUebersicht");
 const char *const kGermanText = "zxGermanText";
+
+FrmUebersicht::WiedervorlageZiel &wiedervorlageZiel()
+{
+    static FrmUebersicht::WiedervorlageZiel ziel;
+    return ziel;
+}
+
+QString tx(const char *de, const char *en)
+{
+    return isGerman() ? QString::fromUtf8(de) : QString::fromUtf8(en);
+}
 
 QTreeView *makeList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
@@ -77,10 +92,10 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
     const QStringList headers[3]
         = {{QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"),
             QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("Datum"),
-            QStringLiteral("Betrag")},
+            QStringLiteral("Betrag"), QStringLiteral("Rückgaben")},
            {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"), QStringLiteral("Mandat"),
             QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("V.Zweck"), QStringLiteral("Datum"),
-            QStringLiteral("Betrag"), QStringLiteral("Kontobezeichnung")},
+            QStringLiteral("Betrag"), QStringLiteral("Kontobezeichnung"), QStringLiteral("Rückgabe")},
            {QStringLiteral("Mandat"), QStringLiteral("Datum"), QStringLiteral("Name"),
             QStringLiteral("Verwendungszweck"), QStringLiteral("IBAN"), QStringLiteral("Betrag")}};
     const char *listNames[3] = {"lvSepa", "lvStatistik", "lvBuchung"};
@@ -179,6 +194,8 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
                 [this, tab](const QPoint &at) { m_menus[tab]->popup(m_lists[tab]->viewport()->mapToGlobal(at)); });
     }
 
+    m_tabs->addTab(rueckgabenSeite(), QStringLiteral("Rückgaben"));
+
     m_summe = new QLabel(this);
     m_summe->setObjectName(QStringLiteral("lstSumme"));
     m_summe->setFrameShape(QFrame::Box);
@@ -201,9 +218,153 @@ QSize FrmUebersicht::sizeHint() const
     return ChildWindow::sizeHint().expandedTo(QSize(Style::twipsToPixels(15000), Style::twipsToPixels(7800)));
 }
 
+QWidget *FrmUebersicht::rueckgabenSeite()
+{
+    const int tab = TabRueckgaben;
+    auto *page = new QWidget(m_tabs);
+    auto *grid = new QGridLayout(page);
+    auto *filters = new QHBoxLayout;
+    for (int i : {1, 2}) {
+        m_filters[tab][i] = new CaptionedField(QStringLiteral("txtRueckgabe%1").arg(i == 1 ? "Von" : "Bis"),
+                                               i == 1 ? QStringLiteral("Rückgabe von") : QStringLiteral("Rückgabe bis"),
+                                               CaptionedField::Date, page);
+        m_filters[tab][i]->setMaxLength(10);
+        m_filters[tab][i]->setMinimumWidth(Style::twipsToPixels(1700));
+        Style::setHintToolTip(m_filters[tab][i],
+                              QStringLiteral("Der Zeitraum, in dem die Bank die Lastschriften "
+                                             "zurückgegeben hat"));
+        filters->addWidget(m_filters[tab][i]);
+        // A changed period shows its returns at once.
+        connect(m_filters[tab][i], &CaptionedField::editingFinished, this, [this] { listeLaden(TabRueckgaben); });
+    }
+    m_gebuehren = new QCheckBox(QStringLiteral("Rücklastgebühren hinzurechnen"), page);
+    m_gebuehren->setObjectName(QStringLiteral("chkGebuehren"));
+    Style::setHintToolTip(m_gebuehren,
+                          QStringLiteral("Die von der Bank gemeldeten Gebühren werden beim erneuten "
+                                         "Einzug auf den Betrag aufgeschlagen"));
+    filters->addWidget(m_gebuehren, 0, Qt::AlignBottom);
+    filters->addStretch();
+    m_einlesen = new QPushButton(QStringLiteral("Rückgaben &einlesen"), page);
+    m_einlesen->setObjectName(QStringLiteral("cmdEinlesen"));
+    Style::setHintToolTip(m_einlesen,
+                          QStringLiteral("camt.054, camt.053, pain.002 oder ZIP-Dateien der Bank "
+                                         "einlesen"));
+    m_erneut = new QPushButton(QStringLiteral("Erneut ein&ziehen"), page);
+    m_erneut->setObjectName(QStringLiteral("cmdErneutEinziehen"));
+    Style::setHintToolTip(m_erneut,
+                          QStringLiteral("Die markierten Rückgaben (ohne Markierung alle), deren Grund es "
+                                         "erlaubt, kommen als neue Zahlungsliste in den Arbeitsbereich"));
+    filters->addWidget(m_einlesen, 0, Qt::AlignBottom);
+    filters->addWidget(m_erneut, 0, Qt::AlignBottom);
+    grid->addLayout(filters, 0, 0);
+
+    m_models[tab] = new TextRowsModel({QStringLiteral("Index"), QStringLiteral("Pos"), QStringLiteral("Mandat"),
+                                       QStringLiteral("Name"), QStringLiteral("IBAN"), QStringLiteral("Betrag"),
+                                       QStringLiteral("Gebühren"), QStringLiteral("Grund"), QStringLiteral("Datum"),
+                                       QStringLiteral("Neu eingezogen"), QStringLiteral("Datei der Bank")},
+                                      this);
+    m_lists[tab] = makeList(QStringLiteral("lvRueckgaben"), m_models[tab], page);
+    // "Erneut einziehen" takes several returns at once.
+    m_lists[tab]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_lists[tab]->header()->setSectionsClickable(true);
+    Style::setHintToolTip(m_lists[tab], QStringLiteral("Rechts Klicken für Funktionsauswahl"));
+    QTreeView *view = m_lists[tab];
+    connect(view->header(), &QHeaderView::sectionClicked, this, [view](int column) { SpalteSortieren(view, column); });
+    grid->addWidget(view, 1, 0);
+    grid->setRowStretch(1, 1);
+
+    m_menus[tab] = new QMenu(this);
+    QMenu *menu = m_menus[tab];
+    const auto add = [menu](const char *name, const char *text) {
+        QAction *action = menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setProperty(kGermanText, QString::fromUtf8(text));
+        return action;
+    };
+    connect(add("mnuRueckgabenEinlesen", "Rückgaben einlesen"), &QAction::triggered, this,
+            [this] { RueckgabenEinlesen(); });
+    connect(add("mnuErneutEinziehen", "Erneut einziehen"), &QAction::triggered, this, [this] { ErneutEinziehen(); });
+    connect(add("mnuRueckgabenExcel", "Export (Excel)"), &QAction::triggered, this,
+            [this] { Exportieren(TabRueckgaben, true); });
+    connect(add("mnuRueckgabenText", "Export (Text)"), &QAction::triggered, this,
+            [this] { Exportieren(TabRueckgaben, false); });
+    connect(add("mnuRueckgabenAktualisieren", "Aktualisieren"), &QAction::triggered, this,
+            [this] { listeLaden(TabRueckgaben); });
+    connect(view, &QTreeView::customContextMenuRequested, this,
+            [this, view](const QPoint &at) { m_menus[TabRueckgaben]->popup(view->viewport()->mapToGlobal(at)); });
+    connect(m_einlesen, &QPushButton::clicked, this, [this] { RueckgabenEinlesen(); });
+    connect(m_erneut, &QPushButton::clicked, this, [this] { ErneutEinziehen(); });
+    return page;
+}
+
 CaptionedField *FrmUebersicht::filter(int tab, int index) const
 {
     return m_filters[tab][index];
+}
+
+void FrmUebersicht::setWiedervorlageZiel(WiedervorlageZiel ziel)
+{
+    wiedervorlageZiel() = std::move(ziel);
+}
+
+int FrmUebersicht::RueckgabenEinlesen()
+{
+    const int stored = ::RueckgabenEinlesen(this);
+    // The marks of the other lists follow as well.
+    listeLaden(m_tabs->currentIndex());
+    return stored;
+}
+
+bool FrmUebersicht::ErneutEinziehen()
+{
+    TextRowsModel *model = m_models[TabRueckgaben];
+    QList<qint64> ids;
+    const QModelIndexList selected = m_lists[TabRueckgaben]->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        ids << model->key(index.row());
+    if (ids.isEmpty()) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            ids << model->key(row);
+    }
+    if (ids.isEmpty()) {
+        Dialogs::message(this,
+                         tx("Im gewählten Zeitraum gibt es keine Rückgaben.",
+                            "There are no returns in the "
+                            "chosen period."),
+                         DialogService::Icon::Information);
+        return false;
+    }
+    QStringList ausgelassen;
+    QList<SepaWiedervorlage> lists;
+    try {
+        lists = sepaErneutEinziehen(MainDatabase(), ids, m_gebuehren->isChecked(), &ausgelassen);
+    } catch (const DbError &error) {
+        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
+                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+        return false;
+    }
+    if (!ausgelassen.isEmpty()) {
+        Dialogs::message(this,
+                         tx("Nicht erneut eingezogen werden:", "These are not collected again:") + QStringLiteral("\n")
+                             + ausgelassen.join(QLatin1Char('\n')),
+                         DialogService::Icon::Information);
+    }
+    if (lists.isEmpty())
+        return false;
+    if (lists.size() > 1) {
+        // The workspace holds one client account; the others stay open for the next run.
+        Dialogs::message(
+            this,
+            tx("Die Rückgaben gehören zu %1 Konten. In den Arbeitsbereich kommt die Liste für %2 (%3); die übrigen "
+               "ziehen Sie danach mit „Erneut einziehen“ ein.",
+               "The returns belong to %1 accounts. The list for %2 (%3) goes to the workspace; collect the others "
+               "afterwards with \"Collect again\".")
+                .arg(lists.size())
+                .arg(lists.first().Kontoinhaber, lists.first().IBAN),
+            DialogService::Icon::Information);
+    }
+    const WiedervorlageZiel &ziel = wiedervorlageZiel();
+    return ziel && ziel(lists.first());
 }
 
 void FrmUebersicht::opened()
@@ -229,7 +390,7 @@ void FrmUebersicht::opened()
         // without the tables the filters stay empty
     }
     const QDate today = Clock::today();
-    for (int tab = 0; tab < 3; ++tab) {
+    for (int tab = 0; tab < 4; ++tab) {
         m_filters[tab][1]->setDate(today.addDays(-30));
         m_filters[tab][2]->setDate(today.addDays(30));
     }
@@ -247,14 +408,14 @@ void FrmUebersicht::summeSetzen(double summe)
 
 void FrmUebersicht::listeLaden(int tab)
 {
-    if (!AppState::instance().DatabaseOpen || tab < 0 || tab > 2)
+    if (!AppState::instance().DatabaseOpen || tab < 0 || tab > TabRueckgaben)
         return;
     CaptionedField *const *f = m_filters[tab];
     try {
         Database &db = MainDatabase();
         if (tab == 0) {
             const AuswertungsListe list = SepaDateienListe(db, f[0]->text(), f[1]->date(), f[2]->date());
-            m_models[0]->setRows(list.rows, list.keys);
+            m_models[0]->setRows(list.rows, list.keys, list.markiert);
             summeSetzen(list.summe);
         } else if (tab == 1) {
             if (PflichtfelderPruefen({f[0], f[1], f[2]}))
@@ -262,9 +423,30 @@ void FrmUebersicht::listeLaden(int tab)
             const QString mandat = f[3]->currentListRow() >= 0 ? f[3]->value() : QString();
             const QString konto = f[4]->currentListRow() >= 0 ? f[4]->value() : QString();
             const StatistikListe list = SepaStatistikListe(db, f[0]->text(), f[1]->date(), f[2]->date(), konto, mandat);
-            m_models[1]->setRows(list.rows, list.keys);
+            m_models[1]->setRows(list.rows, list.keys, list.markiert);
             chartFuellen(list.monate);
             summeSetzen(list.summe);
+        } else if (tab == TabRueckgaben) {
+            QList<QStringList> rows;
+            QList<qint32> keys;
+            double summe = 0;
+            for (const SepaRueckgabe &r : sepaRueckgabenListe(db, f[1]->date(), f[2]->date())) {
+                rows << QStringList {QString::number(r.sepaIndex),
+                                     QString::number(r.pos),
+                                     r.mandat,
+                                     r.name,
+                                     r.iban,
+                                     formatAmountText(r.betrag),
+                                     r.gebuehren ? formatAmountText(*r.gebuehren) : QString(),
+                                     rueckgabeGrundText(r.grund),
+                                     r.datum.toString(QStringLiteral("dd.MM.yyyy")),
+                                     r.neuSepaIndex ? QString::number(r.neuSepaIndex) : QString(),
+                                     r.quelle};
+                keys << qint32(r.id);
+                summe += r.betrag;
+            }
+            m_models[TabRueckgaben]->setRows(rows, keys);
+            summeSetzen(summe);
         } else {
             const AuswertungsListe list
                 = BuchungenListe(db, f[0]->text(), f[1]->date(), f[2]->date(), m_archiv->isChecked());

@@ -2,21 +2,27 @@
 
 #include "ui/childwindow.h"
 
+#include <functional>
+
 class CaptionedField;
 struct BerichtAuftrag;
 class QChartView;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QTreeView;
 class ReportPreview;
 class TextRowsModel;
 struct Monatssumme;
+struct SepaWiedervorlage;
 
-// "Auswertungen und Berichte": what the archive holds, in three tabs: the written files, their
-// single transactions (with a bar chart of the months) and the manual bookings. From the
-// files tab an archived file is edited, written again or deleted.
+// "Auswertungen und Berichte": what the archive holds, in four tabs: the written files, their
+// single transactions (with a bar chart of the months), the manual bookings and the debits
+// the banks returned. From the files tab an archived file is edited, written again or
+// deleted; returned files and transactions are marked with their reason. The returns tab
+// reads the banks' files and hands the returns that may be collected again to the workspace.
 class FrmUebersicht : public ChildWindow
 {
     Q_OBJECT
@@ -28,7 +34,9 @@ public:
     // Room for the files list's columns; a smaller client area makes it smaller.
     QSize sizeHint() const override;
 
-    // Loading the list of a tab (0 files, 1 transactions, 2 bookings).
+    enum { TabRueckgaben = 3 };
+
+    // Loading the list of a tab (0 files, 1 transactions, 2 bookings, 3 returns).
     void listeLaden(int tab);
 
     // The commands of the files list, on its selected line.
@@ -42,10 +50,25 @@ public:
     ReportPreview *Bericht(int tab, bool vorschau);
     BerichtAuftrag berichtAuftrag(int tab, bool vorschau) const;
 
+    // "Rückgaben einlesen": the banks' files are read and the lists loaded again.
+    int RueckgabenEinlesen();
+    // "Erneut einziehen": the selected returns (all without a selection) whose reason allows it
+    // become a new payment list, handed to the receiver set by setWiedervorlageZiel; the others
+    // are named. True when a list was handed over.
+    bool ErneutEinziehen();
+    // Who takes a list to collect again (the workspace); set by the main window, since the
+    // workspace lies above this window. The receiver returns whether it took the list.
+    using WiedervorlageZiel = std::function<bool(const SepaWiedervorlage &)>;
+    static void setWiedervorlageZiel(WiedervorlageZiel ziel);
+
     QTabWidget *tabs() const { return m_tabs; }
-    // Filters per tab: client, from, to; on the second tab also payee (3) and account (4).
+    // Filters per tab: client, from, to; on the second tab also payee (3) and account (4); the
+    // returns tab has only from (1) and to (2).
     CaptionedField *filter(int tab, int index) const;
     QCheckBox *archivBox() const { return m_archiv; }
+    QCheckBox *gebuehrenBox() const { return m_gebuehren; }
+    QPushButton *einlesenButton() const { return m_einlesen; }
+    QPushButton *erneutButton() const { return m_erneut; }
     QTreeView *list(int tab) const { return m_lists[tab]; }
     TextRowsModel *model(int tab) const { return m_models[tab]; }
     QLabel *summe() const { return m_summe; }
@@ -57,13 +80,17 @@ public:
 private:
     void summeSetzen(double summe);
     void chartFuellen(const QList<Monatssumme> &monate);
+    QWidget *rueckgabenSeite();
 
     QTabWidget *m_tabs = nullptr;
-    CaptionedField *m_filters[3][5] = {};
+    CaptionedField *m_filters[4][5] = {};
     QCheckBox *m_archiv = nullptr;
-    QTreeView *m_lists[3] = {};
-    TextRowsModel *m_models[3] = {};
-    QMenu *m_menus[3] = {};
+    QCheckBox *m_gebuehren = nullptr;
+    QPushButton *m_einlesen = nullptr;
+    QPushButton *m_erneut = nullptr;
+    QTreeView *m_lists[4] = {};
+    TextRowsModel *m_models[4] = {};
+    QMenu *m_menus[4] = {};
     QLabel *m_summe = nullptr;
     QChartView *m_chart = nullptr;
 };

@@ -194,17 +194,18 @@ QRadioButton *FrmSEPA::optDTA(int index) const
     return index == 0 || index == 1 ? m_opt[index] : nullptr;
 }
 
-void FrmSEPA::Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                     double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
-                     const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                     const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt, bool bolSave,
-                     QWidget *parent)
+qint32 FrmSEPA::Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
+                       double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
+                       const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
+                       const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt, bool bolSave,
+                       QWidget *parent)
 {
     Q_UNUSED(Empfaenger)
     FrmSEPA dialog(parent);
     dialog.einrichten(Name, IBAN, BIC, Bankname, Betrag, Anzahl, lngSEPAIndex, ReferenzID, SEPAID, LastCode, LastType,
                       Art, lvSepa, url, sArt, bolSave);
     dialog.exec();
+    return AppState::instance().SepaDateiErstellt && lngSEPAIndex == 0 ? dialog.sepaIndex() : 0;
 }
 
 void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,

@@ -30,12 +30,13 @@ public:
     // lngSEPAIndex 0 writes a new file from lvSepa; any other value writes that archived file
     // again (lvSepa is then not used: pass an empty list). Art "DD"/"TRF" wins over the kind
     // flag sArt (0 direct debit, 1 transfer). bolSave stores the counterparties in the address
-    // book. Empfaenger is accepted and not used. The list must outlive the call.
-    static void Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                       double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
-                       const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                       const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt, bool bolSave,
-                       QWidget *parent = nullptr);
+    // book. Empfaenger is accepted and not used. The list must outlive the call. Returns the
+    // archive key of the new file written, 0 when none was.
+    static qint32 Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
+                         double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
+                         const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
+                         const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt,
+                         bool bolSave, QWidget *parent = nullptr);
 
     // The steps of Aufruf before the dialog is shown; Aufruf runs them and then exec().
     void einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
