@@ -446,6 +446,8 @@ void FrmUebersicht::listeLaden(int tab)
                 summe += r.betrag;
             }
             m_models[TabRueckgaben]->setRows(rows, keys);
+            // The reason texts are long; the columns follow what they hold.
+            m_lists[TabRueckgaben]->header()->resizeSections(QHeaderView::ResizeToContents);
             summeSetzen(summe);
         } else {
             const AuswertungsListe list
