@@ -238,7 +238,10 @@ void TestRueckgaben::readMarkListAndCollectAgain()
     const QString out = m_home->path(QStringLiteral("neu"));
     QVERIFY(QDir().mkpath(out));
     bool written = false;
+    QString codes;
     WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
+        // The returned file's kind and sequence are proposed.
+        codes = dialog->cmbLcCode()->value() + QLatin1Char('/') + dialog->cmbSeqType()->value();
         dialog->txtLW()->setText(out);
         written = dialog->SepaDateiErstellen();
         dialog->accept();
@@ -246,6 +249,7 @@ void TestRueckgaben::readMarkListAndCollectAgain()
     dta->sepaButton()->click();
     QVERIFY(sepa.seen());
     QVERIFY(written);
+    QCOMPARE(codes, QStringLiteral("CORE/RCUR"));
     const QString path = out + QStringLiteral("/SEPA-LST.XML");
     const QStringList errors = sepaSchemaErrors(path);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));

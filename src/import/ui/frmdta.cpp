@@ -306,6 +306,8 @@ void FrmDTA::ArbeitsbereichLeeren()
     m_anzahlFehler = 0;
     m_emails.clear();
     m_rueckgaben.clear();
+    m_lastCode.clear();
+    m_lastType.clear();
 
     try {
         m_fields[9]->clearList();

@@ -136,6 +136,9 @@ private:
     // The returns behind the rows of a list to collect again, with the mandate and IBAN of
     // their row: a row deleted from the list leaves its return open.
     QList<std::tuple<qint64, QString, QString>> m_rueckgaben;
+    // Direct-debit kind and sequence type of the returned debits' file, proposed for the new one.
+    QString m_lastCode;
+    QString m_lastType;
     int m_anzahlFehler = 0;
     QString m_emails;
     QString m_folder; // the folder of the last chosen file, stored as "LW" at closing

@@ -256,7 +256,7 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     const PaymentList rows = m_paymentModel->rows();
     const qint32 written
         = FrmSEPA::Aufruf(kontoinhaber(), m_fields[0]->text(), m_fields[1]->text(), m_fields[4]->text(),
-                          ok ? betrag : 0, anzahl, 0, QString(), m_fields[7]->text(), QString(), QString(), QString(),
+                          ok ? betrag : 0, anzahl, 0, QString(), m_fields[7]->text(), m_lastCode, m_lastType, QString(),
                           rows, url, QString(), kind, m_savePayers->isChecked(), this);
     if (written > 0 && !m_rueckgaben.isEmpty()) {
         // Only the returns whose row went into the file count as collected again.
@@ -309,6 +309,8 @@ bool FrmDTA::Wiedervorlage(const SepaWiedervorlage &liste)
     SpaltenBreiteAnpassen(m_paymentList);
     m_anzahlFehler = 0;
     GesamtSumme();
+    m_lastCode = liste.LastCode;
+    m_lastType = liste.LastType;
     for (int i = 0; i < liste.rueckgaben.size() && i < liste.Zeilen.size(); ++i)
         m_rueckgaben << std::tuple {liste.rueckgaben.at(i), liste.Zeilen.at(i).Mandat, liste.Zeilen.at(i).IBAN};
 
