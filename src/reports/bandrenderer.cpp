@@ -54,7 +54,6 @@ public:
             return;
         const int fontIndex = fontFor(item);
         const FontEntry &font = m_fonts.at(fontIndex);
-        painter.setPen(item.foreColor);
         const bool simple = !text.contains(QLatin1Char('\n'));
         Shaped own;
         const Shaped *shaped = nullptr;
@@ -76,15 +75,49 @@ public:
                 shaped = &own;
             }
         }
-        for (const Line &line : shaped->lines) {
-            qreal x = rect.x();
-            if (item.alignment & Qt::AlignRight)
-                x += rect.width() - line.width;
-            else if (item.alignment & Qt::AlignHCenter)
-                x += (rect.width() - line.width) / 2.0;
-            for (const QGlyphRun &run : line.runs)
-                painter.drawGlyphRun(QPointF(x, rect.y()), run);
+        // Every glyph run becomes its own text object in a PDF, with the state around it: runs in
+        // the report font and colour are gathered and drawn together until something else is drawn.
+        if (shaped->batchable) {
+            const QRgb color = item.foreColor.rgba();
+            Batch *batch = nullptr;
+            for (Batch &b : m_batches) {
+                if (b.font == fontIndex && b.color == color)
+                    batch = &b;
+            }
+            if (!batch) {
+                m_batches.append(Batch {fontIndex, color, {}, {}});
+                batch = &m_batches.last();
+            }
+            for (const Line &line : shaped->lines) {
+                const QPointF origin(left(item, rect, line), rect.y());
+                for (const QGlyphRun &run : line.runs) {
+                    batch->glyphs += run.glyphIndexes();
+                    for (const QPointF &position : run.positions())
+                        batch->positions << origin + position;
+                }
+            }
+            return;
         }
+        flush(painter);
+        painter.setPen(item.foreColor);
+        for (const Line &line : shaped->lines) {
+            for (const QGlyphRun &run : line.runs)
+                painter.drawGlyphRun(QPointF(left(item, rect, line), rect.y()), run);
+        }
+    }
+
+    // Draws the gathered runs; called before anything that is not text and at the end of a page.
+    void flush(QPainter &painter)
+    {
+        for (const Batch &batch : std::as_const(m_batches)) {
+            QGlyphRun run;
+            run.setRawFont(m_fonts.at(batch.font).raw);
+            run.setGlyphIndexes(batch.glyphs);
+            run.setPositions(batch.positions);
+            painter.setPen(QColor::fromRgba(batch.color));
+            painter.drawGlyphRun(QPointF(), run);
+        }
+        m_batches.clear();
     }
 
 private:
@@ -96,7 +129,25 @@ private:
     struct Shaped
     {
         QList<Line> lines;
+        bool batchable = false; // one line in the item's own font, not underlined
     };
+    struct Batch
+    {
+        int font;
+        QRgb color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    static qreal left(const ReportItem &item, const QRect &rect, const Line &line)
+    {
+        qreal x = rect.x();
+        if (item.alignment & Qt::AlignRight)
+            x += rect.width() - line.width;
+        else if (item.alignment & Qt::AlignHCenter)
+            x += (rect.width() - line.width) / 2.0;
+        return x;
+    }
     struct FontEntry
     {
         QFont font;
@@ -201,6 +252,7 @@ private:
         run.setPositions(positions);
         run.setUnderline(font.font.underline());
         shaped.lines = {Line {{run}, total}};
+        shaped.batchable = !font.font.underline();
         return true;
     }
 
@@ -247,6 +299,7 @@ private:
     QList<FontEntry> m_fonts;
     QHash<const ReportItem *, int> m_fontOfItem;
     QHash<Key, Shaped> m_cache;
+    QList<Batch> m_batches;
 };
 
 QPageLayout pageLayoutFor(const ReportLayout &layout)
@@ -402,9 +455,14 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
             if (!item.visible)
                 continue;
             const QRect rect = item.rect.translated(0, placement.y);
-            if (item.backColor.isValid() && item.kind != ReportItem::Kind::Line)
+            const bool fill = item.backColor.isValid() && item.kind != ReportItem::Kind::Line;
+            const bool frame = item.border || item.kind == ReportItem::Kind::Box;
+            // Text gathered so far stays below what this item draws.
+            if (fill || frame || item.kind == ReportItem::Kind::Line || item.kind == ReportItem::Kind::Picture)
+                text.flush(painter);
+            if (fill)
                 painter.fillRect(rect, item.backColor);
-            if (item.border || item.kind == ReportItem::Kind::Box) {
+            if (frame) {
                 painter.setPen(QPen(item.foreColor, 10));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(rect);
@@ -451,6 +509,7 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
             }
         }
     }
+    text.flush(painter);
 }
 
 bool BandRenderer::paint(QPagedPaintDevice *device, int fromPage, int toPage, QString *error) const
