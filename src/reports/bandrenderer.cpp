@@ -92,8 +92,12 @@ public:
                 const QPointF origin(left(item, rect, line), rect.y());
                 for (const QGlyphRun &run : line.runs) {
                     batch->glyphs += run.glyphIndexes();
-                    for (const QPointF &position : run.positions())
-                        batch->positions << origin + position;
+                    const QList<QPointF> positions = run.positions();
+                    const qsizetype first = batch->positions.size();
+                    batch->positions.resize(first + positions.size());
+                    QPointF *out = batch->positions.data() + first;
+                    for (const QPointF &position : positions)
+                        *out++ = origin + position;
                 }
             }
             return;
@@ -313,6 +317,13 @@ BandRenderer::BandRenderer(const BandReport &report)
 {
     for (int i = 0; i < report.data.columns.size(); ++i)
         m_columns.insert(report.data.columns.at(i).toLower(), i);
+    for (const ReportBand &band : report.layout.bands) {
+        QList<int> columns;
+        columns.reserve(band.items.size());
+        for (const ReportItem &item : band.items)
+            columns << column(item.field);
+        m_itemColumns << columns;
+    }
     layOut();
 }
 
@@ -451,7 +462,9 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
 
     for (const Placement &placement : m_pages.at(page)) {
         const ReportBand &band = layout.bands.at(placement.band);
-        for (const ReportItem &item : band.items) {
+        const QList<int> &columns = m_itemColumns.at(placement.band);
+        for (qsizetype i = 0; i < band.items.size(); ++i) {
+            const ReportItem &item = band.items.at(i);
             if (!item.visible)
                 continue;
             const QRect rect = item.rect.translated(0, placement.y);
@@ -481,7 +494,7 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
             case ReportItem::Kind::Field: {
                 if (placement.row < 0)
                     break;
-                const int c = column(item.field);
+                const int c = columns.at(i);
                 if (c >= 0)
                     text.draw(painter, item, rect, reportValueText(data.rows.at(placement.row).value(c), item.format));
                 break;

@@ -54,6 +54,7 @@ private:
 
     const BandReport &m_report;
     QHash<QString, int> m_columns; // lower-case name to index
+    QList<QList<int>> m_itemColumns; // data column of each band's items, looked up once
     QList<QList<Placement>> m_pages;
     QHash<QString, QList<qint64>> m_groupSums;
     QHash<QString, qint64> m_reportSums;
