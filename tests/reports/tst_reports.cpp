@@ -479,6 +479,72 @@ private slots:
         QVERIFY(!renderer.writePdf(QStringLiteral("/proc/zahlorix/sheet.pdf"), &error));
         QVERIFY(error.contains(QStringLiteral("/proc/zahlorix/sheet.pdf")));
     }
+
+    // Texts are drawn together per font and colour; a fill or frame that comes later in the band
+    // still covers the text before it, text after a fill stays on top, and each colour keeps its own.
+    void paintOrderAndColours()
+    {
+        BandReport report;
+        report.layout.fontFamily = schemeFontFamily();
+        ReportBand detail;
+        detail.kind = ReportBand::Kind::Detail;
+        detail.height = 1440;
+        const auto label = [](const QRect &rect, const QColor &color) {
+            ReportItem item;
+            item.rect = rect;
+            item.text = QStringLiteral("XXXXXXXX");
+            item.fontSize = 24;
+            item.bold = true;
+            item.foreColor = color;
+            return item;
+        };
+        ReportItem cover;
+        cover.kind = ReportItem::Kind::Box;
+        cover.rect = QRect(0, 0, 2880, 720);
+        cover.backColor = Qt::red;
+        cover.foreColor = Qt::red;
+        ReportItem under = cover;
+        under.rect = QRect(0, 720, 2880, 720);
+        under.backColor = QColor(255, 255, 0);
+        under.foreColor = under.backColor;
+        detail.items = {label(QRect(0, 0, 2880, 720), Qt::black), cover, under,
+                        label(QRect(0, 720, 2880, 720), Qt::black), label(QRect(4320, 0, 2880, 720), Qt::blue)};
+        report.layout.bands = {detail};
+        report.data.columns = {QStringLiteral("n")};
+        report.data.rows = {{1}};
+        const QString pdf = m_out->filePath(QStringLiteral("order.pdf"));
+        QVERIFY(BandRenderer(report).writePdf(pdf));
+        QProcess process;
+        process.start(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, m_out->filePath(QStringLiteral("order"))});
+        QVERIFY(process.waitForFinished(-1) && process.exitCode() == 0);
+        const QImage page(m_out->filePath(QStringLiteral("order.png")));
+        QVERIFY(!page.isNull());
+        // At 72 dpi a twip is a twentieth of a pixel; the margins are half an inch (36 pixels).
+        const auto count = [&](const QRect &area, const auto &wanted) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    n += wanted(page.pixelColor(x, y)) ? 1 : 0;
+            }
+            return n;
+        };
+        const auto dark = [](const QColor &c) {
+            return c.red() < 80 && c.green() < 80 && c.blue() < 80;
+        };
+        const auto blue = [](const QColor &c) {
+            return c.blue() > 180 && c.red() < 80 && c.green() < 80;
+        };
+        const QRect covered(38, 38, 140, 32);
+        const QRect onTop(38, 74, 140, 32);
+        const QRect right(254, 38, 140, 32);
+        QCOMPARE(count(covered, dark), 0);
+        QVERIFY(count(covered, [](const QColor &c) { return c == QColor(Qt::red); }) > 3000);
+        QVERIFY(count(onTop, dark) > 100);
+        QVERIFY(count(right, blue) > 100);
+        QCOMPARE(count(right, dark), 0);
+    }
 };
 
 QTEST_MAIN(TestReports)
