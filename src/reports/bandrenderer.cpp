@@ -88,18 +88,13 @@ public:
                 m_batches.append(Batch {fontIndex, color, {}, {}});
                 batch = &m_batches.last();
             }
-            for (const Line &line : shaped->lines) {
-                const QPointF origin(left(item, rect, line), rect.y());
-                for (const QGlyphRun &run : line.runs) {
-                    batch->glyphs += run.glyphIndexes();
-                    const QList<QPointF> positions = run.positions();
-                    const qsizetype first = batch->positions.size();
-                    batch->positions.resize(first + positions.size());
-                    QPointF *out = batch->positions.data() + first;
-                    for (const QPointF &position : positions)
-                        *out++ = origin + position;
-                }
-            }
+            const QPointF origin(left(item, rect, shaped->lines.first()), rect.y());
+            batch->glyphs += shaped->glyphs;
+            const qsizetype first = batch->positions.size();
+            batch->positions.resize(first + shaped->positions.size());
+            QPointF *out = batch->positions.data() + first;
+            for (const QPointF &position : shaped->positions)
+                *out++ = origin + position;
             return;
         }
         flush(painter);
@@ -133,7 +128,11 @@ private:
     struct Shaped
     {
         QList<Line> lines;
-        bool batchable = false; // one line in the item's own font, not underlined
+        // One line in the item's own font, not underlined: its glyphs are kept here instead of
+        // in a run, to be drawn together with others.
+        bool batchable = false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
     };
     struct Batch
     {
@@ -250,13 +249,19 @@ private:
             }
             x += advances.at(i).x();
         }
+        if (!font.font.underline()) {
+            shaped.lines = {Line {{}, total}};
+            shaped.batchable = true;
+            shaped.glyphs = std::move(drawn);
+            shaped.positions = std::move(positions);
+            return true;
+        }
         QGlyphRun run;
         run.setRawFont(font.raw);
         run.setGlyphIndexes(drawn);
         run.setPositions(positions);
-        run.setUnderline(font.font.underline());
+        run.setUnderline(true);
         shaped.lines = {Line {{run}, total}};
-        shaped.batchable = !font.font.underline();
         return true;
     }
 
