@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -225,6 +226,28 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
                                          "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto ")
                               + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
                           params);
+    // A payee mostly stands at the same position in file after file: comparing with the texts
+    // of that position's last row is cheaper than looking each text up.
+    constexpr int kSpalten[5] = {2, 3, 4, 5, 7};
+    QList<std::array<quint32, 5>> anPosition;
+    const auto nummern = [&](int pos, quint32 *ids) {
+        std::array<quint32, 5> *last = nullptr;
+        if (pos >= 0 && pos < 1000000) {
+            if (pos >= anPosition.size())
+                anPosition.resize(pos + 1, std::array<quint32, 5> {});
+            last = &anPosition[pos];
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString t = text(q, kSpalten[i]);
+            if (last && daten->texte.at((*last)[i]) == t) {
+                ids[i] = (*last)[i];
+            } else {
+                ids[i] = daten->nummer(t);
+                if (last)
+                    (*last)[i] = ids[i];
+            }
+        }
+    };
     QMap<QDate, Monatssumme> months;
     qint32 lastIndex = 0;
     qint32 datei = -1;
@@ -245,17 +268,13 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
         const bool transfer = art == 1;
         const double stored = q.value(6).toDouble();
         const double betrag = transfer ? stored : -stored;
-        daten->zeilen << StatistikZeilen::Daten::Zeile {qRound64(betrag * 100.0),
-                                                        datei,
-                                                        daten->nummer(text(q, 2)),
-                                                        daten->nummer(text(q, 3)),
-                                                        daten->nummer(text(q, 4)),
-                                                        daten->nummer(text(q, 5)),
-                                                        daten->nummer(text(q, 7)),
-                                                        0,
-                                                        art == 0};
+        const int pos = q.value(8).toInt();
+        quint32 ids[5];
+        nummern(pos, ids);
+        daten->zeilen << StatistikZeilen::Daten::Zeile {
+            qRound64(betrag * 100.0), datei, ids[0], ids[1], ids[2], ids[3], ids[4], 0, art == 0};
         list.keys << index;
-        positions << q.value(8).toInt();
+        positions << pos;
         list.summe += betrag;
         if (monat) {
             if (transfer)

@@ -311,6 +311,10 @@ private slots:
     {
         m_home->db().execute(
             QStringLiteral("INSERT INTO SEPARueckgaben (SEPAIndex, pos, Grund) VALUES (3, 1, 'AM04')"));
+        // The same position of a later file with another name and no purpose keeps its own texts.
+        QCOMPARE(m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET Empfaenger = 'Änne Köhler-Weiß', "
+                                                     "Verwendungszweck = NULL WHERE SEPAIndex = 3")),
+                 1);
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmUebersicht>();
         w->filter(1, 1)->setDate(QDate(2026, 1, 1));
@@ -360,6 +364,10 @@ private slots:
         QCOMPARE(column(8),
                  (QStringList {QStringLiteral("-20,00 €"), QStringLiteral("4,00 €"), QStringLiteral("-10,00 €")}));
         QCOMPARE(column(0), (QStringList {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+        QCOMPARE(column(3),
+                 (QStringList {QStringLiteral("Änne Köhler-Weiß"), QStringLiteral("Änne Köhler"),
+                               QStringLiteral("Änne Köhler")}));
+        QCOMPARE(column(6), (QStringList {QString(), QStringLiteral("Beitrag"), QStringLiteral("Beitrag")}));
 
         // Loading again starts from the database's order.
         w->listeLaden(1);
