@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -90,6 +91,86 @@ AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, con
     return list;
 }
 
+struct StatistikZeilen::Daten
+{
+    // A file's own cells, shared by all its rows.
+    struct Datei
+    {
+        QString index, nachricht, art, datum;
+    };
+    struct Zeile
+    {
+        qint64 cents; // the amount as shown: transfers positive, direct debits negative
+        qint32 datei; // into dateien
+        quint32 empfaenger, iban, bank, zweck, konto, rueckgabe; // into texte
+        bool lastschrift;
+    };
+    QList<Datei> dateien;
+    QStringList texte {QString()};
+    QList<Zeile> zeilen;
+    QLocale locale;
+    QString ueberweisung = QStringLiteral("Überweisung");
+
+    // Names, banks and purposes repeat from file to file: each text is kept once.
+    QHash<QString, quint32> nummern {{QString(), 0}};
+    quint32 nummer(const QString &t)
+    {
+        auto it = nummern.constFind(t);
+        if (it == nummern.cend()) {
+            it = nummern.insert(t, quint32(texte.size()));
+            texte << t;
+        }
+        return *it;
+    }
+};
+
+qsizetype StatistikZeilen::size() const
+{
+    return daten ? daten->zeilen.size() : 0;
+}
+
+QString StatistikZeilen::text(int row, int column) const
+{
+    if (!daten || row < 0 || row >= daten->zeilen.size())
+        return {};
+    const Daten::Zeile &z = daten->zeilen.at(row);
+    const Daten::Datei &d = daten->dateien.at(z.datei);
+    switch (column) {
+    case 0:
+        return d.index;
+    case 1:
+        return d.nachricht;
+    case 2:
+        return z.lastschrift ? d.art : daten->ueberweisung;
+    case 3:
+        return daten->texte.at(z.empfaenger);
+    case 4:
+        return daten->texte.at(z.iban);
+    case 5:
+        return daten->texte.at(z.bank);
+    case 6:
+        return daten->texte.at(z.zweck);
+    case 7:
+        return d.datum;
+    case 8:
+        return formatAmountText(double(z.cents) / 100.0, daten->locale);
+    case 9:
+        return daten->texte.at(z.konto);
+    case 10:
+        return daten->texte.at(z.rueckgabe);
+    default:
+        return {};
+    }
+}
+
+QStringList StatistikZeilen::at(int row) const
+{
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+        cells << text(row, column);
+    return cells;
+}
+
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
                                   const QString &fibukonto, const QString &mandat)
 {
@@ -97,16 +178,12 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
                         {QStringLiteral("von"), von.isValid() ? von : kFrueh},
                         {QStringLiteral("bis"), bis.isValid() ? bis : kSpaet}};
     // The client's files of the period whose client still exists under that name and IBAN.
-    // Their own cells are made once per file and shared by all its rows.
     const QString files = QStringLiteral(
         "WHERE k.Kontoinhaber = :name AND substr(k.Ausfuehrungsdatum, 1, 10) BETWEEN :von AND :bis "
         "AND EXISTS (SELECT 1 FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber)");
-    struct Datei
-    {
-        QString index, nachricht, art, datum;
-        QDate monat;
-    };
-    QHash<qint32, Datei> dateien;
+    auto daten = std::make_shared<StatistikZeilen::Daten>();
+    QHash<qint32, qint32> dateiNummer; // SEPAIndex to its place in daten->dateien
+    QList<QDate> dateiMonat;
     {
         QSqlQuery q = db.exec(
             QStringLiteral(
@@ -117,13 +194,14 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
             params);
         while (q.next()) {
             const QDate day = QDate::fromString(q.value(3).toString().left(10), Qt::ISODate);
-            dateien.insert(q.value(0).toInt(),
-                           Datei {q.value(0).toString(), text(q, 1), text(q, 2), datum(q.value(3)),
-                                  day.isValid() ? QDate(day.year(), day.month(), 1) : QDate()});
+            dateiNummer.insert(q.value(0).toInt(), qint32(daten->dateien.size()));
+            daten->dateien << StatistikZeilen::Daten::Datei {q.value(0).toString(), text(q, 1), text(q, 2),
+                                                             datum(q.value(3))};
+            dateiMonat << (day.isValid() ? QDate(day.year(), day.month(), 1) : QDate());
         }
     }
     StatistikListe list;
-    if (dateien.isEmpty())
+    if (daten->dateien.isEmpty())
         return list;
 
     // No account chosen means every account, yet a payee without one never counts; no payee
@@ -148,43 +226,55 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
                                          "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto ")
                               + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
                           params);
-    // Amounts repeat from file to file: each is formatted once.
-    const QLocale locale;
-    QHash<qint64, QString> betraege;
-    const auto betragText = [&](double betrag) {
-        const qint64 cents = qRound64(betrag * 100.0);
-        auto it = betraege.constFind(cents);
-        if (it == betraege.cend())
-            it = betraege.insert(cents, formatAmountText(double(cents) / 100.0, locale));
-        return *it;
+    // A payee mostly stands at the same position in file after file: comparing with the texts
+    // of that position's last row is cheaper than looking each text up.
+    constexpr int kSpalten[5] = {2, 3, 4, 5, 7};
+    QList<std::array<quint32, 5>> anPosition;
+    const auto nummern = [&](int pos, quint32 *ids) {
+        std::array<quint32, 5> *last = nullptr;
+        if (pos >= 0 && pos < 1000000) {
+            if (pos >= anPosition.size())
+                anPosition.resize(pos + 1, std::array<quint32, 5> {});
+            last = &anPosition[pos];
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString t = text(q, kSpalten[i]);
+            if (last && daten->texte.at((*last)[i]) == t) {
+                ids[i] = (*last)[i];
+            } else {
+                ids[i] = daten->nummer(t);
+                if (last)
+                    (*last)[i] = ids[i];
+            }
+        }
     };
-    const QString ueberweisung = QStringLiteral("Überweisung");
     QMap<QDate, Monatssumme> months;
     qint32 lastIndex = 0;
-    const Datei *datei = nullptr;
+    qint32 datei = -1;
     Monatssumme *monat = nullptr;
     QList<int> positions;
     while (q.next()) {
         const qint32 index = q.value(0).toInt();
-        if (!datei || index != lastIndex) {
+        if (datei < 0 || index != lastIndex) {
             lastIndex = index;
-            datei = &*dateien.constFind(index);
+            datei = dateiNummer.value(index);
             monat = nullptr;
-            if (datei->monat.isValid()) {
-                monat = &months[datei->monat];
-                monat->monat = datei->monat;
+            if (dateiMonat.at(datei).isValid()) {
+                monat = &months[dateiMonat.at(datei)];
+                monat->monat = dateiMonat.at(datei);
             }
         }
         const int art = q.value(1).toInt(); // 1 transfer, 0 direct debit, 2 anything else
         const bool transfer = art == 1;
         const double stored = q.value(6).toDouble();
         const double betrag = transfer ? stored : -stored;
-        list.rows << QStringList {datei->index, datei->nachricht, art == 0 ? datei->art : ueberweisung,
-                                  text(q, 2),   text(q, 3),       text(q, 4),
-                                  text(q, 5),   datei->datum,     betragText(betrag),
-                                  text(q, 7)};
+        const int pos = q.value(8).toInt();
+        quint32 ids[5];
+        nummern(pos, ids);
+        daten->zeilen << StatistikZeilen::Daten::Zeile {
+            qRound64(betrag * 100.0), datei, ids[0], ids[1], ids[2], ids[3], ids[4], 0, art == 0};
         list.keys << index;
-        positions << q.value(8).toInt();
+        positions << pos;
         list.summe += betrag;
         if (monat) {
             if (transfer)
@@ -195,12 +285,16 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
     }
     list.monate = months.values();
     const auto returned = rueckgaben(db, list.keys);
-    for (int i = 0; i < list.rows.size(); ++i) {
+    list.markiert.reserve(list.keys.size());
+    for (int i = 0; i < list.keys.size(); ++i) {
         const auto file = returned.constFind(list.keys.at(i));
         const bool marked = file != returned.cend() && file->contains(positions.at(i));
-        list.rows[i] << (marked ? rueckgabeGrundText(file->value(positions.at(i))) : QString());
+        if (marked)
+            daten->zeilen[i].rueckgabe = daten->nummer(rueckgabeGrundText(file->value(positions.at(i))));
         list.markiert << marked;
     }
+    daten->nummern.clear(); // only needed while the rows are read
+    list.rows.daten = std::move(daten);
     return list;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Database;
 
 // The lists of the evaluations window: archived files, their single transactions and the
@@ -33,8 +35,28 @@ struct Monatssumme
     double ueberweisungen = 0;
 };
 
-struct StatistikListe : AuswertungsListe
+// The statistics rows kept as plain values (amounts in cents, shared strings by number); a
+// cell's text is made only when it is asked for, since a year may hold hundreds of thousands.
+class StatistikZeilen
 {
+public:
+    struct Daten;
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    int columnCount() const { return 11; }
+    QString text(int row, int column) const;
+    QStringList at(int row) const;
+
+    std::shared_ptr<const Daten> daten;
+};
+
+struct StatistikListe
+{
+    StatistikZeilen rows;
+    QList<qint32> keys; // SEPAIndex per row
+    QList<bool> markiert; // per row: the bank returned it
+    double summe = 0;
     QList<Monatssumme> monate; // in calendar order, only months with transactions
 };
 

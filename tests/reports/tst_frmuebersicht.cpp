@@ -10,6 +10,7 @@
 #include "reports/auswertung.h"
 #include "reports/ui/frmuebersicht.h"
 #include "reports/ui/textrowsmodel.h"
+#include "sepa/rueckgabegruende.h"
 #include "sepa/sepaarchive.h"
 #include "sepa/sepacodes.h"
 #include "sepa/sepawriter.h"
@@ -302,6 +303,75 @@ private slots:
             = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31), QString(), QString());
         QCOMPARE(all.rows.size(), 3);
         QCOMPARE(all.summe, -26.0);
+    }
+
+    // The statistics rows show every cell as loaded, and sorting by a column carries each row's
+    // key and return mark along with its texts.
+    void statisticsRowsFollowSorting()
+    {
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO SEPARueckgaben (SEPAIndex, pos, Grund) VALUES (3, 1, 'AM04')"));
+        // The same position of a later file with another name and no purpose keeps its own texts.
+        QCOMPARE(m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET Empfaenger = 'Änne Köhler-Weiß', "
+                                                     "Verwendungszweck = NULL WHERE SEPAIndex = 3")),
+                 1);
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        w->filter(1, 1)->setDate(QDate(2026, 1, 1));
+        w->filter(1, 2)->setDate(QDate(2026, 12, 31));
+        w->filter(1, 4)->selectListRow(-1);
+        w->tabs()->setCurrentIndex(1);
+        TextRowsModel *model = w->model(1);
+        QCOMPARE(model->rowCount(), 3);
+        const QStringList first = model->row(0);
+        QCOMPARE(first.size(), model->columnCount());
+        QCOMPARE(first.mid(2, 6),
+                 (QStringList {QStringLiteral("Folge-Lastschrift"), QStringLiteral("Änne Köhler"),
+                               QStringLiteral("DE43500105170012345678"), QString(), QStringLiteral("Beitrag"),
+                               QStringLiteral("30.10.2026")}));
+        QCOMPARE(first.mid(8), (QStringList {QStringLiteral("-10,00 €"), QStringLiteral("Beiträge"), QString()}));
+        QCOMPARE(model->row(1).at(2), QStringLiteral("Überweisung"));
+        QCOMPARE(model->row(1).at(8), QStringLiteral("4,00 €"));
+
+        const auto column = [model](int c) {
+            QStringList texts;
+            for (int row = 0; row < model->rowCount(); ++row)
+                texts << model->data(model->index(row, c)).toString();
+            return texts;
+        };
+        const auto keys = [model] {
+            QList<qint32> k;
+            for (int row = 0; row < model->rowCount(); ++row)
+                k << model->key(row);
+            return k;
+        };
+        struct Order
+        {
+            Qt::SortOrder order;
+            QList<qint32> keys;
+        };
+        // By the date's text: 01.12., 03.11., 30.10.
+        for (const Order &o : {Order {Qt::AscendingOrder, {3, 2, 1}}, Order {Qt::DescendingOrder, {1, 2, 3}}}) {
+            model->sort(7, o.order);
+            QCOMPARE(keys(), o.keys);
+            for (int row = 0; row < model->rowCount(); ++row) {
+                QCOMPARE(model->marked(row), model->key(row) == 3);
+                QCOMPARE(model->row(row).at(10),
+                         model->key(row) == 3 ? rueckgabeGrundText(QStringLiteral("AM04")) : QString());
+            }
+        }
+        model->sort(7, Qt::AscendingOrder);
+        QCOMPARE(column(8),
+                 (QStringList {QStringLiteral("-20,00 €"), QStringLiteral("4,00 €"), QStringLiteral("-10,00 €")}));
+        QCOMPARE(column(0), (QStringList {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+        QCOMPARE(column(3),
+                 (QStringList {QStringLiteral("Änne Köhler-Weiß"), QStringLiteral("Änne Köhler"),
+                               QStringLiteral("Änne Köhler")}));
+        QCOMPARE(column(6), (QStringList {QString(), QStringLiteral("Beitrag"), QStringLiteral("Beitrag")}));
+
+        // Loading again starts from the database's order.
+        w->listeLaden(1);
+        QCOMPARE(keys(), (QList<qint32> {1, 2, 3}));
     }
 
     // Each tab's "Vorschau" shows its report with the tab's filters: the accompanying sheet of

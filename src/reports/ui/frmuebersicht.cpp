@@ -423,7 +423,9 @@ void FrmUebersicht::listeLaden(int tab)
             const QString mandat = f[3]->currentListRow() >= 0 ? f[3]->value() : QString();
             const QString konto = f[4]->currentListRow() >= 0 ? f[4]->value() : QString();
             const StatistikListe list = SepaStatistikListe(db, f[0]->text(), f[1]->date(), f[2]->date(), konto, mandat);
-            m_models[1]->setRows(list.rows, list.keys, list.markiert);
+            m_models[1]->setRows(
+                int(list.rows.size()), [rows = list.rows](int row, int column) { return rows.text(row, column); },
+                list.keys, list.markiert);
             chartFuellen(list.monate);
             summeSetzen(list.summe);
         } else if (tab == TabRueckgaben) {
