@@ -182,11 +182,13 @@ private:
         m_result.eintraege << x;
     }
 
-    void entscheiden(const BankReport &report, const BankReportEntry &e, const QList<Kandidat> &all)
+    // `probe` is what the rows are compared with; the entry itself is what gets stored or listed.
+    void entscheiden(const BankReport &report, const BankReportEntry &e, const QList<Kandidat> &all,
+                     const BankReportEntry &probe)
     {
         QList<Kandidat> fits;
         for (const Kandidat &k : all) {
-            if (passt(k, e))
+            if (passt(k, probe))
                 fits << k;
         }
         if (fits.isEmpty())
@@ -244,18 +246,9 @@ private:
         check.returnDate = QDate();
         check.originalDate = QDate();
         check.account.clear();
-        QList<Kandidat> fits;
-        for (const Kandidat &k :
-             kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx")}, {{QStringLiteral("idx"), file->first}})) {
-            if (passt(k, check))
-                fits << k;
-        }
-        if (fits.isEmpty())
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched);
-        else if (fits.size() > 1)
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Ambiguous, fits);
-        else
-            speichern(report, e, fits.first());
+        entscheiden(report, e,
+                    kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx")}, {{QStringLiteral("idx"), file->first}}),
+                    check);
     }
 
     void buchung(const BankReport &report, const BankReportEntry &e)
@@ -282,7 +275,7 @@ private:
             params.insert(QStringLiteral("mandat"), e.mandate);
             params.insert(QStringLiteral("mandat2"), e.mandate);
         }
-        entscheiden(report, e, kandidaten(m_db, conditions, params));
+        entscheiden(report, e, kandidaten(m_db, conditions, params), e);
     }
 };
 
