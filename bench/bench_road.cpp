@@ -237,8 +237,7 @@ int runCase(const QString &art, int n)
     std::printf("            floor: %s\n", qPrintable(bare.figures()));
     std::printf("            road / floor: cpu %.1f  wall %.1f   same document: %s  (%lld bytes)\n",
                 road.meanCpu() / std::max(bare.meanCpu(), 1e-6), road.median() / std::max(bare.median(), 1e-6),
-                same ? "yes" : "no",
-                static_cast<long long>(QFile(roadFile).size()));
+                same ? "yes" : "no", static_cast<long long>(QFile(roadFile).size()));
     std::fflush(stdout);
     return 0;
 }
@@ -249,6 +248,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args.first() == QLatin1String("--case"))
+        return runCase(args.at(1), args.at(2).toInt());
     QList<int> sizes {1, 1000, 32767};
     if (args.size() == 1 && args.first().toInt() > 0)
         sizes = {args.first().toInt()};
@@ -260,9 +261,10 @@ int main(int argc, char *argv[])
                 "(sepa_floor: the same document from the same file, plain formatted output), %d runs each, in turns\n",
                 kRuns);
     std::fflush(stdout);
+    // Each case in a process of its own, which starts the runs while it is still small.
     for (const QString &art : {QStringLiteral("DD"), QStringLiteral("TRF")}) {
         for (const int n : sizes) {
-            if (runCase(art, n) != 0)
+            if (!runChild({app.applicationFilePath(), QStringLiteral("--case"), art, QString::number(n)}, false).ok)
                 return 1;
         }
     }
