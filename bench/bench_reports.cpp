@@ -1,7 +1,9 @@
 // Renders the accompanying sheet (rptBegleitzettelSEPA) of the archived 32,767-row direct-debit
 // workload file to PDF and prints wall time (median of 5 runs with min and max), CPU time, peak
 // memory, pages and bytes. The file is written and archived once; each run renders in its own
-// child process, so that its peak memory is the rendering's alone.
+// child process, so that its peak memory is the rendering's alone. Each run is followed by a
+// plain QPdfWriter run that draws the same number of pages with the same rows of text (six
+// cells a row) and nothing else; the ratio of the two is the figure to compare between runs.
 
 #include "benchsupport.h"
 
@@ -16,7 +18,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -67,6 +72,46 @@ int renderOnce(const QString &home, int index, const QString &pdf)
     return 0;
 }
 
+// The floor of the report: pages of plain text rows drawn with QPdfWriter, no data, no bands.
+// Prints the same figures as renderOnce.
+int plainOnce(int pages, int rows, const QString &pdf)
+{
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("URW Gothic"));
+        font.setPointSizeF(8);
+        painter.setFont(font);
+        const int perPage = (rows + pages - 1) / pages;
+        const int lineHeight = 80;
+        int row = 0;
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(100, 150, QStringLiteral("Begleitzettel SEPA-Lastschrift  Seite %1").arg(page + 1));
+            for (int line = 0; line < perPage && row < rows; ++line, ++row) {
+                const WorkloadRow w = workloadRow(row);
+                const int y = 400 + line * lineHeight * 3;
+                painter.drawText(100, y, w.name);
+                painter.drawText(900, y, w.mandat);
+                painter.drawText(1500, y, w.blz + QLatin1Char(' ') + w.konto);
+                painter.drawText(2100, y, w.bic);
+                painter.drawText(100, y + lineHeight, w.verwendungszweck);
+                painter.drawText(2100, y + lineHeight, QString::number(w.betrag, 'f', 2));
+            }
+        }
+    }
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%.4f %.4f %.1f %d %lld %.4f\n", wall, cpuSeconds() - cpu0, peakMegabytes(), pages,
+                static_cast<long long>(QFileInfo(pdf).size()), 0.0);
+    return 0;
+}
+
 // Writes and archives the workload file in the data folder home; 0 when it failed.
 qint32 prepare(const QString &home)
 {
@@ -92,6 +137,8 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args.first() == QLatin1String("--render"))
         return renderOnce(args.at(1), args.at(2).toInt(), args.at(3));
+    if (args.size() == 4 && args.first() == QLatin1String("--plain"))
+        return plainOnce(args.at(1).toInt(), args.at(2).toInt(), args.at(3));
     // For a profiler: "--prepare DIR" archives the workload there and prints its index.
     if (args.size() == 2 && args.first() == QLatin1String("--prepare")) {
         const qint32 index = prepare(args.at(1));
@@ -99,7 +146,8 @@ int main(int argc, char *argv[])
         return index != 0 ? 0 : 1;
     }
     if (!args.isEmpty()) {
-        std::fprintf(stderr, "Usage: bench_reports [--prepare DIR | --render DIR INDEX PDF]\n");
+        std::fprintf(stderr,
+                     "Usage: bench_reports [--prepare DIR | --render DIR INDEX PDF | --plain PAGES ROWS PDF]\n");
         return 2;
     }
 
@@ -111,34 +159,56 @@ int main(int argc, char *argv[])
 
     std::printf("Accompanying sheet of %d archived direct debits to PDF, %d runs (median, min-max)\n", kRows, kRuns);
     std::fflush(stdout);
-    QList<double> walls, reads;
-    double cpu = 0, peak = 0;
-    QString pages, bytes;
-    for (int run = 0; run < kRuns; ++run) {
+    struct Figures
+    {
+        QList<double> walls, reads;
+        double cpu = 0, peak = 0;
+        QString pages, bytes;
+    };
+    const auto runOnce = [&](const QStringList &arguments, Figures &f) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(
-            app.applicationFilePath(),
-            {QStringLiteral("--render"), home.path(), QString::number(index), out + QStringLiteral("/sheet.pdf")});
+        child.start(app.applicationFilePath(), arguments);
         child.waitForFinished(-1);
         const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
         if (child.exitCode() != 0 || figures.size() != 6)
+            return false;
+        f.walls << figures.at(0).toDouble();
+        f.cpu += figures.at(1).toDouble();
+        f.peak = std::max(f.peak, figures.at(2).toDouble());
+        f.pages = figures.at(3);
+        f.bytes = figures.at(4);
+        f.reads << figures.at(5).trimmed().toDouble();
+        return true;
+    };
+    Figures sheet, plain;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!runOnce(
+                {QStringLiteral("--render"), home.path(), QString::number(index), out + QStringLiteral("/sheet.pdf")},
+                sheet))
             return 1;
-        walls << figures.at(0).toDouble();
-        cpu += figures.at(1).toDouble();
-        peak = std::max(peak, figures.at(2).toDouble());
-        pages = figures.at(3);
-        bytes = figures.at(4);
-        reads << figures.at(5).trimmed().toDouble();
+        if (!runOnce(
+                {QStringLiteral("--plain"), sheet.pages, QString::number(kRows), out + QStringLiteral("/plain.pdf")},
+                plain))
+            return 1;
     }
-    std::sort(walls.begin(), walls.end());
-    std::sort(reads.begin(), reads.end());
+    for (Figures *f : {&sheet, &plain}) {
+        std::sort(f->walls.begin(), f->walls.end());
+        std::sort(f->reads.begin(), f->reads.end());
+    }
     std::printf("rptBegleitzettelSEPA %d rows  wall %.3f s (%.3f-%.3f)  cpu %.3f s  peak %.1f MB  %s pages  %s bytes\n",
-                kRows, walls.at(kRuns / 2), walls.first(), walls.last(), cpu / kRuns, peak, qPrintable(pages),
-                qPrintable(bytes));
-    std::printf("    of which reading the archive: %.3f s\n", reads.at(kRuns / 2));
-    const double wall = walls.at(kRuns / 2);
+                kRows, sheet.walls.at(kRuns / 2), sheet.walls.first(), sheet.walls.last(), sheet.cpu / kRuns,
+                sheet.peak, qPrintable(sheet.pages), qPrintable(sheet.bytes));
+    std::printf("    of which reading the archive: %.3f s\n", sheet.reads.at(kRuns / 2));
+    std::printf(
+        "plain QPdfWriter, same pages   wall %.3f s (%.3f-%.3f)  cpu %.3f s  peak %.1f MB  %s pages  %s bytes\n",
+        plain.walls.at(kRuns / 2), plain.walls.first(), plain.walls.last(), plain.cpu / kRuns, plain.peak,
+        qPrintable(plain.pages), qPrintable(plain.bytes));
+    std::printf("report / plain: cpu %.1f  wall %.1f  peak %.1f\n", sheet.cpu / std::max(plain.cpu, 1e-6),
+                sheet.walls.at(kRuns / 2) / std::max(plain.walls.at(kRuns / 2), 1e-6),
+                sheet.peak / std::max(plain.peak, 1e-6));
+    const double wall = sheet.walls.at(kRuns / 2);
     std::printf("Goal: wall %.3f s (goal < 3 s) %s, peak %.1f MB (goal < 200 MB) %s\n", wall,
-                wall < 3.0 ? "met" : "NOT met", peak, peak < 200 ? "met" : "NOT met");
+                wall < 3.0 ? "met" : "NOT met", sheet.peak, sheet.peak < 200 ? "met" : "NOT met");
     return 0;
 }

@@ -4,7 +4,9 @@
 // "Weiter", and creating the SEPA file in the creation dialog. Prints each step's wall time
 // (median of 5 runs with min and max), CPU time and the peak resident memory during the step.
 // The dialogs are answered by the scripted dialog service; the bank directory is the
-// machine's Bundesbank file.
+// machine's Bundesbank file. Between the runs, `zahlorix-cli convert` writes the same file
+// from the same CSV file, and the windows' three steps are printed as a ratio to it: the
+// machine is shared, so the ratio is the figure to compare between runs.
 
 #include "benchsupport.h"
 
@@ -167,7 +169,24 @@ int run(int n)
     Step load {QStringLiteral("load in workspace")};
     Step next {QStringLiteral("Weiter")};
     Step create {QStringLiteral("create SEPA file")};
+    Step road {QStringLiteral("zahlorix-cli convert")};
+    const QString date = workloadExecutionDate().toString(Qt::ISODate);
     for (int r = 0; r < kRuns; ++r) {
+        const QString roadOut = home.filePath(QStringLiteral("road/%1").arg(r + 1));
+        QDir().mkpath(roadOut);
+        const ChildRun cli
+            = runChild({QStringLiteral(ZAHLORIX_CLI), QStringLiteral("--home"), home.path(), QStringLiteral("convert"),
+                        input, QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--headers"),
+                        QStringLiteral("--client"), kClient, QStringLiteral("--out"), roadOut, QStringLiteral("--date"),
+                        date, QStringLiteral("--locale"), QStringLiteral("de_DE")});
+        if (!cli.ok) {
+            std::fprintf(stderr, "zahlorix-cli convert failed\n");
+            return 1;
+        }
+        road.walls << cli.wall;
+        road.cpu += cli.cpu;
+        road.peak = std::max(road.peak, cli.peakMb);
+
         if (!measureStart(start, home.path())) {
             std::fprintf(stderr, "The program did not start\n");
             return 1;
@@ -229,8 +248,16 @@ int run(int n)
         CloseDatabases();
     }
     std::printf("Windows road on the workload CSV, N = %d, %d runs per step (median, min-max)\n", n, kRuns);
-    for (const Step *step : {&start, &load, &next, &create})
+    for (const Step *step : {&start, &load, &next, &create, &road})
         print(*step);
+    const auto median = [](QList<double> walls) {
+        std::sort(walls.begin(), walls.end());
+        return walls.at(walls.size() / 2);
+    };
+    const double windowsCpu = (load.cpu + next.cpu + create.cpu) / kRuns;
+    const double windowsWall = median(load.walls) + median(next.walls) + median(create.walls);
+    std::printf("load + Weiter + create / zahlorix-cli convert: cpu %.1f  wall %.1f\n",
+                windowsCpu / std::max(road.cpu / kRuns, 1e-6), windowsWall / std::max(median(road.walls), 1e-6));
     return 0;
 }
 

@@ -6,10 +6,16 @@
 #include <QFile>
 #include <QLocale>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
+
+extern char **environ;
 
 double cpuSeconds()
 {
@@ -135,7 +141,7 @@ SepaAuftrag workloadOrder(const QString &art, const QString &folder, const Payme
     a.IBAN = QStringLiteral("DE89370400440532013000");
     a.BICFI = QStringLiteral("COBADEFFXXX");
     a.ReferenzID = QStringLiteral("NOTPROVIDED");
-    a.Ausfuehrungsdatum = QStringLiteral("2026-03-02");
+    a.Ausfuehrungsdatum = workloadExecutionDate().toString(Qt::ISODate);
     a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
     a.LastCode = QStringLiteral("CORE");
     a.LastType = QStringLiteral("FRST");
@@ -145,4 +151,68 @@ SepaAuftrag workloadOrder(const QString &art, const QString &folder, const Payme
     bool ok = false;
     a.Kontrollsumme = locale.toString(double(paymentListCents(rows, &ok, locale)) / 100.0, 'f', 2);
     return a;
+}
+
+ChildRun runChild(const QStringList &arguments, bool quiet)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &a : arguments)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    timespec start {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = 0;
+    ChildRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    timespec stop {};
+    clock_gettime(CLOCK_MONOTONIC, &stop);
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.wall = double(stop.tv_sec - start.tv_sec) + double(stop.tv_nsec - start.tv_nsec) / 1e9;
+    run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+namespace {
+
+bool isTarget2Day(const QDate &d)
+{
+    if (d.dayOfWeek() > 5)
+        return false;
+    if ((d.month() == 1 && d.day() == 1) || (d.month() == 5 && d.day() == 1)
+        || (d.month() == 12 && (d.day() == 25 || d.day() == 26)))
+        return false;
+    // Easter Sunday (Gregorian computus), then Good Friday and Easter Monday.
+    const int y = d.year();
+    const int a = y % 19, b = y / 100, c = y % 100, e = b / 4, f = b % 4, g = (b + 8) / 25, h = (b - g + 1) / 3;
+    const int i = (19 * a + b - e - h + 15) % 30, k = c / 4, l = c % 4, m = (32 + 2 * f + 2 * k - i - l) % 7;
+    const int n = (a + 11 * i + 22 * m) / 451;
+    const QDate easter(y, (i + m - 7 * n + 114) / 31, (i + m - 7 * n + 114) % 31 + 1);
+    return d != easter.addDays(-2) && d != easter.addDays(1);
+}
+
+} // namespace
+
+QDate workloadExecutionDate()
+{
+    QDate d = QDate::currentDate().addDays(21);
+    while (!isTarget2Day(d))
+        d = d.addDays(1);
+    return d;
 }

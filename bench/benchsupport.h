@@ -4,9 +4,11 @@
 #include "sepa/sepawriter.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 // Figures and workload shared by the benchmark programs.
 
@@ -25,6 +27,22 @@ double peakSinceResetMegabytes();
 // "wall M s (MIN-MAX)  cpu C s  peak P MB" of a case's runs: the median wall time with the
 // fastest and slowest run, the mean CPU time per run and the process's peak memory.
 QString runFigures(QList<double> walls, double cpuTotal);
+
+// A program run to its end as a child process, without a shell, measured through wait4:
+// its own wall time, CPU time and peak memory (at least the size of the starting process,
+// which the kernel keeps across exec).
+struct ChildRun
+{
+    bool ok = false;
+    double wall = 0;
+    double cpu = 0;
+    double peakMb = 0;
+};
+ChildRun runChild(const QStringList &arguments, bool quiet = true);
+
+// The workload's execution date, 2 March 2026, lies in the past by now and the program refuses
+// past dates: benchmarks take the first TARGET2 settlement day three weeks from today.
+QDate workloadExecutionDate();
 
 // Row i of the benchmark workload, the same values every time: members of a sports club with
 // umlauts in their names, spread over four banks.
