@@ -120,6 +120,8 @@ class TestRueckgaben : public QObject
         const SepaResult written = SepaDateiSchreiben(a);
         QVERIFY2(written.written(), qPrintable(written.message));
         QCOMPARE(written.sepaIndex, 1);
+        // The end-to-end ids the writer gives archived rows, which the bank's files quote.
+        db.execute(QStringLiteral("UPDATE SEPADetaildaten SET TransactionsID = 'ZX-' || SEPAIndex || '-' || pos"));
         Clock::setFixed(moment().addDays(18)); // 10 March, after the returns
     }
 
