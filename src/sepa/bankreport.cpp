@@ -723,7 +723,10 @@ BankReportRead readBankReportFile(const QString &path)
     // Devices and pipes have no size, and a file may grow while it is read: the limit is
     // counted while reading. An XML document may have the size of one document, a ZIP file
     // that of all its members.
+    // Room for one document is kept at once: growing the buffer step by step would hold two
+    // copies at the end. Pages never written cost no memory.
     QByteArray data;
+    data.reserve(BankReportLimits::maxDocumentBytes);
     char chunk[65536];
     for (;;) {
         const qint64 n = file.read(chunk, sizeof chunk);
