@@ -1071,6 +1071,16 @@ private slots:
                      .exitCode,
                  2);
         QCOMPARE(runCli({QStringLiteral("returns"), QStringLiteral("import")}, home).exitCode, 2);
+
+        // A ZIP file is read although one member is no bank file; that member is named.
+        const QString zip = writeZip(QStringLiteral("auszug.zip"),
+                                     {{QStringLiteral("liesmich.txt"), QByteArray("Kontoauszug\n")},
+                                      {QStringLiteral("camt054_v08_zwei.xml"), readFile(good)}});
+        const CliRun zipped = runCli({QStringLiteral("returns"), QStringLiteral("import"), zip}, home);
+        QCOMPARE(zipped.exitCode, 0);
+        QCOMPARE(zipped.out, zip + QStringLiteral("\tmatched 0\tknown 2\tunmatched 0\n"));
+        QVERIFY2(zipped.err.startsWith(zip + QStringLiteral("/liesmich.txt ist keine Bankdatei")),
+                 qPrintable(zipped.err));
     }
 };
 
