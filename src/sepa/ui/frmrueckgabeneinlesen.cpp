@@ -31,7 +31,7 @@ FrmRueckgabenErgebnis::FrmRueckgabenErgebnis(const QList<SepaRueckgabenImport> &
     : QDialog(parent)
 {
     setObjectName(kForm);
-    setWindowTitle(QStringLiteral("Rückgaben eingelesen"));
+    setWindowTitle(tx("Rückgaben eingelesen", "Returns read"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *hint = new QLabel(tx("Zugeordnete Rückgaben sind gespeichert; nicht zugeordnete, mehrdeutige und von der "
