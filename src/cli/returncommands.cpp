@@ -30,14 +30,22 @@ int importReturns(const QStringList &args, QTextStream &out, QTextStream &err)
             exit = CliFailed;
             continue;
         }
-        // Ambiguous entries were not matched either; their lines tell them apart.
+        // Ambiguous entries were not matched either; their lines tell them apart. Entries the
+        // bank has not booked yet have a count of their own.
         out << cell(file) << "\tmatched " << result.matched << "\tknown " << result.known << "\tunmatched "
-            << result.unmatched + result.ambiguous << '\n';
+            << result.unmatched + result.ambiguous;
+        if (result.nichtGebucht > 0)
+            out << "\tnot booked " << result.nichtGebucht;
+        out << '\n';
         for (const SepaRueckgabeEintrag &entry : result.eintraege) {
             if (entry.status == SepaRueckgabeEintrag::Status::Unmatched
-                || entry.status == SepaRueckgabeEintrag::Status::Ambiguous)
+                || entry.status == SepaRueckgabeEintrag::Status::Ambiguous
+                || entry.status == SepaRueckgabeEintrag::Status::NotBooked)
                 out << "  " << entry.text() << '\n';
         }
+        // Members of a ZIP file that are no bank file are named; the others were read.
+        for (const QString &why : result.nichtGelesen)
+            err << why << '\n';
     }
     return exit;
 }
@@ -85,7 +93,7 @@ void addReturnCommands(QList<CliCommand> &commands)
         QStringLiteral("FILE..."),
         QStringLiteral("reads returned and rejected payments (camt.053, camt.054, pain.002 or a ZIP "
                        "of them) and matches them to the archive: FILE, matched N, known N, "
-                       "unmatched N, then each unmatched or ambiguous entry"),
+                       "unmatched N (and not booked N), then each unmatched, ambiguous or not booked entry"),
         importReturns};
     commands << CliCommand {{QStringLiteral("returns"), QStringLiteral("list")},
                             QStringLiteral("[--from YYYY-MM-DD] [--to YYYY-MM-DD]"),

@@ -67,6 +67,54 @@ int extensionCount(int recordLength)
     return recordLength < 187 ? 0 : (recordLength - 187) / 29;
 }
 
+// DTAUS text is DIN 66003, the German reference version of ISO 646: its code points for
+// "[ \\ ] ~" and "{ | }" are the umlauts and sharp s.
+QString din66003(QString text)
+{
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case '[':
+            c = QChar(0x00C4);
+            break;
+        case '\\':
+            c = QChar(0x00D6);
+            break;
+        case ']':
+            c = QChar(0x00DC);
+            break;
+        case '~':
+            c = QChar(0x00DF);
+            break;
+        case '{':
+            c = QChar(0x00E4);
+            break;
+        case '|':
+            c = QChar(0x00F6);
+            break;
+        case '}':
+            c = QChar(0x00FC);
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+// A numeric field: right-aligned digits, blanks around them allowed; false for anything else.
+bool numericField(const QString &value, qint64 *number)
+{
+    const QString digits = value.trimmed();
+    if (digits.isEmpty()) {
+        *number = 0;
+        return true;
+    }
+    if (!isAsciiDigits(digits) || digits.size() > 18)
+        return false;
+    *number = digits.toLongLong();
+    return true;
+}
+
 qsizetype physicalLength(int extensions)
 {
     if (extensions <= 2)
@@ -123,8 +171,8 @@ SourceReadResult DTAUSLesen(const QByteArray &data, const QString &land, Databas
 
     int recordLength = 0;
     QString error;
-    qint64 gelesenCents = 0;
-    if (!AusgabeC(cSection, cLength, recordLength, land, result.rows, &error, &gelesenCents))
+    DtausSumme gelesen;
+    if (!AusgabeC(cSection, cLength, recordLength, land, result.rows, &error, &gelesen))
         return fail(error);
     if (db) {
         try {
@@ -137,14 +185,21 @@ SourceReadResult DTAUSLesen(const QByteArray &data, const QString &land, Databas
     }
 
     DtausSumme summe;
-    if (!AusgabeE(eRecord, summe))
-        return fail(QStringLiteral("Anzahl oder Summe des E-Satzes ist keine Zahl."));
+    if (!AusgabeE(eRecord, summe, &error))
+        return fail(error);
     result.anzahl = summe.anzahl;
     result.summe = summe.summe;
     result.gesamtbetrag = formatAmountText(summe.summe);
-    // The E record's control figures tell whether records were lost, doubled or misread.
-    if (summe.anzahl != result.rows.size() || summe.cents != gelesenCents) {
-        const KontrollAbweichung abweichung {summe.anzahl, summe.cents, int(result.rows.size()), gelesenCents};
+    // The E record's control figures tell whether records were lost, doubled or misread; the
+    // sums of account numbers and bank codes catch a digit changed in a payee's account.
+    gelesen.anzahl = int(result.rows.size());
+    if (summe.anzahl != gelesen.anzahl || summe.cents != gelesen.cents || summe.konten != gelesen.konten
+        || summe.bankleitzahlen != gelesen.bankleitzahlen) {
+        KontrollAbweichung abweichung {summe.anzahl, summe.cents, gelesen.anzahl, gelesen.cents};
+        abweichung.kontenDatei = summe.konten;
+        abweichung.kontenGelesen = gelesen.konten;
+        abweichung.bankleitzahlenDatei = summe.bankleitzahlen;
+        abweichung.bankleitzahlenGelesen = gelesen.bankleitzahlen;
         result.abweichung = abweichung;
         result.messages << ImportMessage {ImportMeldung::KontrollsummeFalsch, -1, ImportMessage::Icon::Warning,
                                           abweichung.text()};
@@ -163,7 +218,7 @@ HeaderValues AusgabeA(const QString &aRecord, const QString &land, Database *db)
     const QString blz = field(aRecord, 8, 8).trimmed();
     const QString konto = field(aRecord, 61, 10).trimmed();
     header.BLZ = blz;
-    header.Kontoinhaber = field(aRecord, 24, 27).trimmed();
+    header.Kontoinhaber = din66003(field(aRecord, 24, 27).trimmed());
     const QDate created = dateText(field(aRecord, 51, 6).trimmed());
     header.Erstellungsdatum = created.isValid() ? created : Clock::today();
     header.Konto = konto;
@@ -185,7 +240,7 @@ HeaderValues AusgabeA(const QString &aRecord, const QString &land, Database *db)
 }
 
 bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, const QString &land, SourceList &rows,
-              QString *error, qint64 *cents)
+              QString *error, DtausSumme *gelesen)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -194,8 +249,9 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
     };
     const QLocale locale;
     rows.clear();
-    if (cents)
-        *cents = 0;
+    DtausSumme sums;
+    if (gelesen)
+        *gelesen = sums;
     qsizetype start = 0;
     qsizetype remaining = qMin(length, cSection.size());
     int number = 0;
@@ -225,6 +281,17 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
             return fail(
                 QStringLiteral("Der Betrag \"%1\" des C-Satzes %2 ist keine Zahl.").arg(amountField).arg(number));
 
+        qint64 blzNumber = 0;
+        qint64 kontoNumber = 0;
+        if (!numericField(field(record, 14, 8), &blzNumber))
+            return fail(QStringLiteral("Die Bankleitzahl \"%1\" des C-Satzes %2 ist keine Zahl.")
+                            .arg(field(record, 14, 8).trimmed())
+                            .arg(number));
+        if (!numericField(field(record, 22, 10), &kontoNumber))
+            return fail(QStringLiteral("Die Kontonummer \"%1\" des C-Satzes %2 ist keine Zahl.")
+                            .arg(field(record, 22, 10).trimmed())
+                            .arg(number));
+
         SourceRow row;
         row.Mandat = QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
         row.zeile = number;
@@ -232,8 +299,12 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
         row.Konto = field(record, 22, 10);
         const qint64 amount = amountField.toLongLong();
         row.Betrag = locale.toString(double(amount) / 100.0, 'f', 2);
-        if (cents)
-            *cents += amount;
+        sums.cents += amount;
+        sums.bankleitzahlen += blzNumber;
+        sums.konten += kontoNumber;
+        sums.anzahl = number;
+        if (gelesen)
+            *gelesen = sums;
         row.Land = land;
 
         const QString nameField = field(record, 94, 27);
@@ -263,8 +334,8 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
             }
             // Kind 03 (the ordering party's name) and unknown kinds are not used.
         }
-        row.Name = nameContinued ? name : nameField;
-        row.Verwendungszweck = (remittanceContinued ? remittance : remittanceField).left(140);
+        row.Name = din66003(nameContinued ? name : nameField);
+        row.Verwendungszweck = din66003((remittanceContinued ? remittance : remittanceField).left(140));
         rows << row;
 
         start += recordLength;
@@ -273,17 +344,34 @@ bool AusgabeC(const QString &cSection, qsizetype length, int &recordLength, cons
     return true;
 }
 
-bool AusgabeE(const QString &eRecord, DtausSumme &summe)
+bool AusgabeE(const QString &eRecord, DtausSumme &summe, QString *error)
 {
-    const QString count = field(eRecord, 11, 7).trimmed();
-    const QString total = field(eRecord, 65, 53).trimmed();
-    if (!isAsciiDigits(count) || !isAsciiDigits(total))
-        return false;
-    bool ok = false;
-    summe.cents = total.toLongLong(&ok);
-    if (!ok)
-        return false;
-    summe.anzahl = count.toInt();
+    struct Feld
+    {
+        qsizetype from;
+        qsizetype width;
+        const char *name;
+        qint64 *value;
+    };
+    qint64 anzahl = 0;
+    // The DM sum (18-30) is a relic of the currency change and not read.
+    const Feld felder[] = {{11, 7, "Anzahl der C-Sätze", &anzahl},
+                           {31, 17, "Summe der Kontonummern", &summe.konten},
+                           {48, 17, "Summe der Bankleitzahlen", &summe.bankleitzahlen},
+                           {65, 13, "Summe der Euro-Beträge", &summe.cents}};
+    for (const Feld &f : felder) {
+        const QString value = field(eRecord, f.from, f.width).trimmed();
+        if (!isAsciiDigits(value) || !numericField(value, f.value)) {
+            if (error)
+                *error = QStringLiteral("Das Feld \"%1\" des E-Satzes (Stellen %2-%3) ist keine Zahl: \"%4\".")
+                             .arg(QString::fromUtf8(f.name))
+                             .arg(f.from)
+                             .arg(f.from + f.width - 1)
+                             .arg(value);
+            return false;
+        }
+    }
+    summe.anzahl = int(anzahl);
     summe.summe = double(summe.cents) / 100.0;
     return true;
 }

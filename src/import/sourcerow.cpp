@@ -60,12 +60,22 @@ QString KontrollAbweichung::text() const
     auto euro = [](qint64 cents) {
         return formatAmountText(double(cents) / 100.0);
     };
-    return QStringLiteral(
-               "E-Satz: Anzahl %1, Summe %2\nC-Sätze gelesen: Anzahl %3, Summe %4\nDifferenz: Anzahl %5, Summe %6")
-        .arg(anzahlDatei)
-        .arg(euro(centsDatei))
-        .arg(anzahlGelesen)
-        .arg(euro(centsGelesen))
-        .arg(anzahlDatei - anzahlGelesen)
-        .arg(euro(centsDatei - centsGelesen));
+    QString text
+        = QStringLiteral(
+              "E-Satz: Anzahl %1, Summe %2\nC-Sätze gelesen: Anzahl %3, Summe %4\nDifferenz: Anzahl %5, Summe %6")
+              .arg(anzahlDatei)
+              .arg(euro(centsDatei))
+              .arg(anzahlGelesen)
+              .arg(euro(centsGelesen))
+              .arg(anzahlDatei - anzahlGelesen)
+              .arg(euro(centsDatei - centsGelesen));
+    if (kontenDatei != kontenGelesen)
+        text += QStringLiteral("\nSumme der Kontonummern: E-Satz %1, C-Sätze gelesen %2")
+                    .arg(kontenDatei)
+                    .arg(kontenGelesen);
+    if (bankleitzahlenDatei != bankleitzahlenGelesen)
+        text += QStringLiteral("\nSumme der Bankleitzahlen: E-Satz %1, C-Sätze gelesen %2")
+                    .arg(bankleitzahlenDatei)
+                    .arg(bankleitzahlenGelesen);
+    return text;
 }

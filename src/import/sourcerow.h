@@ -83,15 +83,20 @@ struct HeaderValues
     std::optional<QDate> Ausfuehrungsdatum;
 };
 
-// The count and sum a DTAUS E record states against those of the C records read.
+// The control fields a DTAUS E record states against those of the C records read.
 struct KontrollAbweichung
 {
     int anzahlDatei = 0;
     qint64 centsDatei = 0;
     int anzahlGelesen = 0;
     qint64 centsGelesen = 0;
+    qint64 kontenDatei = 0; // sums of the account numbers
+    qint64 kontenGelesen = 0;
+    qint64 bankleitzahlenDatei = 0; // sums of the bank codes
+    qint64 bankleitzahlenGelesen = 0;
 
-    // Both figures and the difference, amounts in the user's number format.
+    // Both figures and the difference, amounts in the user's number format; the sums of
+    // account numbers and bank codes on lines of their own when they differ.
     QString text() const;
 };
 

@@ -85,9 +85,23 @@ qint64 cents(const QString &value)
     return m.captured(1).toLongLong() * 100 + fraction.toLongLong();
 }
 
-qint64 amount(xmlNode *n)
+QString attribute(const xmlNode *n, const char *name)
 {
-    return n ? cents(text(n)) : -1;
+    if (!n)
+        return {};
+    xmlChar *value = xmlGetProp(n, BAD_CAST name);
+    const QString result = QString::fromUtf8(reinterpret_cast<const char *>(value)).trimmed();
+    xmlFree(value);
+    return result;
+}
+
+// An amount element in cents; `currency` receives its Ccy attribute when it is one.
+qint64 amount(xmlNode *n, QString *currency = nullptr)
+{
+    const qint64 value = n ? cents(text(n)) : -1;
+    if (currency && value >= 0)
+        *currency = attribute(n, "Ccy");
+    return value;
 }
 
 // A date element, or a date-time one, or a choice of both (<Dt> / <DtTm>).
@@ -126,6 +140,18 @@ QString reason(xmlNode *holder)
     return code.isEmpty() ? text(rsn, {"Prtry"}) : code;
 }
 
+// The bank's words on a reason: every AddtlInf of the holder, in order.
+QString additionalInfo(xmlNode *holder)
+{
+    QStringList lines;
+    for (xmlNode *n : children(holder, "AddtlInf")) {
+        const QString line = text(n);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char(' '));
+}
+
 QString endToEnd(const QString &value)
 {
     return value.compare(QLatin1String("NOTPROVIDED"), Qt::CaseInsensitive) == 0 ? QString() : value;
@@ -137,10 +163,13 @@ struct EntryFacts
 {
     QString account;
     QString art;
+    QString status;
+    bool booked = true;
     bool returnCode = false; // the bank transaction code or the reversal mark says "return"
     qint64 amount = -1;
+    QString currency;
     qint64 charges = -1;
-    QDate booked;
+    QDate bookingDate;
     QString reference;
 };
 
@@ -181,38 +210,49 @@ BankReportEntry camtTransaction(xmlNode *tx, const EntryFacts &facts, bool only)
 {
     BankReportEntry e;
     e.art = facts.art;
+    e.booked = facts.booked;
+    e.status = facts.status;
     e.account = facts.account;
-    e.returnDate = facts.booked;
+    e.returnDate = facts.bookingDate;
     e.reference = facts.reference;
     if (!tx) {
         e.returnedCents = facts.amount;
         e.chargesCents = facts.charges;
         e.originalCents = facts.amount >= 0 && facts.charges >= 0 ? facts.amount - facts.charges : facts.amount;
+        e.currency = facts.currency;
         return e;
     }
     xmlNode *refs = child(tx, "Refs");
     e.endToEndId = endToEnd(text(refs, {"EndToEndId"}));
     e.mandate = text(refs, {"MndtId"});
+    // The message the returned payment was sent in, when the bank passes it on.
+    e.originalMessageId = text(refs, {"MsgId"});
     const QString txRef = text(refs, {"AcctSvcrRef"});
     if (!txRef.isEmpty())
         e.reference = txRef;
 
     xmlNode *amtDtls = child(tx, "AmtDtls");
-    const qint64 instructed = amount(path(amtDtls, {"InstdAmt", "Amt"}));
-    const qint64 transaction = amount(path(amtDtls, {"TxAmt", "Amt"}));
-    const qint64 own = amount(child(tx, "Amt"));
+    QString instructedCcy, transactionCcy, ownCcy;
+    const qint64 instructed = amount(path(amtDtls, {"InstdAmt", "Amt"}), &instructedCcy);
+    const qint64 transaction = amount(path(amtDtls, {"TxAmt", "Amt"}), &transactionCcy);
+    const qint64 own = amount(child(tx, "Amt"), &ownCcy);
     e.chargesCents = chargesOf(tx);
     if (e.chargesCents < 0 && only)
         e.chargesCents = facts.charges;
     e.returnedCents = own >= 0 ? own : transaction >= 0 ? transaction : only ? facts.amount : -1;
-    if (instructed >= 0)
+    if (instructed >= 0) {
         e.originalCents = instructed;
-    else if (transaction >= 0)
+        e.currency = instructedCcy;
+    } else if (transaction >= 0) {
         e.originalCents = transaction;
-    else if (own >= 0)
+        e.currency = transactionCcy;
+    } else if (own >= 0) {
         e.originalCents = own;
-    else if (only && facts.amount >= 0)
+        e.currency = ownCcy;
+    } else if (only && facts.amount >= 0) {
         e.originalCents = facts.charges >= 0 ? facts.amount - facts.charges : facts.amount;
+        e.currency = facts.currency;
+    }
 
     // The counterparty is the debtor of a returned direct debit, the creditor of a transfer.
     xmlNode *parties = child(tx, "RltdPties");
@@ -222,24 +262,29 @@ BankReportEntry camtTransaction(xmlNode *tx, const EntryFacts &facts, bool only)
     if (e.account.isEmpty())
         e.account = iban(text(parties, {transfer ? "DbtrAcct" : "CdtrAcct", "Id", "IBAN"}));
     e.originalDate = date(path(tx, {"RltdDts", "IntrBkSttlmDt"}));
-    e.reason = reason(child(tx, "RtrInf"));
+    xmlNode *rtrInf = child(tx, "RtrInf");
+    e.reason = reason(rtrInf);
+    e.additionalInfo = additionalInfo(rtrInf);
     return e;
 }
 
 void readCamtEntry(xmlNode *ntry, const QString &account, const QDate &created, QList<BankReportEntry> *out)
 {
-    const QString status = text(child(ntry, "Sts"));
-    if (status == QLatin1String("PDNG") || status == QLatin1String("INFO") || status == QLatin1String("FUTR"))
-        return;
+    // <Sts>BOOK</Sts> in older versions, <Sts><Cd>BOOK</Cd></Sts> in newer ones. Entries the
+    // bank has not booked yet are read too, so that the user learns of them, but they return
+    // nothing yet.
     EntryFacts facts;
+    facts.status = text(child(ntry, "Sts"));
+    facts.booked = facts.status != QLatin1String("PDNG") && facts.status != QLatin1String("INFO")
+        && facts.status != QLatin1String("FUTR");
     facts.account = account;
-    facts.amount = amount(child(ntry, "Amt"));
+    facts.amount = amount(child(ntry, "Amt"), &facts.currency);
     facts.charges = chargesOf(ntry);
-    facts.booked = date(child(ntry, "BookgDt"));
-    if (!facts.booked.isValid())
-        facts.booked = date(child(ntry, "ValDt"));
-    if (!facts.booked.isValid())
-        facts.booked = created;
+    facts.bookingDate = date(child(ntry, "BookgDt"));
+    if (!facts.bookingDate.isValid())
+        facts.bookingDate = date(child(ntry, "ValDt"));
+    if (!facts.bookingDate.isValid())
+        facts.bookingDate = created;
     facts.reference = text(child(ntry, "AcctSvcrRef"));
 
     xmlNode *fmly = path(ntry, {"BkTxCd", "Domn", "Fmly"});
@@ -295,25 +340,52 @@ void readPain002(xmlNode *message, BankReport *report)
         art = QStringLiteral("DD");
     else if (messageName.startsWith(QLatin1String("pain.001")))
         art = QStringLiteral("TRF");
+    bool countGiven = false;
+    const int count = text(group, {"OrgnlNbOfTxs"}).toInt(&countGiven);
+    const qint64 sum = amount(child(group, "OrgnlCtrlSum"));
     const auto base = [&](BankReportEntry::Scope scope) {
         BankReportEntry e;
         e.scope = scope;
+        e.statusReport = true;
         e.art = art;
         e.originalMessageId = messageId;
+        e.originalCount = countGiven ? count : -1;
+        e.originalSumCents = sum;
         e.returnDate = report->created;
         return e;
     };
+    // A rejection takes the reason of the nearest level that gives one: the transaction, its
+    // payment block, the whole file.
+    struct Grund
+    {
+        QString code;
+        QString info;
+    };
+    const auto reasonOf = [](xmlNode *holder, const Grund &outer) {
+        Grund own;
+        for (xmlNode *info : children(holder, "StsRsnInf")) {
+            own.code = reason(info);
+            own.info = additionalInfo(info);
+            if (!own.code.isEmpty() || !own.info.isEmpty())
+                break;
+        }
+        return own.code.isEmpty() && own.info.isEmpty() ? outer : own;
+    };
+    const Grund groupReason = reasonOf(group, Grund());
     if (text(group, {"GrpSts"}) == QLatin1String("RJCT")) {
         BankReportEntry e = base(BankReportEntry::Scope::File);
-        e.reason = reason(child(group, "StsRsnInf"));
+        e.reason = groupReason.code;
+        e.additionalInfo = groupReason.info;
         report->entries << e;
     }
     for (xmlNode *block : children(message, "OrgnlPmtInfAndSts")) {
         const QString blockId = text(block, {"OrgnlPmtInfId"});
+        const Grund blockReason = reasonOf(block, groupReason);
         if (text(block, {"PmtInfSts"}) == QLatin1String("RJCT")) {
             BankReportEntry e = base(BankReportEntry::Scope::PaymentBlock);
             e.originalPaymentInfoId = blockId;
-            e.reason = reason(child(block, "StsRsnInf"));
+            e.reason = blockReason.code;
+            e.additionalInfo = blockReason.info;
             report->entries << e;
         }
         for (xmlNode *tx : children(block, "TxInfAndSts")) {
@@ -322,10 +394,12 @@ void readPain002(xmlNode *message, BankReport *report)
             BankReportEntry e = base(BankReportEntry::Scope::Transaction);
             e.originalPaymentInfoId = blockId;
             e.endToEndId = endToEnd(text(tx, {"OrgnlEndToEndId"}));
-            e.reason = reason(child(tx, "StsRsnInf"));
+            const Grund txReason = reasonOf(tx, blockReason);
+            e.reason = txReason.code;
+            e.additionalInfo = txReason.info;
             e.reference = text(tx, {"StsId"});
             xmlNode *ref = child(tx, "OrgnlTxRef");
-            e.originalCents = amount(path(ref, {"Amt", "InstdAmt"}));
+            e.originalCents = amount(path(ref, {"Amt", "InstdAmt"}), &e.currency);
             e.returnedCents = e.originalCents;
             e.mandate = text(ref, {"MndtRltdInf", "MndtId"});
             e.originalDate = date(child(ref, "ReqdColltnDt"));
@@ -351,16 +425,25 @@ struct CtxtFree
     void operator()(xmlParserCtxt *ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024));
+}
+
+QString tooLargeText(const QString &source, qint64 limit)
+{
+    return sepaTx("%1 ist größer als %2 MB und wird nicht gelesen.", "%1 is larger than %2 MB and is not read.")
+        .arg(source, megabytes(limit));
+}
+
 bool readDocument(const QByteArray &data, const QString &source, BankReport *report, QString *error)
 {
     if (data.size() > BankReportLimits::maxDocumentBytes) {
-        *error = sepaTx("%1 ist größer als %2 MB und wird nicht gelesen.", "%1 is larger than %2 MB and is not read.")
-                     .arg(source)
-                     .arg(BankReportLimits::maxDocumentBytes / (1024 * 1024));
+        *error = tooLargeText(source, BankReportLimits::maxDocumentBytes);
         return false;
     }
-    const QString notReport = sepaTx("%1 ist keine Bankdatei (camt.053, camt.054, pain.002 oder ZIP): %2",
-                                     "%1 is not a bank file (camt.053, camt.054, pain.002 or ZIP): %2");
+    const QString notReport = sepaTx("%1 ist keine Bankdatei (camt.052, camt.053, camt.054, pain.002 oder ZIP): %2",
+                                     "%1 is not a bank file (camt.052, camt.053, camt.054, pain.002 or ZIP): %2");
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         *error = notReport.arg(source, QStringLiteral("libxml2"));
@@ -384,25 +467,46 @@ bool readDocument(const QByteArray &data, const QString &source, BankReport *rep
                      .arg(source);
         return false;
     }
+    // Names are compared by their local part and the namespace by its address, so a document
+    // that binds the namespace to a prefix (<ns:Document xmlns:ns="…">) reads the same.
     xmlNode *root = xmlDocGetRootElement(doc.get());
     const QString ns = root && root->ns && root->ns->href
         ? QString::fromUtf8(reinterpret_cast<const char *>(root->ns->href))
         : QString();
-    const QString type = ns.startsWith(kNamespacePrefix) ? ns.mid(kNamespacePrefix.size()) : QString();
-    if (!isElement(root, "Document") || type.isEmpty()) {
-        *error = notReport.arg(source, sepaTx("kein ISO-20022-Dokument", "no ISO 20022 document"));
+    const QString rootName = root ? QString::fromUtf8(reinterpret_cast<const char *>(root->name)) : QString();
+    if (!ns.startsWith(kNamespacePrefix)) {
+        QString why;
+        if (ns.isEmpty())
+            why = sepaTx("kein ISO-20022-Dokument (das Element %1 hat keinen Namensraum)",
+                         "no ISO 20022 document (the element %1 has no namespace)")
+                      .arg(rootName);
+        else
+            why = sepaTx("ein Dokument eines anderen Standards (Namensraum %1), kein ISO-20022-Dokument",
+                         "a document of another standard (namespace %1), no ISO 20022 document")
+                      .arg(ns);
+        *error = notReport.arg(source, why);
+        return false;
+    }
+    const QString type = ns.mid(kNamespacePrefix.size());
+    if (!isElement(root, "Document")) {
+        *error = notReport.arg(
+            source,
+            sepaTx("das Wurzelelement ist %1 statt Document", "the root element is %1, not Document").arg(rootName));
         return false;
     }
     if (!bankReportTypes().contains(type)) {
-        *error = sepaTx("%1: Die Nachricht %2 wird nicht gelesen; lesbar sind %3.",
-                        "%1: the message %2 is not read; readable are %3.")
-                     .arg(source, type, bankReportTypes().join(QStringLiteral(", ")));
+        *error = sepaTx("%1: Die Nachricht %2 wird nicht gelesen; lesbar sind camt.052, camt.053 und camt.054 in den "
+                        "Versionen .001.02 bis .001.08 und pain.002 in den Versionen .001.03 bis .001.12.",
+                        "%1: the message %2 is not read; readable are camt.052, camt.053 and camt.054 in versions "
+                        ".001.02 to .001.08 and pain.002 in versions .001.03 to .001.12.")
+                     .arg(source, type);
         return false;
     }
     report->source = source;
     report->messageType = type;
     const char *messageElement = type.startsWith(QLatin1String("camt.054")) ? "BkToCstmrDbtCdtNtfctn"
         : type.startsWith(QLatin1String("camt.053"))                        ? "BkToCstmrStmt"
+        : type.startsWith(QLatin1String("camt.052"))                        ? "BkToCstmrAcctRpt"
                                                                             : "CstmrPmtStsRpt";
     xmlNode *message = child(root, messageElement);
     if (!message) {
@@ -417,6 +521,8 @@ bool readDocument(const QByteArray &data, const QString &source, BankReport *rep
         readCamt(message, "Ntfctn", report);
     else if (type.startsWith(QLatin1String("camt.053")))
         readCamt(message, "Stmt", report);
+    else if (type.startsWith(QLatin1String("camt.052")))
+        readCamt(message, "Rpt", report);
     else
         readPain002(message, report);
     return true;
@@ -436,7 +542,10 @@ struct ZipFileClose
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 
-bool readZip(const QByteArray &data, const QString &source, QList<BankReport> *reports, QString *error)
+// Each member is read on its own; one that is no bank file, or too large, is named in
+// `skipped` and the others are still read.
+bool readZip(const QByteArray &data, const QString &source, QList<BankReport> *reports, QStringList *skipped,
+             QString *error)
 {
     zip_error_t zerror;
     zip_error_init(&zerror);
@@ -459,58 +568,77 @@ bool readZip(const QByteArray &data, const QString &source, QList<BankReport> *r
                      .arg(BankReportLimits::maxMembers);
         return false;
     }
-    const QString tooLarge = sepaTx("Die ZIP-Datei %1 wird nicht gelesen: %2 wäre ausgepackt größer als %3 MB.",
-                                    "The ZIP file %1 is not read: %2 would unpack to more than %3 MB.");
+    const QString cannotUnpack = sepaTx("%1 kann nicht ausgepackt werden: %2", "%1 cannot be unpacked: %2");
     qint64 total = 0;
+    bool totalReached = false;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *rawName = zip_get_name(archive.get(), zip_uint64_t(i), 0);
         const QString name = rawName ? QString::fromUtf8(rawName) : QString::number(i + 1);
         if (name.endsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("__MACOSX/")))
             continue;
         const QString member = source + QLatin1Char('/') + name;
+        if (totalReached) {
+            *skipped << sepaTx("%1 wird nicht gelesen: Der Inhalt der ZIP-Datei ist ausgepackt größer als %2 MB.",
+                               "%1 is not read: the content of the ZIP file unpacks to more than %2 MB.")
+                            .arg(member, megabytes(BankReportLimits::maxTotalBytes));
+            continue;
+        }
+        // A member whose directory entry already says it is too large is not unpacked at all;
+        // the entry may lie the other way, so what is unpacked is counted as it comes.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+            && stat.size > zip_uint64_t(BankReportLimits::maxDocumentBytes)) {
+            *skipped << tooLargeText(member, BankReportLimits::maxDocumentBytes);
+            continue;
+        }
         std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
         if (!file) {
-            *error = sepaTx("%1 kann nicht ausgepackt werden: %2", "%1 cannot be unpacked: %2")
-                         .arg(member, QString::fromUtf8(zip_strerror(archive.get())));
-            return false;
+            *skipped << cannotUnpack.arg(member, QString::fromUtf8(zip_strerror(archive.get())));
+            continue;
         }
-        // The sizes in the ZIP directory may lie; what is unpacked is counted as it comes.
         QByteArray bytes;
+        QString why;
         char chunk[65536];
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
             if (n < 0) {
-                *error = sepaTx("%1 kann nicht ausgepackt werden: %2", "%1 cannot be unpacked: %2")
-                             .arg(member, QString::fromUtf8(zip_file_strerror(file.get())));
-                return false;
+                why = cannotUnpack.arg(member, QString::fromUtf8(zip_file_strerror(file.get())));
+                break;
             }
             if (n == 0)
                 break;
             total += n;
             if (bytes.size() + n > BankReportLimits::maxDocumentBytes) {
-                *error = tooLarge.arg(source, name).arg(BankReportLimits::maxDocumentBytes / (1024 * 1024));
-                return false;
+                why = tooLargeText(member, BankReportLimits::maxDocumentBytes);
+                break;
             }
             if (total > BankReportLimits::maxTotalBytes) {
-                *error = tooLarge.arg(source, sepaTx("der Inhalt", "its content"))
-                             .arg(BankReportLimits::maxTotalBytes / (1024 * 1024));
-                return false;
+                totalReached = true;
+                why = sepaTx("%1 wird nicht gelesen: Der Inhalt der ZIP-Datei ist ausgepackt größer als %2 MB.",
+                             "%1 is not read: the content of the ZIP file unpacks to more than %2 MB.")
+                          .arg(member, megabytes(BankReportLimits::maxTotalBytes));
+                break;
             }
             bytes.append(chunk, qsizetype(n));
         }
-        if (isZip(bytes)) {
-            *error = sepaTx("%1 ist eine ZIP-Datei in einer ZIP-Datei; sie wird nicht gelesen.",
-                            "%1 is a ZIP file inside a ZIP file; it is not read.")
-                         .arg(member);
-            return false;
-        }
+        if (why.isEmpty() && isZip(bytes))
+            why = sepaTx("%1 ist eine ZIP-Datei in einer ZIP-Datei; sie wird nicht gelesen.",
+                         "%1 is a ZIP file inside a ZIP file; it is not read.")
+                      .arg(member);
         BankReport report;
-        if (!readDocument(bytes, member, &report, error))
-            return false;
-        *reports << report;
+        if (why.isEmpty() && readDocument(bytes, member, &report, &why))
+            *reports << report;
+        else
+            *skipped << why;
     }
     if (reports->isEmpty()) {
-        *error = sepaTx("Die ZIP-Datei %1 enthält keine Bankdatei.", "The ZIP file %1 holds no bank file.").arg(source);
+        *error = sepaTx("Die ZIP-Datei %1 enthält keine lesbare Bankdatei.",
+                        "The ZIP file %1 holds no readable bank file.")
+                     .arg(source);
+        for (const QString &why : std::as_const(*skipped))
+            *error += QLatin1Char('\n') + why;
+        skipped->clear();
         return false;
     }
     return true;
@@ -538,19 +666,31 @@ QString BankReportEntry::describe() const
     add("Mandat", "mandate", mandate);
     add("Name", "name", counterpartyName);
     add("IBAN", "IBAN", counterpartyIban);
-    add("Betrag", "amount", money(originalCents >= 0 ? originalCents : returnedCents));
+    const qint64 shown = originalCents >= 0 ? originalCents : returnedCents;
+    add("Betrag", "amount",
+        shown >= 0 && !currency.isEmpty() ? money(shown) + QLatin1Char(' ') + currency : money(shown));
     add("Konto", "account", account);
     add("Datum", "date", returnDate.isValid() ? returnDate.toString(Qt::ISODate) : QString());
     add("Grund", "reason", reason);
+    add("Zusatzinfo", "additional information", additionalInfo);
     add("Referenz", "reference", reference);
+    if (!booked)
+        add("Status", "status", status);
     return parts.join(QStringLiteral(", "));
 }
 
 const QStringList &bankReportTypes()
 {
-    static const QStringList types {QStringLiteral("camt.053.001.02"), QStringLiteral("camt.053.001.08"),
-                                    QStringLiteral("camt.054.001.02"), QStringLiteral("camt.054.001.08"),
-                                    QStringLiteral("pain.002.001.03"), QStringLiteral("pain.002.001.10")};
+    static const QStringList types = [] {
+        QStringList list;
+        for (const char *camt : {"camt.052", "camt.053", "camt.054"}) {
+            for (int version = 2; version <= 8; ++version)
+                list << QStringLiteral("%1.001.%2").arg(QLatin1String(camt)).arg(version, 2, 10, QLatin1Char('0'));
+        }
+        for (int version = 3; version <= 12; ++version)
+            list << QStringLiteral("pain.002.001.%1").arg(version, 2, 10, QLatin1Char('0'));
+        return list;
+    }();
     return types;
 }
 
@@ -558,7 +698,9 @@ BankReportRead readBankReportData(const QByteArray &data, const QString &source)
 {
     BankReportRead result;
     if (isZip(data)) {
-        if (!readZip(data, source, &result.reports, &result.error))
+        if (data.size() > BankReportLimits::maxTotalBytes)
+            result.error = tooLargeText(source, BankReportLimits::maxTotalBytes);
+        else if (!readZip(data, source, &result.reports, &result.skipped, &result.error))
             result.reports.clear();
         return result;
     }
@@ -578,12 +720,32 @@ BankReportRead readBankReportFile(const QString &path)
                            .arg(path, info.isDir() ? sepaTx("ein Ordner", "a folder") : file.errorString());
         return result;
     }
-    if (file.size() > BankReportLimits::maxTotalBytes) {
-        result.error
-            = sepaTx("%1 ist größer als %2 MB und wird nicht gelesen.", "%1 is larger than %2 MB and is not read.")
-                  .arg(path)
-                  .arg(BankReportLimits::maxTotalBytes / (1024 * 1024));
-        return result;
+    // Devices and pipes have no size, and a file may grow while it is read: the limit is
+    // counted while reading. An XML document may have the size of one document, a ZIP file
+    // that of all its members.
+    // Room for one document is kept at once: growing the buffer step by step would hold two
+    // copies at the end. Pages never written cost no memory.
+    QByteArray data;
+    data.reserve(BankReportLimits::maxDocumentBytes);
+    char chunk[65536];
+    for (;;) {
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0) {
+            result.error = sepaTx("Die Datei %1 kann nicht gelesen werden: %2", "The file %1 cannot be read: %2")
+                               .arg(path, file.errorString());
+            return result;
+        }
+        if (n == 0)
+            break;
+        const qint64 limit = isZip(data.isEmpty() ? QByteArray(chunk, qsizetype(n)) : data)
+            ? BankReportLimits::maxTotalBytes
+            : BankReportLimits::maxDocumentBytes;
+        if (data.size() + n > limit) {
+            result.error = tooLargeText(path, limit);
+            return result;
+        }
+        data.append(chunk, qsizetype(n));
     }
-    return readBankReportData(file.readAll(), path);
+    file.close();
+    return readBankReportData(data, path);
 }

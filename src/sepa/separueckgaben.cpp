@@ -7,12 +7,14 @@
 #include "sepa/sepalanguage.h"
 #include "sepa/sepawriter.h"
 
-#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -27,6 +29,7 @@ struct Kandidat
     qint64 cents = 0;
     QDate ausfuehrung;
     QString kontoIban; // the client's account of the file
+    QString nachrichtenId; // the file's message identifier
 };
 
 QString ibanForm(const QString &value)
@@ -47,7 +50,7 @@ QDate storedDate(const QVariant &value)
 }
 
 const char kKandidatSql[] = "SELECT d.SEPAIndex, d.pos, d.Mandat, d.IBAN, d.TransactionsID, d.Betrag, "
-                            "k.Ausfuehrungsdatum, k.IBAN AS KontoIBAN FROM SEPADetaildaten d "
+                            "k.Ausfuehrungsdatum, k.IBAN AS KontoIBAN, k.NachrichtenID FROM SEPADetaildaten d "
                             "INNER JOIN SEPAKoepfe k ON k.SEPAIndex = d.SEPAIndex WHERE ";
 
 QList<Kandidat> kandidaten(Database &db, const QStringList &conditions, const QVariantMap &params)
@@ -66,33 +69,77 @@ QList<Kandidat> kandidaten(Database &db, const QStringList &conditions, const QV
         k.cents = toCents(q.value(5));
         k.ausfuehrung = storedDate(q.value(6));
         k.kontoIban = q.value(7).toString();
+        k.nachrichtenId = q.value(8).toString();
         list << k;
     }
     return list;
 }
 
-// Whether an archived transaction agrees with everything the entry carries.
-bool passt(const Kandidat &k, const BankReportEntry &e)
+QString euroText(qint64 cents)
+{
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString dayText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Why an archived transaction does not agree with what the entry carries; empty when it does.
+QString abweichung(const Kandidat &k, const BankReportEntry &e)
 {
     if (!e.mandate.isEmpty() && sepaMandatFormat(k.mandat) != sepaMandatFormat(e.mandate))
-        return false;
+        return sepaTx("Mandatsreferenz weicht ab (Archiv %1)", "mandate reference differs (archive %1)").arg(k.mandat);
     if (!e.endToEndId.isEmpty() && k.transactionsId != e.endToEndId)
-        return false;
+        return sepaTx("End-to-End-ID weicht ab (Archiv %1)", "end-to-end id differs (archive %1)")
+            .arg(k.transactionsId);
     if (!e.account.isEmpty() && ibanForm(k.kontoIban) != e.account)
-        return false;
+        return sepaTx("anderes Konto des Auftraggebers (Archiv %1)", "another account of the client (archive %1)")
+            .arg(k.kontoIban);
     if (!e.counterpartyIban.isEmpty() && ibanForm(k.iban) != e.counterpartyIban)
-        return false;
+        return sepaTx("IBAN weicht ab (Archiv %1)", "IBAN differs (archive %1)").arg(k.iban);
+    if (e.originalCents >= 0 && !e.currency.isEmpty() && e.currency != QLatin1String("EUR"))
+        return sepaTx("Betrag in %1; das Archiv führt Euro", "amount in %1; the archive holds euro").arg(e.currency);
     if (e.originalCents >= 0 && k.cents != e.originalCents)
-        return false;
+        return sepaTx("Betrag weicht ab (Archiv %1)", "amount differs (archive %1)").arg(euroText(k.cents));
     // A payment is returned after it was collected, never before.
     if (k.ausfuehrung.isValid()) {
         if (e.returnDate.isValid() && k.ausfuehrung > e.returnDate)
-            return false;
+            return sepaTx("Rückgabedatum liegt vor dem Einzugsdatum (%1)",
+                          "the return is dated before the collection date (%1)")
+                .arg(dayText(k.ausfuehrung));
         if (e.originalDate.isValid() && k.ausfuehrung > e.originalDate)
-            return false;
+            return sepaTx("die Bank nennt ein Ausführungsdatum vor dem des Archivs (%1)",
+                          "the bank names an execution date before the archived one (%1)")
+                .arg(dayText(k.ausfuehrung));
     }
-    return true;
+    return {};
 }
+
+// Archived rows by the end-to-end id the writer gives each of them: "ZX-" + archive key
+// + "-" + position, both decimal.
+std::optional<QPair<qint32, int>> eigeneEndToEndId(const QString &id)
+{
+    static const QRegularExpression form(QStringLiteral("^ZX-(\\d{1,10})-(\\d{1,6})$"));
+    const QRegularExpressionMatch m = form.match(id);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 index = m.captured(1).toLongLong(&ok);
+    if (!ok || index <= 0 || index > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qMakePair(qint32(index), m.captured(2).toInt());
+}
+
+// An archived file a status report may answer.
+struct Datei
+{
+    qint32 sepaIndex = 0;
+    QString referenz; // the payment block's identifier as typed
+    QString nachrichtenId;
+    int anzahl = 0;
+    qint64 cents = 0;
+};
 
 class Abgleich
 {
@@ -105,17 +152,17 @@ public:
 
     void report(const BankReport &report)
     {
-        // Rows that a status report rejects one by one keep their own reason, also when the
-        // report rejects their whole file or block as well.
-        QHash<QString, QSet<QString>> einzeln;
-        for (const BankReportEntry &e : report.entries) {
-            if (e.scope == BankReportEntry::Scope::Transaction && !e.originalMessageId.isEmpty())
-                einzeln[e.originalMessageId].insert(e.endToEndId);
-        }
-        for (const BankReportEntry &e : report.entries) {
+        // The nearest level decides: rows a status report rejects one by one keep their own
+        // reason, a rejected block's rows the block's, and the whole file's reason reaches
+        // only the rows left.
+        QList<BankReportEntry> entries = report.entries;
+        std::stable_sort(entries.begin(), entries.end(), [](const BankReportEntry &a, const BankReportEntry &b) {
+            return int(a.scope) < int(b.scope);
+        });
+        for (const BankReportEntry &e : std::as_const(entries)) {
             if (e.scope != BankReportEntry::Scope::Transaction)
-                ganzeDatei(report, e, einzeln.value(e.originalMessageId));
-            else if (!e.originalMessageId.isEmpty())
+                ganzeDatei(report, e);
+            else if (e.statusReport)
                 statusTransaktion(report, e);
             else
                 buchung(report, e);
@@ -125,21 +172,72 @@ public:
 private:
     Database &m_db;
     SepaRueckgabenImport &m_result;
+    QSet<QPair<qint32, int>> m_erledigt; // rows stored or found stored in this import
 
     void eintrag(const BankReport &report, const BankReportEntry &e, SepaRueckgabeEintrag::Status status,
-                 const QList<Kandidat> &fits = {})
+                 const QString &grund, const QList<QPair<qint32, int>> &candidates = {})
     {
         SepaRueckgabeEintrag x;
         x.status = status;
         x.entry = e;
         x.source = report.source;
-        for (const Kandidat &k : fits)
-            x.candidates << qMakePair(k.sepaIndex, k.pos);
+        x.grund = grund;
+        x.candidates = candidates;
         if (status == SepaRueckgabeEintrag::Status::Unmatched)
             ++m_result.unmatched;
+        else if (status == SepaRueckgabeEintrag::Status::NotBooked)
+            ++m_result.nichtGebucht;
         else
             ++m_result.ambiguous;
         m_result.eintraege << x;
+    }
+
+    static QList<QPair<qint32, int>> rows(const QList<Kandidat> &list)
+    {
+        QList<QPair<qint32, int>> pairs;
+        for (const Kandidat &k : list)
+            pairs << qMakePair(k.sepaIndex, k.pos);
+        return pairs;
+    }
+
+    static QDate datumDer(const BankReport &report, const BankReportEntry &e)
+    {
+        QDate datum = e.returnDate.isValid() ? e.returnDate : report.created;
+        return datum.isValid() ? datum : Clock::today();
+    }
+
+    // The return stored for a row, if any: its date, reason and reference.
+    struct Gespeichert
+    {
+        QDate datum;
+        QString grund;
+        QString referenz;
+    };
+    std::optional<Gespeichert> gespeichert(const Kandidat &k)
+    {
+        QSqlQuery q = m_db.exec(
+            QStringLiteral("SELECT Datum, Grund, Referenz FROM SEPARueckgaben WHERE SEPAIndex = :idx AND pos = :pos"),
+            {{QStringLiteral("idx"), k.sepaIndex}, {QStringLiteral("pos"), k.pos}});
+        if (!q.next())
+            return std::nullopt;
+        return Gespeichert {storedDate(q.value(0)), q.value(1).toString(), q.value(2).toString()};
+    }
+
+    // A row whose payment came back before cannot come back later by another return: the
+    // debit was collected once, and what is collected again is a row of a new file. A return
+    // stored with the entry's date or reference is this entry again (the same booking read
+    // twice, or from a notification and then a statement).
+    QString schonZurueck(const BankReport &report, const BankReportEntry &e, const Kandidat &k)
+    {
+        const std::optional<Gespeichert> stored = gespeichert(k);
+        if (!stored || !stored->datum.isValid() || stored->datum >= datumDer(report, e))
+            return {};
+        if (!e.reference.isEmpty() && stored->referenz == e.reference.left(255))
+            return {};
+        return sepaTx("Archivsatz %1/%2 wurde schon am %3 zurückgegeben", "archived row %1/%2 was returned on %3")
+            .arg(k.sepaIndex)
+            .arg(k.pos)
+            .arg(dayText(stored->datum));
     }
 
     void speichern(const BankReport &report, const BankReportEntry &e, const Kandidat &k)
@@ -150,18 +248,16 @@ private:
         x.sepaIndex = k.sepaIndex;
         x.pos = k.pos;
         const QVariantMap key {{QStringLiteral("idx"), k.sepaIndex}, {QStringLiteral("pos"), k.pos}};
+        m_erledigt.insert(qMakePair(k.sepaIndex, k.pos));
         if (m_db.scalar(QStringLiteral("SELECT ID FROM SEPARueckgaben WHERE SEPAIndex = :idx AND pos = :pos"), key)
                 .isValid()) {
             x.status = SepaRueckgabeEintrag::Status::Known;
             ++m_result.known;
         } else {
-            QDate datum = e.returnDate.isValid() ? e.returnDate : report.created;
-            if (!datum.isValid())
-                datum = Clock::today();
             const qint64 betrag = e.returnedCents >= 0 ? e.returnedCents : k.cents;
             QVariantMap values = key;
             values.insert(QStringLiteral("grund"), e.reason.left(35));
-            values.insert(QStringLiteral("datum"), datum);
+            values.insert(QStringLiteral("datum"), datumDer(report, e));
             values.insert(QStringLiteral("betrag"), double(betrag) / 100.0);
             values.insert(QStringLiteral("gebuehren"),
                           e.chargesCents >= 0 ? QVariant(double(e.chargesCents) / 100.0) : QVariant());
@@ -182,51 +278,140 @@ private:
         m_result.eintraege << x;
     }
 
-    // `probe` is what the rows are compared with; the entry itself is what gets stored or listed.
+    // `probe` is what the rows are compared with; the entry itself is what gets stored or
+    // listed. `keine` says why when no archived row was found at all.
     void entscheiden(const BankReport &report, const BankReportEntry &e, const QList<Kandidat> &all,
-                     const BankReportEntry &probe)
+                     const BankReportEntry &probe, const QString &keine)
     {
         QList<Kandidat> fits;
+        QStringList why;
         for (const Kandidat &k : all) {
-            if (passt(k, probe))
+            QString reason = abweichung(k, probe);
+            if (reason.isEmpty() && e.booked)
+                reason = schonZurueck(report, e, k);
+            if (reason.isEmpty())
                 fits << k;
+            else if (all.size() == 1)
+                why << reason;
+            else
+                why << QStringLiteral("%1/%2: %3").arg(k.sepaIndex).arg(k.pos).arg(reason);
         }
-        if (fits.isEmpty())
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched);
+        if (!e.booked) {
+            // Not booked yet: said, and the rows it would concern shown, but nothing stored.
+            eintrag(report, e, SepaRueckgabeEintrag::Status::NotBooked,
+                    sepaTx("die Bank hat den Eintrag noch nicht gebucht (Status %1)",
+                           "the bank has not booked the entry yet (status %1)")
+                        .arg(e.status),
+                    rows(fits));
+            return;
+        }
+        if (all.isEmpty())
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched, keine);
+        else if (fits.isEmpty())
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched, why.join(QStringLiteral("; ")));
         else if (fits.size() > 1)
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Ambiguous, fits);
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Ambiguous,
+                    sepaTx("%1 Archivsätze passen", "%1 archived rows fit").arg(fits.size()), rows(fits));
         else
             speichern(report, e, fits.first());
     }
 
-    // The archived file a status report answers, by the message identifier it was written with.
-    std::optional<QPair<qint32, QString>> datei(const QString &nachrichtenId)
+    // The archived files a status report answers, by the message identifier they were written
+    // with. Where older versions gave two files one identifier, the number of transactions and
+    // the control sum the report quotes tell them apart.
+    QList<Datei> dateien(const BankReportEntry &e, QString *why)
     {
-        QSqlQuery q = m_db.exec(
-            QStringLiteral("SELECT SEPAIndex, ReferenzID FROM SEPAKoepfe WHERE NachrichtenID = :id ORDER BY SEPAIndex"),
-            {{QStringLiteral("id"), nachrichtenId}});
-        if (!q.next())
-            return std::nullopt;
-        return qMakePair(q.value(0).toInt(), q.value(1).toString());
+        QList<Datei> list;
+        if (e.originalMessageId.isEmpty()) {
+            *why = sepaTx("der Statusbericht nennt keine Nachrichten-ID", "the status report names no message id");
+            return list;
+        }
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT SEPAIndex, ReferenzID, AnzahlDatensaetze, Kontrollsumme, "
+                                               "NachrichtenID FROM SEPAKoepfe WHERE NachrichtenID = :id "
+                                               "ORDER BY SEPAIndex"),
+                                {{QStringLiteral("id"), e.originalMessageId}});
+        while (q.next())
+            list << Datei {q.value(0).toInt(), q.value(1).toString(), q.value(4).toString(), q.value(2).toInt(),
+                           toCents(q.value(3))};
+        if (list.isEmpty()) {
+            *why = sepaTx("keine archivierte Datei mit der Nachrichten-ID %1", "no archived file with message id %1")
+                       .arg(e.originalMessageId);
+            return list;
+        }
+        if (list.size() > 1) {
+            QList<Datei> same;
+            for (const Datei &d : std::as_const(list)) {
+                if ((e.originalCount < 0 || d.anzahl == e.originalCount)
+                    && (e.originalSumCents < 0 || d.cents == e.originalSumCents))
+                    same << d;
+            }
+            if (same.isEmpty())
+                *why = sepaTx("%1 archivierte Dateien tragen die Nachrichten-ID %2, keine mit %3 Zahlungen und der "
+                              "Summe %4",
+                              "%1 archived files carry message id %2, none with %3 payments and the sum %4")
+                           .arg(list.size())
+                           .arg(e.originalMessageId)
+                           .arg(e.originalCount)
+                           .arg(e.originalSumCents >= 0 ? euroText(e.originalSumCents) : QStringLiteral("-"));
+            list = same;
+        }
+        return list;
     }
 
-    void ganzeDatei(const BankReport &report, const BankReportEntry &e, const QSet<QString> &einzeln)
+    static QList<QPair<qint32, int>> dateiPaare(const QList<Datei> &files)
     {
-        const auto file = datei(e.originalMessageId);
-        if (!file || e.originalMessageId.isEmpty()
-            || (e.scope == BankReportEntry::Scope::PaymentBlock && !e.originalPaymentInfoId.isEmpty()
-                && e.originalPaymentInfoId.trimmed() != file->second.trimmed())) {
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched);
+        QList<QPair<qint32, int>> pairs;
+        for (const Datei &d : files)
+            pairs << qMakePair(d.sepaIndex, 0);
+        return pairs;
+    }
+
+    void ganzeDatei(const BankReport &report, const BankReportEntry &e)
+    {
+        QString why;
+        QList<Datei> files = dateien(e, &why);
+        if (files.isEmpty()) {
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched, why);
             return;
         }
-        const QList<Kandidat> rows
-            = kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx")}, {{QStringLiteral("idx"), file->first}});
+        if (e.scope == BankReportEntry::Scope::PaymentBlock && !e.originalPaymentInfoId.isEmpty()) {
+            // The block carries the reference typed for it, or the identifier made of the
+            // message identifier and its number.
+            const QString block = e.originalPaymentInfoId.trimmed();
+            QList<Datei> withBlock;
+            for (const Datei &d : std::as_const(files)) {
+                if (block == d.referenz.trimmed() || block.startsWith(d.nachrichtenId)
+                    || (d.referenz.trimmed().isEmpty() && block == QLatin1String("NOTPROVIDED")))
+                    withBlock << d;
+            }
+            if (withBlock.isEmpty()) {
+                eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched,
+                        sepaTx("die Datei %1 hat keinen Zahlungsblock %2", "the file %1 has no payment block %2")
+                            .arg(e.originalMessageId, block));
+                return;
+            }
+            files = withBlock;
+        }
+        if (files.size() > 1) {
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Ambiguous,
+                    sepaTx("%1 archivierte Dateien tragen die Nachrichten-ID %2, auch mit gleicher Anzahl und Summe",
+                           "%1 archived files carry message id %2, also with the same count and sum")
+                        .arg(files.size())
+                        .arg(e.originalMessageId),
+                    dateiPaare(files));
+            return;
+        }
+        const QList<Kandidat> rows = kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx")},
+                                                {{QStringLiteral("idx"), files.first().sepaIndex}});
         if (rows.isEmpty()) {
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched);
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched,
+                    sepaTx("die archivierte Datei %1 hat keine Zahlungen", "the archived file %1 has no payments")
+                        .arg(files.first().sepaIndex));
             return;
         }
         for (const Kandidat &k : rows) {
-            if (einzeln.contains(k.transactionsId))
+            // Rows named on a nearer level of the same import keep what that level said.
+            if (m_erledigt.contains(qMakePair(k.sepaIndex, k.pos)))
                 continue;
             BankReportEntry row = e;
             row.endToEndId = k.transactionsId;
@@ -234,29 +419,83 @@ private:
         }
     }
 
+    QList<Kandidat> zeilenDerDateien(const QList<Datei> &files)
+    {
+        QList<Kandidat> all;
+        for (const Datei &d : files)
+            all += kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx")}, {{QStringLiteral("idx"), d.sepaIndex}});
+        return all;
+    }
+
+    // The row an end-to-end id of the writer's own form names, when it names one.
+    bool eigeneZeile(const BankReport &report, const BankReportEntry &e, const BankReportEntry &probe)
+    {
+        const auto own = eigeneEndToEndId(e.endToEndId);
+        if (!own)
+            return false;
+        const QList<Kandidat> found
+            = kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx"), QStringLiteral("d.pos = :pos")},
+                         {{QStringLiteral("idx"), own->first}, {QStringLiteral("pos"), own->second}});
+        const QString none
+            = sepaTx("kein Archivsatz %1/%2 zur End-to-End-ID %3", "no archived row %1/%2 for the end-to-end id %3")
+                  .arg(own->first)
+                  .arg(own->second)
+                  .arg(e.endToEndId);
+        // A status report answers one message: when that is another archived file's, the id
+        // and the report contradict each other. A message the archive does not know (a
+        // re-created file's) leaves the decision to the id.
+        if (e.statusReport && !found.isEmpty() && !e.originalMessageId.isEmpty()
+            && found.first().nachrichtenId != e.originalMessageId
+            && m_db.scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe WHERE NachrichtenID = :id"),
+                           {{QStringLiteral("id"), e.originalMessageId}})
+                   .isValid()) {
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched,
+                    sepaTx("die End-to-End-ID %1 gehört zur Datei %2, nicht zu %3",
+                           "the end-to-end id %1 belongs to the file %2, not to %3")
+                        .arg(e.endToEndId, found.first().nachrichtenId, e.originalMessageId));
+            return true;
+        }
+        entscheiden(report, e, found.mid(0, 1), probe, none);
+        return true;
+    }
+
     void statusTransaktion(const BankReport &report, const BankReportEntry &e)
     {
-        const auto file = datei(e.originalMessageId);
-        if (!file || e.endToEndId.isEmpty()) {
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched);
-            return;
-        }
         // The status report's own date says nothing about the collection; the rest must agree.
         BankReportEntry check = e;
         check.returnDate = QDate();
         check.originalDate = QDate();
         check.account.clear();
-        entscheiden(report, e,
-                    kandidaten(m_db, {QStringLiteral("d.SEPAIndex = :idx")}, {{QStringLiteral("idx"), file->first}}),
-                    check);
+        if (eigeneZeile(report, e, check))
+            return;
+        QString why;
+        const QList<Datei> files = dateien(e, &why);
+        if (files.isEmpty()) {
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched, why);
+            return;
+        }
+        if (e.endToEndId.isEmpty()) {
+            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched,
+                    sepaTx("die Ablehnung nennt keine End-to-End-ID", "the rejection names no end-to-end id"));
+            return;
+        }
+        entscheiden(report, e, zeilenDerDateien(files), check,
+                    sepaTx("die Datei %1 hat keine Zahlungen", "the file %1 has no payments").arg(e.originalMessageId));
     }
 
     void buchung(const BankReport &report, const BankReportEntry &e)
     {
+        if (eigeneZeile(report, e, e))
+            return;
         // Account, amount and date alone fit too many payments: a return must name the
         // transaction by its end-to-end id or its mandate.
         if (e.endToEndId.isEmpty() && e.mandate.isEmpty()) {
-            eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched);
+            if (!e.booked)
+                entscheiden(report, e, {}, e, QString());
+            else
+                eintrag(report, e, SepaRueckgabeEintrag::Status::Unmatched,
+                        sepaTx("der Eintrag nennt weder End-to-End-ID noch Mandatsreferenz",
+                               "the entry names neither end-to-end id nor mandate reference"));
             return;
         }
         QStringList conditions;
@@ -275,7 +514,31 @@ private:
             params.insert(QStringLiteral("mandat"), e.mandate);
             params.insert(QStringLiteral("mandat2"), e.mandate);
         }
-        entscheiden(report, e, kandidaten(m_db, conditions, params), e);
+        QString keine = !e.endToEndId.isEmpty() && !e.mandate.isEmpty()
+            ? sepaTx("kein Archivsatz mit dieser End-to-End-ID und Mandatsreferenz",
+                     "no archived row with this end-to-end id and mandate reference")
+            : !e.endToEndId.isEmpty()
+            ? sepaTx("kein Archivsatz mit dieser End-to-End-ID", "no archived row with this end-to-end id")
+            : sepaTx("kein Archivsatz mit dieser Mandatsreferenz", "no archived row with this mandate reference");
+        // The message the payment was sent in narrows the rows to that file, when the archive
+        // knows it; a bank's own message identifier there narrows nothing.
+        if (!e.originalMessageId.isEmpty()) {
+            QList<qint32> indexes;
+            QSqlQuery q = m_db.exec(QStringLiteral("SELECT SEPAIndex FROM SEPAKoepfe WHERE NachrichtenID = :id"),
+                                    {{QStringLiteral("id"), e.originalMessageId}});
+            while (q.next())
+                indexes << q.value(0).toInt();
+            if (!indexes.isEmpty()) {
+                QStringList names;
+                for (int i = 0; i < indexes.size(); ++i) {
+                    names << QStringLiteral(":f%1").arg(i);
+                    params.insert(QStringLiteral("f%1").arg(i), indexes.at(i));
+                }
+                conditions << QStringLiteral("d.SEPAIndex IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+                keine += sepaTx(" in der Datei %1", " in the file %1").arg(e.originalMessageId);
+            }
+        }
+        entscheiden(report, e, kandidaten(m_db, conditions, params), e, keine);
     }
 };
 
@@ -322,27 +585,33 @@ QList<SepaRueckgabe> lesen(Database &db, const QString &sql, const QVariantMap &
 
 } // namespace
 
-QString SepaRueckgabeEintrag::text() const
+QString SepaRueckgabeEintrag::statusText() const
 {
-    QString line;
+    QStringList rows;
+    for (const auto &[idx, pos] : candidates)
+        rows << (pos > 0 ? QStringLiteral("%1/%2").arg(idx).arg(pos) : sepaTx("Datei %1", "file %1").arg(idx));
+    const QString list
+        = rows.isEmpty() ? QString() : QStringLiteral(" (") + rows.join(QStringLiteral(", ")) + QLatin1Char(')');
     switch (status) {
     case Status::Matched:
-        line = QStringLiteral("matched %1/%2").arg(sepaIndex).arg(pos);
-        break;
+        return sepaTx("zugeordnet %1/%2", "matched %1/%2").arg(sepaIndex).arg(pos);
     case Status::Known:
-        line = QStringLiteral("known %1/%2").arg(sepaIndex).arg(pos);
-        break;
+        return sepaTx("bekannt %1/%2", "known %1/%2").arg(sepaIndex).arg(pos);
     case Status::Unmatched:
-        line = QStringLiteral("unmatched");
-        break;
-    case Status::Ambiguous: {
-        QStringList rows;
-        for (const auto &[idx, pos] : candidates)
-            rows << QStringLiteral("%1/%2").arg(idx).arg(pos);
-        line = QStringLiteral("ambiguous (") + rows.join(QStringLiteral(", ")) + QLatin1Char(')');
-        break;
+        return sepaTx("nicht zugeordnet", "unmatched");
+    case Status::Ambiguous:
+        return sepaTx("mehrdeutig", "ambiguous") + list;
+    case Status::NotBooked:
+        return sepaTx("nicht gebucht", "not booked") + list;
     }
-    }
+    return {};
+}
+
+QString SepaRueckgabeEintrag::text() const
+{
+    QString line = statusText();
+    if (!grund.isEmpty())
+        line += QStringLiteral(": ") + grund;
     const QString what = entry.describe();
     return what.isEmpty() ? line : line + QLatin1Char('\t') + what;
 }
@@ -356,6 +625,7 @@ SepaRueckgabenImport sepaRueckgabenEinlesen(Database &db, const QString &datei)
         result.fehler = read.error;
         return result;
     }
+    result.nichtGelesen = read.skipped;
     if (!db.isOpen()) {
         result.fehler = sepaTx("Die Datenbank ist nicht geöffnet.", "The database is not open.");
         return result;
@@ -370,6 +640,7 @@ SepaRueckgabenImport sepaRueckgabenEinlesen(Database &db, const QString &datei)
         const QString name = result.datei;
         result = SepaRueckgabenImport();
         result.datei = name;
+        result.nichtGelesen = read.skipped;
         result.fehler
             = sepaTx("Die Rückgaben aus %1 können nicht gespeichert werden:", "The returns of %1 cannot be stored:")
                   .arg(name)

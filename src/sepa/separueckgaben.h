@@ -46,15 +46,20 @@ struct SepaRueckgabeEintrag
         Known, // the transaction's return was stored before
         Unmatched, // no archived transaction fits
         Ambiguous, // several archived transactions fit; none is chosen
+        NotBooked, // the bank has not booked the entry yet (camt INFO, PDNG, FUTR); nothing stored
     };
     Status status = Status::Unmatched;
     BankReportEntry entry;
     QString source; // the document it came from
     qint32 sepaIndex = 0; // Matched / Known
     int pos = 0;
-    QList<QPair<qint32, int>> candidates; // Ambiguous: SEPAIndex and pos of each fitting row
+    // Ambiguous, NotBooked: SEPAIndex and pos of each fitting row; pos 0 names a whole file
+    QList<QPair<qint32, int>> candidates;
+    QString grund; // Unmatched, Ambiguous, NotBooked: why, in the program's language
 
-    // "unmatched …" / "ambiguous …" with what the entry carried, for lists and the command line.
+    // "nicht zugeordnet", "mehrdeutig (1/1, 2/1)", … in the program's language.
+    QString statusText() const;
+    // The status, why, and what the entry carried, for lists and the command line.
     QString text() const;
 };
 
@@ -67,18 +72,25 @@ struct SepaRueckgabenImport
     int known = 0;
     int unmatched = 0;
     int ambiguous = 0;
-    QList<SepaRueckgabeEintrag> eintraege; // every entry, in file order
+    int nichtGebucht = 0; // entries the bank has not booked yet
+    QList<SepaRueckgabeEintrag> eintraege; // every entry: status reports from the nearest level out
+    QStringList nichtGelesen; // members of a ZIP file that were not read, each with the reason
 
     bool ok() const { return fehler.isEmpty(); }
 };
 
-// Reads a bank's file (camt.053, camt.054, pain.002 or a ZIP of them), matches each return or
-// rejection to the archive and stores the matched ones, all in one transaction. A status
-// report finds its file by the message identifier; a rejected file or payment block marks
-// every row of it, a rejected transaction its row by end-to-end id. A camt entry is matched on
-// everything it carries: the client's account, mandate, amount, end-to-end id, the
-// counterparty's IBAN, and a collection date not after the return. Each archived transaction
-// is stored once, so reading a file again adds nothing.
+// Reads a bank's file (camt.052, camt.053, camt.054, pain.002 or a ZIP of them), matches each
+// return or rejection to the archive and stores the matched ones, all in one transaction. An
+// end-to-end id of the writer's own form ("ZX-<SEPAIndex>-<pos>") names its row directly,
+// which must agree with the rest of the entry. Otherwise a status report finds its file by
+// the message identifier (with count and control sum where two files share one); a rejected
+// file or payment block marks every row of it, a rejected transaction its row by end-to-end
+// id, each row with the reason of the nearest level. A camt entry is matched on everything it
+// carries: the client's account, mandate, amount, end-to-end id, the counterparty's IBAN, the
+// original message when the archive knows it, and a collection date not after the return; a
+// row whose payment came back before by another return is no candidate. Entries the bank has
+// not booked are listed and not stored. Each archived transaction is stored once, so reading
+// a file again adds nothing.
 SepaRueckgabenImport sepaRueckgabenEinlesen(Database &db, const QString &datei);
 
 // The returns whose date lies in the period (an invalid date leaves that end open), ordered

@@ -68,10 +68,30 @@ inline QByteArray cRecord(const Payment &p)
     return c;
 }
 
-inline QByteArray eRecord(qint64 count, qint64 cents)
+// The E record's sums of account numbers and bank codes over the given payments.
+struct Sums
 {
-    QByteArray e = "0128E" + QByteArray(5, ' ') + number(count, 7) + number(0, 13) + number(0, 17) + number(0, 17)
-        + number(cents, 13) + QByteArray(51, ' ');
+    qint64 konten = 0;
+    qint64 bankleitzahlen = 0;
+};
+
+inline Sums sums(const QList<Payment> &payments)
+{
+    Sums s;
+    for (const Payment &p : payments) {
+        s.konten += p.konto.trimmed().toLongLong();
+        s.bankleitzahlen += p.blz.trimmed().toLongLong();
+    }
+    return s;
+}
+
+// Count and euro sum as given; the sums of account numbers and bank codes are those of
+// `stated`, the payments the E record claims.
+inline QByteArray eRecord(qint64 count, qint64 cents, const QList<Payment> &stated = {})
+{
+    const Sums s = sums(stated);
+    QByteArray e = "0128E" + QByteArray(5, ' ') + number(count, 7) + number(0, 13) + number(s.konten, 17)
+        + number(s.bankleitzahlen, 17) + number(cents, 13) + QByteArray(51, ' ');
     Q_ASSERT(e.size() == 128);
     return e;
 }
@@ -84,7 +104,7 @@ inline QByteArray file(const QList<Payment> &payments, const QByteArray &a = aRe
         data += cRecord(p);
         total += p.cents;
     }
-    return data + eRecord(payments.size(), total);
+    return data + eRecord(payments.size(), total, payments);
 }
 
 } // namespace DtausFixture

@@ -1,6 +1,6 @@
 #include "base/commonhelpers.h"
-#include "messages/messages.h"
 #include "db/database.h"
+#include "messages/messages.h"
 #include "support/testsupport.h"
 
 #include "dtausfixture.h"
@@ -381,12 +381,21 @@ private slots:
                          QStringLiteral("B"),        QStringLiteral("Y"),          {}};
         const QByteArray head = DtausFixture::aRecord();
         QTest::newRow("last C record missing")
-            << (head + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 300)) << "E-Satz: Anzahl 2, Summe 3,00 €"
+            << (head + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 300, {a, b}))
+            << "E-Satz: Anzahl 2, Summe 3,00 €"
             << "C-Sätze gelesen: Anzahl 1, Summe 1,00 €";
         QTest::newRow("C record doubled") << (head + DtausFixture::cRecord(a) + DtausFixture::cRecord(b)
-                                              + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 300))
+                                              + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 300, {a, b}))
                                           << "E-Satz: Anzahl 2, Summe 3,00 €"
                                           << "C-Sätze gelesen: Anzahl 3, Summe 5,00 €";
+        // Count and amounts agree, but the second debit would go to another account.
+        Payment wrongAccount = b;
+        wrongAccount.konto = QStringLiteral("1000000002");
+        QTest::newRow("account of C record 2 changed")
+            << (head + DtausFixture::cRecord(a) + DtausFixture::cRecord(wrongAccount)
+                + DtausFixture::eRecord(2, 300, {a, b}))
+            << "Summe der Kontonummern: E-Satz 2000000001"
+            << "C-Sätze gelesen 2000000002";
     }
 
     void dtausControlFigures()

@@ -49,7 +49,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("anzahl"); // shown: the E record's count
         QTest::addColumn<QString>("gesamtbetrag"); // shown: the E record's sum
-        QTest::addColumn<QString>("difference"); // the line of message 79; empty: no mismatch
+        QTest::addColumn<QStringList>("difference"); // lines of message 79; empty: no mismatch
 
         const Payment a = payment(QStringLiteral("37040044"), 150, QStringLiteral("A"), QStringLiteral("1"));
         const Payment b = payment(QStringLiteral("37040044"), 250, QStringLiteral("B"), QStringLiteral("2"));
@@ -57,26 +57,54 @@ private slots:
         const QByteArray head = DtausFixture::aRecord();
 
         QTest::newRow("A and E only, both zero")
-            << (head + DtausFixture::eRecord(0, 0)) << 0 << 0 << QStringLiteral("0,00 €") << QString();
-        QTest::newRow("figures agree") << (head + c + DtausFixture::eRecord(2, 400)) << 2 << 2
-                                       << QStringLiteral("4,00 €") << QString();
+            << (head + DtausFixture::eRecord(0, 0)) << 0 << 0 << QStringLiteral("0,00 €") << QStringList();
+        QTest::newRow("figures agree") << (head + c + DtausFixture::eRecord(2, 400, {a, b})) << 2 << 2
+                                       << QStringLiteral("4,00 €") << QStringList();
         QTest::newRow("A and E only, E states twelve")
             << (head + DtausFixture::eRecord(12, 123456)) << 0 << 12 << QStringLiteral("1.234,56 €")
-            << QStringLiteral("Differenz: Anzahl 12, Summe 1.234,56 €");
+            << QStringList {"Differenz: Anzahl 12, Summe 1.234,56 €"};
         QTest::newRow("last C record missing")
-            << (head + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 400)) << 1 << 2 << QStringLiteral("4,00 €")
-            << QStringLiteral("Differenz: Anzahl 1, Summe 2,50 €");
+            << (head + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 400, {a, b})) << 1 << 2
+            << QStringLiteral("4,00 €")
+            << QStringList {"Differenz: Anzahl 1, Summe 2,50 €",
+                            "Summe der Kontonummern: E-Satz 2469135780, C-Sätze gelesen 1234567890",
+                            "Summe der Bankleitzahlen: E-Satz 74080088, C-Sätze gelesen 37040044"};
         QTest::newRow("C record doubled")
-            << (head + c + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 400)) << 3 << 2
-            << QStringLiteral("4,00 €") << QStringLiteral("Differenz: Anzahl -1, Summe -2,50 €");
+            << (head + c + DtausFixture::cRecord(b) + DtausFixture::eRecord(2, 400, {a, b})) << 3 << 2
+            << QStringLiteral("4,00 €")
+            << QStringList {"Differenz: Anzahl -1, Summe -2,50 €",
+                            "Summe der Kontonummern: E-Satz 2469135780, C-Sätze gelesen 3703703670",
+                            "Summe der Bankleitzahlen: E-Satz 74080088, C-Sätze gelesen 111120132"};
         // A record length of 9999 makes the first record swallow the 42 records after it.
         QList<Payment> sixty(60, payment(QStringLiteral("37040044"), 100, QStringLiteral("A"), QStringLiteral("1")));
         sixty[0].recordLength = 9999;
         QTest::newRow("record length 9999") << DtausFixture::file(sixty) << 18 << 60 << QStringLiteral("60,00 €")
-                                            << QStringLiteral("Differenz: Anzahl 42, Summe 42,00 €");
+                                            << QStringList {"Differenz: Anzahl 42, Summe 42,00 €",
+                                                            "Summe der Kontonummern: E-Satz 74074073400, C-Sätze "
+                                                            "gelesen 22222222020",
+                                                            "Summe der Bankleitzahlen: E-Satz 2222402640, C-Sätze "
+                                                            "gelesen 666720792"};
         QTest::newRow("sum one cent off")
-            << (head + c + DtausFixture::eRecord(2, 401)) << 2 << 2 << QStringLiteral("4,01 €")
-            << QStringLiteral("Differenz: Anzahl 0, Summe 0,01 €");
+            << (head + c + DtausFixture::eRecord(2, 401, {a, b})) << 2 << 2 << QStringLiteral("4,01 €")
+            << QStringList {"Differenz: Anzahl 0, Summe 0,01 €"};
+        // Count and euro sum agree, but a payee's account or bank code is not the one the
+        // ordering party's software wrote.
+        Payment otherAccount = b;
+        otherAccount.konto = QStringLiteral("1234567891");
+        QTest::newRow("account number changed")
+            << (head + DtausFixture::cRecord(a) + DtausFixture::cRecord(otherAccount)
+                + DtausFixture::eRecord(2, 400, {a, b}))
+            << 2 << 2 << QStringLiteral("4,00 €")
+            << QStringList {"Differenz: Anzahl 0, Summe 0,00 €",
+                            "Summe der Kontonummern: E-Satz 2469135780, C-Sätze gelesen 2469135781"};
+        Payment otherBank = b;
+        otherBank.blz = QStringLiteral("50010517");
+        QTest::newRow("bank code changed")
+            << (head + DtausFixture::cRecord(a) + DtausFixture::cRecord(otherBank)
+                + DtausFixture::eRecord(2, 400, {a, b}))
+            << 2 << 2 << QStringLiteral("4,00 €")
+            << QStringList {"Differenz: Anzahl 0, Summe 0,00 €",
+                            "Summe der Bankleitzahlen: E-Satz 74080088, C-Sätze gelesen 87050561"};
     }
 
     void controlFigures()
@@ -85,7 +113,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, anzahl);
         QFETCH(QString, gesamtbetrag);
-        QFETCH(QString, difference);
+        QFETCH(QStringList, difference);
         const SourceReadResult r = DTAUSLesen(data, QString(), db());
         // The rows read stay for the workspace to show, also when the figures disagree.
         QVERIFY(r.complete());
@@ -104,9 +132,81 @@ private slots:
         QCOMPARE(r.messages.at(0).number, 79);
         QCOMPARE(r.messages.at(0).icon, ImportMessage::Icon::Warning);
         const QStringList lines = r.messages.at(0).text().split(QLatin1Char('\n'));
-        QCOMPARE(lines.at(lines.size() - 3),
-                 QStringLiteral("E-Satz: Anzahl %1, Summe %2").arg(anzahl).arg(gesamtbetrag));
-        QCOMPARE(lines.last(), difference);
+        const qsizetype first
+            = lines.indexOf(QStringLiteral("E-Satz: Anzahl %1, Summe %2").arg(anzahl).arg(gesamtbetrag));
+        QVERIFY2(first > 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.mid(first + 2), difference);
+    }
+
+    void din66003Characters_data()
+    {
+        // Names and texts as DTAUS writes them, and as they reach the workspace.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("zweck");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("expectedName");
+        QTest::addColumn<QString>("expectedZweck");
+        QTest::newRow("capitals and sharp s") << "M]LLER"
+                                              << "STRA~ENFEST"
+                                              << "K[SE UND \\L"
+                                              << "MÜLLER"
+                                              << "STRAßENFEST KÄSE UND ÖL ";
+        QTest::newRow("small umlauts") << "J{rg K|hler"
+                                       << "Geb}hr"
+                                       << "f}r M{rz"
+                                       << "Järg Köhler"
+                                       << "Gebühr für März ";
+        QTest::newRow("plain text stays") << "ERIKA MUSTER"
+                                          << "BEITRAG 2026"
+                                          << "JANUAR"
+                                          << "ERIKA MUSTER"
+                                          << "BEITRAG 2026 JANUAR ";
+    }
+
+    void din66003Characters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, zweck);
+        QFETCH(QString, extension);
+        QFETCH(QString, expectedName);
+        QFETCH(QString, expectedZweck);
+        const QByteArray data = DtausFixture::file(
+            {payment(QStringLiteral("37040044"), 100, name, zweck, {{QStringLiteral("02"), extension}})},
+            DtausFixture::aRecord(QStringLiteral("LK"), QStringLiteral("37040044"), QStringLiteral("B]RO M[RZ")));
+        const SourceReadResult r = DTAUSLesen(data, QString(), db());
+        QVERIFY2(r.complete(), qPrintable(r.detail));
+        QCOMPARE(r.rows.at(0).Name, expectedName.leftJustified(27));
+        QCOMPARE(r.rows.at(0).Verwendungszweck, expectedZweck);
+        QCOMPARE(r.header.Kontoinhaber.value(), QStringLiteral("BÜRO MÄRZ"));
+    }
+
+    void reserveFieldsOfTheERecord_data()
+    {
+        // 0-based offsets within the E record and what is written there.
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("reserve after the sums, NUL") << 77 << QByteArray(51, '\0');
+        QTest::newRow("reserve before the count, NUL") << 5 << QByteArray(5, '\0');
+        QTest::newRow("DM sum, blanks") << 17 << QByteArray(13, ' ');
+        QTest::newRow("DM sum, NUL") << 17 << QByteArray(13, '\0');
+    }
+
+    // Only the control fields are read at their positions; what fills the rest is no concern.
+    void reserveFieldsOfTheERecord()
+    {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, content);
+        QByteArray data
+            = DtausFixture::file({payment(QStringLiteral("37040044"), 250, QStringLiteral("A"), QStringLiteral("1")),
+                                  payment(QStringLiteral("37040044"), 100, QStringLiteral("B"), QStringLiteral("2"))});
+        data.replace(data.size() - 128 + offset, content.size(), content);
+        const SourceReadResult r = DTAUSLesen(data, QString(), db());
+        QVERIFY2(r.complete(), qPrintable(r.detail));
+        QCOMPARE(r.rows.size(), 2);
+        QCOMPARE(r.anzahl.value(), 2);
+        QCOMPARE(r.gesamtbetrag, QStringLiteral("3,50 €"));
+        QVERIFY(!r.abweichung.has_value());
+        QVERIFY(r.messages.isEmpty());
     }
 
     void header()
@@ -268,7 +368,7 @@ private slots:
         QByteArray truncated
             = DtausFixture::aRecord() + DtausFixture::cRecord(good) + DtausFixture::cRecord(threeParts);
         truncated.chop(100); // the third block of the second record is cut short …
-        truncated += DtausFixture::eRecord(2, 200); // … and the E record follows it
+        truncated += DtausFixture::eRecord(2, 200, {good, threeParts}); // … and the E record follows it
 
         QByteArray badLength = DtausFixture::file({good, good, good});
         badLength.replace(128 + 256, 4, "02x5");
@@ -283,6 +383,12 @@ private slots:
         QByteArray badCount = DtausFixture::file({good});
         badCount.replace(badCount.size() - 128 + 10, 7, "00000x1");
         QTest::newRow("E count not a number") << badCount << 1;
+        QByteArray badAccounts = DtausFixture::file({good});
+        badAccounts.replace(badAccounts.size() - 128 + 30, 17, QByteArray(17, '\0'));
+        QTest::newRow("E sum of account numbers NUL") << badAccounts << 1;
+        QByteArray badAccount = DtausFixture::file({good});
+        badAccount.replace(128 + 21, 10, "12345X7890");
+        QTest::newRow("account number not a number") << badAccount << 0;
     }
 
     void brokenFiles()

@@ -120,6 +120,8 @@ class TestRueckgaben : public QObject
         const SepaResult written = SepaDateiSchreiben(a);
         QVERIFY2(written.written(), qPrintable(written.message));
         QCOMPARE(written.sepaIndex, 1);
+        // The end-to-end ids the writer gives archived rows, which the bank's files quote.
+        db.execute(QStringLiteral("UPDATE SEPADetaildaten SET TransactionsID = 'ZX-' || SEPAIndex || '-' || pos"));
         Clock::setFixed(moment().addDays(18)); // 10 March, after the returns
     }
 
@@ -283,7 +285,9 @@ void TestRueckgaben::unreadableFileStoresNothing()
     const QString good = testDataPath(QStringLiteral("returns/camt054_v02_unbekannt.xml"));
     dialogs.answerFiles({notABankFile, good});
     QStringList lines;
+    QString header;
     WhenModal<FrmRueckgabenErgebnis> outcome([&](FrmRueckgabenErgebnis *dialog) {
+        header = dialog->list()->headerItem()->text(5);
         for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
             QTreeWidgetItem *file = dialog->list()->topLevelItem(i);
             lines << file->text(0) + QLatin1Char('|') + file->text(1) + QLatin1Char('|') + file->text(3);
@@ -305,6 +309,11 @@ void TestRueckgaben::unreadableFileStoresNothing()
     // The unmatched entry is listed with what it carried.
     QVERIFY2(lines.at(3).contains(QLatin1String("M-999")) && lines.at(3).contains(QLatin1String("Zora Zimmer")),
              qPrintable(lines.at(3)));
+    // … and with why, in the window's language.
+    QVERIFY2(lines.at(3).startsWith(
+                 QStringLiteral("  nicht zugeordnet: kein Archivsatz mit dieser End-to-End-ID und Mandatsreferenz\t")),
+             qPrintable(lines.at(3)));
+    QCOMPARE(header, QStringLiteral("Nicht gebucht"));
     QCOMPARE(w->model(FrmUebersicht::TabRueckgaben)->rowCount(), 0);
     QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM SEPARueckgaben")).toInt(), 0);
 

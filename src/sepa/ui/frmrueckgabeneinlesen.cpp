@@ -31,11 +31,13 @@ FrmRueckgabenErgebnis::FrmRueckgabenErgebnis(const QList<SepaRueckgabenImport> &
     : QDialog(parent)
 {
     setObjectName(kForm);
-    setWindowTitle(QStringLiteral("Rückgaben eingelesen"));
+    setWindowTitle(tx("Rückgaben eingelesen", "Returns read"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    auto *hint = new QLabel(QStringLiteral("Zugeordnete Rückgaben sind gespeichert; nicht zugeordnete und mehrdeutige "
-                                           "Einträge werden nicht gespeichert."),
+    auto *hint = new QLabel(tx("Zugeordnete Rückgaben sind gespeichert; nicht zugeordnete, mehrdeutige und von der "
+                               "Bank noch nicht gebuchte Einträge werden nicht gespeichert.",
+                               "Matched returns are stored; unmatched and ambiguous entries, and entries the bank "
+                               "has not booked yet, are not stored."),
                             this);
     hint->setObjectName(QStringLiteral("lblHinweis"));
     hint->setWordWrap(true);
@@ -44,7 +46,8 @@ FrmRueckgabenErgebnis::FrmRueckgabenErgebnis(const QList<SepaRueckgabenImport> &
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvErgebnis"));
     m_list->setHeaderLabels({tx("Datei", "File"), tx("Zugeordnet", "Matched"), tx("Bekannt", "Known"),
-                             tx("Nicht zugeordnet", "Unmatched"), tx("Mehrdeutig", "Ambiguous")});
+                             tx("Nicht zugeordnet", "Unmatched"), tx("Mehrdeutig", "Ambiguous"),
+                             tx("Nicht gebucht", "Not booked")});
     m_list->setRootIsDecorated(true);
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,25 +64,34 @@ FrmRueckgabenErgebnis::FrmRueckgabenErgebnis(const QList<SepaRueckgabenImport> &
             why->setFirstColumnSpanned(true);
             continue;
         }
-        const int counts[4] = {result.matched, result.known, result.unmatched, result.ambiguous};
-        for (int i = 0; i < 4; ++i) {
+        const int counts[5] = {result.matched, result.known, result.unmatched, result.ambiguous, result.nichtGebucht};
+        for (int i = 0; i < 5; ++i) {
             file->setText(i + 1, QString::number(counts[i]));
             file->setTextAlignment(i + 1, Qt::AlignRight | Qt::AlignVCenter);
         }
         for (const SepaRueckgabeEintrag &entry : result.eintraege) {
             if (entry.status != SepaRueckgabeEintrag::Status::Unmatched
-                && entry.status != SepaRueckgabeEintrag::Status::Ambiguous)
+                && entry.status != SepaRueckgabeEintrag::Status::Ambiguous
+                && entry.status != SepaRueckgabeEintrag::Status::NotBooked)
                 continue;
             auto *item = new QTreeWidgetItem(file, {entry.text()});
             item->setToolTip(0, entry.text());
-            item->setForeground(0, Qt::darkRed);
+            item->setForeground(0,
+                                entry.status == SepaRueckgabeEintrag::Status::NotBooked ? Qt::darkYellow : Qt::darkRed);
+            item->setFirstColumnSpanned(true);
+        }
+        // Members of a ZIP file that were not read, each with the reason.
+        for (const QString &why : result.nichtGelesen) {
+            auto *item = new QTreeWidgetItem(file, {why});
+            item->setToolTip(0, why);
+            item->setForeground(0, Qt::darkGray);
             item->setFirstColumnSpanned(true);
         }
     }
     m_list->expandAll();
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int i = 1; i < 5; ++i)
+    for (int i = 1; i < 6; ++i)
         m_list->header()->setSectionResizeMode(i, QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
 

@@ -1104,13 +1104,15 @@ void TestRoad::readerFindingsShown_data()
                                      << QList<int>() << QString();
     const DtausFixture::Payment payment {QStringLiteral("37040044"),     QStringLiteral("0532013000"), 250,
                                          QStringLiteral("ERIKA MUSTER"), QStringLiteral("BEITRAG"),    {}};
-    QTest::newRow("DTAUS missing its last C record")
-        << QStringLiteral("kurz.dat")
-        << (DtausFixture::aRecord() + DtausFixture::cRecord(payment) + DtausFixture::eRecord(2, 500))
-        << MessageText(79)
+    QTest::newRow("DTAUS missing its last C record") << QStringLiteral("kurz.dat")
+                                                     << (DtausFixture::aRecord() + DtausFixture::cRecord(payment)
+                                                         + DtausFixture::eRecord(2, 500, {payment, payment}))
+                                                     << MessageText(79)
             + QStringLiteral("\nE-Satz: Anzahl 2, Summe 5,00 €\nC-Sätze gelesen: Anzahl 1, Summe 2,50 €\n"
-                             "Differenz: Anzahl 1, Summe 2,50 €")
-        << QList<int>() << QStringLiteral("2");
+                             "Differenz: Anzahl 1, Summe 2,50 €\n"
+                             "Summe der Kontonummern: E-Satz 1064026000, C-Sätze gelesen 532013000\n"
+                             "Summe der Bankleitzahlen: E-Satz 74080088, C-Sätze gelesen 37040044")
+                                                     << QList<int>() << QStringLiteral("2");
 }
 
 void TestRoad::readerFindingsShown()
