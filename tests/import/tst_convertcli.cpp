@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -415,6 +416,43 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(MessageText(message)), qPrintable(r.err));
         QVERIFY2(!r.err.contains(QLatin1String("Gesamtbetrag")), qPrintable(r.err));
+        verifyNothingWritten();
+    }
+
+    void busyDatabase_data()
+    {
+        QTest::addColumn<int>("held"); // seconds another program holds the write lock
+        QTest::addColumn<QString>("timeout"); // setting BusyTimeout
+        QTest::newRow("a writer for five seconds is waited for") << 5 << "60";
+        QTest::newRow("a writer longer than the wait: refused in words") << 60 << "1";
+    }
+
+    void busyDatabase()
+    {
+        QFETCH(int, held);
+        QFETCH(QString, timeout);
+        Settings::save(QStringLiteral("BusyTimeout"), timeout);
+        const QString input = m_home->writeFile(QStringLiteral("liste.csv"), "M1;Anna;B;1,00;37040044;1;DE;\r\n");
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {m_home->path(QStringLiteral("DB/Daten.db"))});
+        QVERIFY(shell.waitForStarted());
+        shell.write(
+            QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'gesperrt';\n.system sleep %1\nCOMMIT;\n").arg(held).toUtf8());
+        QVERIFY(shell.waitForReadyRead(-1));
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--client"), client(), QStringLiteral("--out"), outFolder()});
+        shell.kill();
+        shell.waitForFinished();
+        if (held < 60) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(!writtenFile(r).isEmpty());
+            QCOMPARE(archivedFiles(), 1);
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("wird gerade von einem anderen Programm beschrieben")),
+                 qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("locked")), qPrintable(r.err));
         verifyNothingWritten();
     }
 
