@@ -464,10 +464,13 @@ private slots:
         QTest::newRow("German on an English system")
             << "DE"
             << "en_US.UTF-8"
-            << QStringList {"Zeilen, die nicht gezahlt werden können", "Summe 1.556,46 €", "Differenz: Anzahl 1"};
+            << QStringList {"Zeilen, die nicht gezahlt werden können", "Bankleitzahl 99999999 unbekannt",
+                            "Summe 1.556,46 €", "Differenz: Anzahl 1"};
         QTest::newRow("English on a German system")
             << "GB"
-            << "de_DE.UTF-8" << QStringList {"Lines that cannot be paid", "Summe 1,556.46 €", "Differenz: Anzahl 1"};
+            << "de_DE.UTF-8"
+            << QStringList {"Lines that cannot be paid", "bank code 99999999 unknown", "Summe 1,556.46 €",
+                            "Differenz: Anzahl 1"};
     }
 
     void messagesInTheProgramsLanguage()
