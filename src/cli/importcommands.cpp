@@ -1,5 +1,9 @@
 #include "cli/cli.h"
 
+#include "base/appstate.h"
+#include "base/settings.h"
+#include "sepa/sepalanguage.h"
+
 #include "db/database.h"
 #include "db/databases.h"
 #include "import/convertfile.h"
@@ -15,11 +19,12 @@ namespace {
 const QString kUsage
     = QStringLiteral("INPUT --format dtaus|text|csv --client NAME --out DIR [--headers] [--separator ';'|'|'|tab] "
                      "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|COR1|B2B] "
-                     "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive] [--locale NAME]");
+                     "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive] [--skip-incomplete] "
+                     "[--locale NAME]");
 
 int usage(QTextStream &err, const QString &why)
 {
-    err << why << "\nUsage: convert " << kUsage << '\n';
+    err << why << '\n' << sepaTx("Aufruf: convert ", "Usage: convert ") << kUsage << '\n';
     return CliUsage;
 }
 
@@ -37,6 +42,9 @@ std::optional<QLocale> localeByName(const QString &name)
 
 int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    // Messages and headings speak the language the program was last switched to.
+    AppState &state = AppState::instance();
+    state.LanguageCode = effectiveLanguage(Settings::read(QStringLiteral("Language")), state.LanguageDatabaseAvailable);
     QStringList args = arguments;
     bool ok = true;
     QString format, client, folder, separator, kind, dateText, localInstrument, sequence, reference, localeName;
@@ -54,12 +62,13 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     job.settings.FirstRowHeaders = takeFlag(args, QStringLiteral("--headers"));
     job.settings.SkipIbanCheck = takeFlag(args, QStringLiteral("--skip-iban-check"));
     job.archivieren = !takeFlag(args, QStringLiteral("--no-archive"));
+    job.skipIncomplete = takeFlag(args, QStringLiteral("--skip-incomplete"));
     if (!ok)
-        return usage(err, QStringLiteral("An option lacks its value."));
+        return usage(err, sepaTx("Einer Option fehlt ihr Wert.", "An option lacks its value."));
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
-        return usage(err, QStringLiteral("convert needs exactly one input file."));
+        return usage(err, sepaTx("convert braucht genau eine Eingabedatei.", "convert needs exactly one input file."));
     if (!hasFormat || !hasOut)
-        return usage(err, QStringLiteral("convert needs --format and --out."));
+        return usage(err, sepaTx("convert braucht --format und --out.", "convert needs --format and --out."));
 
     job.input = args.first();
     if (format == QLatin1String("dtaus"))
@@ -69,9 +78,12 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     else if (format == QLatin1String("csv"))
         job.format = InputFormat::Csv;
     else
-        return usage(err, QStringLiteral("--format must be dtaus, text or csv: %1").arg(format));
+        return usage(err,
+                     sepaTx("--format muss dtaus, text oder csv sein: %1", "--format must be dtaus, text or csv: %1")
+                         .arg(format));
     if (!hasClient && job.format != InputFormat::Dtaus)
-        return usage(err, QStringLiteral("--client is needed for text and CSV files."));
+        return usage(
+            err, sepaTx("Für Text- und CSV-Dateien ist --client nötig.", "--client is needed for text and CSV files."));
 
     if (hasSeparator) {
         if (separator == QLatin1String(";") || separator == QLatin1String("|"))
@@ -79,27 +91,38 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
         else if (separator.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
             job.settings.FieldSeparator = QStringLiteral("Tab");
         else
-            return usage(err, QStringLiteral("--separator must be ';', '|' or tab: %1").arg(separator));
+            return usage(
+                err,
+                sepaTx("--separator muss ';', '|' oder tab sein: %1", "--separator must be ';', '|' or tab: %1")
+                    .arg(separator));
     }
     if (hasKind) {
         const SepaArtInfo *info = sepaArtVonCode(kind);
         if (!info)
-            return usage(err, QStringLiteral("--kind must be DD or TRF: %1").arg(kind));
+            return usage(err, sepaTx("--kind muss DD oder TRF sein: %1", "--kind must be DD or TRF: %1").arg(kind));
         job.art = info->art;
     }
     if (hasDate) {
         job.ausfuehrungsdatum = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
         if (!job.ausfuehrungsdatum.isValid())
-            return usage(err, QStringLiteral("--date must be a date YYYY-MM-DD: %1").arg(dateText));
+            return usage(err,
+                         sepaTx("--date muss ein Datum JJJJ-MM-TT sein: %1", "--date must be a date YYYY-MM-DD: %1")
+                             .arg(dateText));
     }
     if (hasInstrument) {
         if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(localInstrument) < 0)
-            return usage(err, QStringLiteral("--local-instrument must be CORE, COR1 or B2B: %1").arg(localInstrument));
+            return usage(err,
+                         sepaTx("--local-instrument muss CORE, COR1 oder B2B sein: %1",
+                                "--local-instrument must be CORE, COR1 or B2B: %1")
+                             .arg(localInstrument));
         job.lastCode = localInstrument;
     }
     if (hasSequence) {
         if (SequenzTypenFuellen(QStringLiteral("DE")).indexOfCode(sequence) < 0)
-            return usage(err, QStringLiteral("--sequence must be FRST, RCUR, OOFF or FNAL: %1").arg(sequence));
+            return usage(err,
+                         sepaTx("--sequence muss FRST, RCUR, OOFF oder FNAL sein: %1",
+                                "--sequence must be FRST, RCUR, OOFF or FNAL: %1")
+                             .arg(sequence));
         job.lastType = sequence;
     }
     job.referenz = reference;
@@ -107,7 +130,10 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     if (hasLocale) {
         const std::optional<QLocale> locale = localeByName(localeName);
         if (!locale)
-            return usage(err, QStringLiteral("--locale must name a locale such as de_DE or en_US: %1").arg(localeName));
+            return usage(err,
+                         sepaTx("--locale muss ein Gebietsschema wie de_DE oder en_US nennen: %1",
+                                "--locale must name a locale such as de_DE or en_US: %1")
+                             .arg(localeName));
         // Every amount of the run, read or written, follows this number format.
         QLocale::setDefault(*locale);
     }
@@ -117,7 +143,10 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
         if (hasClient) {
             job.mandant = MandantSuchen(db, client);
             if (!job.mandant) {
-                err << "There is no client named \"" << client << "\" (see client list).\n";
+                err << sepaTx("Einen Mandanten \"%1\" gibt es nicht (siehe client list).",
+                              "There is no client named \"%1\" (see client list).")
+                           .arg(client)
+                    << '\n';
                 return CliFailed;
             }
         }
@@ -127,19 +156,28 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
         if (!result.written()) {
             err << result.message << '\n';
             if (!result.badRows.isEmpty()) {
-                err << (job.format == InputFormat::Dtaus ? "Records" : "Lines")
-                    << " that cannot be paid (line, mandate, name, reason):\n";
+                err << (job.format == InputFormat::Dtaus
+                            ? sepaTx("Sätze, die nicht gezahlt werden können (Satz, Mandat, Name, Grund):",
+                                     "Records that cannot be paid (record, mandate, name, reason):")
+                            : sepaTx("Zeilen, die nicht gezahlt werden können (Zeile, Mandat, Name, Grund):",
+                                     "Lines that cannot be paid (line, mandate, name, reason):"))
+                    << '\n';
                 for (const QString &row : result.badRows)
                     err << row << '\n';
             }
             if (result.amountsFailed && !hasLocale)
-                err << "Amounts were read in the number format of the locale " << QLocale().name()
-                    << "; choose another with --locale NAME (e.g. --locale de_DE).\n";
+                err << sepaTx("Die Beträge wurden im Zahlenformat des Gebietsschemas %1 gelesen; ein anderes "
+                              "wählt --locale NAME (z. B. --locale de_DE).",
+                              "Amounts were read in the number format of the locale %1; choose another with "
+                              "--locale NAME (e.g. --locale de_DE).")
+                           .arg(QLocale().name())
+                    << '\n';
             return CliFailed;
         }
         out << QDir::toNativeSeparators(QFileInfo(result.sepa.path).absoluteFilePath()) << '\n';
     } catch (const DbError &e) {
-        err << "The database cannot be read: " << e.description() << '\n';
+        err << sepaTx("Die Datenbank kann nicht gelesen werden: ", "The database cannot be read: ") << e.description()
+            << '\n';
         return CliFailed;
     }
     return CliOk;
@@ -155,7 +193,8 @@ void addImportCommands(QList<CliCommand> &commands)
         QStringLiteral("reads a DTAUS, text or CSV file, completes every row with IBAN, BIC and "
                        "bank name, and writes (and archives) the SEPA file into DIR; prints its "
                        "path. Rows whose bank is unknown or whose IBAN is bad, and DTAUS files whose "
-                       "control figures disagree, stop it before anything is written. Amounts "
+                       "control figures disagree, stop it before anything is written; so do lines "
+                       "skipped for an empty first field unless --skip-incomplete. Amounts "
                        "follow --locale (default: the system's number format)"),
         convertCommand};
 }

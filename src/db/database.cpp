@@ -1,6 +1,8 @@
 #include "db/database.h"
 
+#include "base/appstate.h"
 #include "base/clock.h"
+#include "base/settings.h"
 #include "db/cursor.h"
 #include "db/odbcsources.h"
 #include "db/schema.h"
@@ -16,6 +18,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -98,6 +103,41 @@ QString serverDialect(const QString &sql)
     return result;
 }
 
+std::function<void(bool)> &busyNotifierFunction()
+{
+    static std::function<void(bool)> notifier;
+    return notifier;
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+bool isBusy(const QSqlError &error)
+{
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 5 || primary == 6;
+}
+
+// The ODBC driver of QtSql logs every statement the server refuses, also those the program
+// runs expecting a refusal; the program reports real failures itself, once and in words.
+QtMessageHandler s_previousMessageHandler = nullptr;
+
+void withoutOdbcWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QODBC")))
+        return;
+    if (s_previousMessageHandler)
+        s_previousMessageHandler(type, context, message);
+}
+
+// A short wait shows nothing, so that the windows do not flicker on every brief lock.
+constexpr qint64 kBusyShownAfterMs = 300;
+constexpr int kBusyStepMs = 25;
+
 QString quoted(const QString &identifier)
 {
     QString name = identifier;
@@ -146,17 +186,25 @@ void Database::openOrCreate(const QString &path)
                               .arg(info.absoluteFilePath(), file.errorString()));
     }
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!db.open()) {
-        const DbError error = errorFrom(db.lastError(), path);
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-        throw error;
+    bool secondsOk = false;
+    const int seconds = Settings::read(QStringLiteral("BusyTimeout"), QStringLiteral("60")).toInt(&secondsOk);
+    m_busyTimeoutMs = secondsOk && seconds >= 0 ? qint64(seconds) * 1000 : 60000;
+    {
+        // Only the connection list keeps the connection, so that closing it after a failure
+        // below leaves nothing in use.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+        if (!db.open()) {
+            const DbError error = errorFrom(db.lastError(), path);
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw error;
+        }
     }
     m_path = info.absoluteFilePath();
     registerOpen();
+    installBusyHandler();
     try {
         // Reading the schema proves that the file is a database at all.
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -193,6 +241,11 @@ void Database::openServer(const QString &source, const QString &password)
         escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
         text += QStringLiteral(";PWD={") + escaped + QLatin1Char('}');
     }
+    static const bool filterInstalled = [] {
+        s_previousMessageHandler = qInstallMessageHandler(withoutOdbcWarnings);
+        return true;
+    }();
+    Q_UNUSED(filterInstalled);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
     db.setDatabaseName(text);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
@@ -204,6 +257,7 @@ void Database::openServer(const QString &source, const QString &password)
         QSqlDatabase::removeDatabase(m_connectionName);
         throw error;
     }
+    db = QSqlDatabase(); // the connection list keeps it, see openOrCreate()
     m_path = shown;
     m_server = true;
     registerOpen();
@@ -306,8 +360,19 @@ DbError Database::errorFrom(const QSqlError &error, const QString &file) const
     if (primary == 13)
         return DbError(DbErrorCode::DiskFull,
                        QStringLiteral("Auf dem Datenträger der Datenbank %1 ist kein Platz mehr frei.").arg(where));
-    if (primary == 5 || primary == 6)
-        return DbError(DbErrorCode::FileInUse, description);
+    if (primary == 5 || primary == 6) {
+        // The driver's "database is locked" tells a person nothing about what to do.
+        const bool english = AppState::instance().LanguageCode == QLatin1String("GB");
+        const qint64 seconds = m_busyTimeoutMs / 1000;
+        return DbError(DbErrorCode::FileInUse,
+                       (english ? QStringLiteral("The database %1 is being written by another program; the program "
+                                                 "waited %2 seconds for it and gave up. Please try again shortly.")
+                                : QStringLiteral("Die Datenbank %1 wird gerade von einem anderen Programm beschrieben; "
+                                                 "nach %2 Sekunden Warten wurde aufgegeben. Bitte versuchen Sie es "
+                                                 "gleich noch einmal."))
+                           .arg(where)
+                           .arg(seconds));
+    }
     if (primary == 14)
         return DbError(DbErrorCode::FileNotFound, description);
     return DbError(DbErrorCode::General, description);
@@ -351,8 +416,11 @@ QSqlQuery Database::prepare(const QString &sql, const QVariantMap &params) const
         throw DbError(DbErrorCode::General, QStringLiteral("Die Datenbank ist nicht geöffnet."));
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(m_server ? serverDialect(sql) : sql))
+    // Preparing reads the schema, which may wait for another writer too.
+    if (!query.prepare(m_server ? serverDialect(sql) : sql)) {
+        busyDone();
         throw errorFrom(query.lastError());
+    }
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), toStorage(it.value()));
     return query;
@@ -361,9 +429,87 @@ QSqlQuery Database::prepare(const QString &sql, const QVariantMap &params) const
 QSqlQuery Database::exec(const QString &sql, const QVariantMap &params) const
 {
     QSqlQuery query = prepare(sql, params);
-    if (!query.exec())
+    if (!execWaiting(query, !m_server && m_transactionDepth == 0))
         throw errorFrom(query.lastError());
     return query;
+}
+
+void Database::setBusyNotifier(std::function<void(bool waiting)> notifier)
+{
+    busyNotifierFunction() = std::move(notifier);
+}
+
+QString Database::busyWaitingText()
+{
+    return AppState::instance().LanguageCode == QLatin1String("GB")
+        ? QStringLiteral("The database is being written by another program – please wait …")
+        : QStringLiteral("Die Datenbank wird gerade von einem anderen Programm beschrieben – bitte warten …");
+}
+
+void Database::installBusyHandler()
+{
+    const QVariant handle = connection().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData()))
+            sqlite3_busy_handler(db, &Database::busyHandler, this);
+    }
+}
+
+int Database::busyHandler(void *database, int)
+{
+    auto *db = static_cast<Database *>(database);
+    if (db->m_busySince < 0)
+        db->m_busySince = steadyMs();
+    if (!db->busyLeft())
+        return 0;
+    if (steadyMs() - db->m_busySince >= kBusyShownAfterMs) {
+        if (const auto &notify = busyNotifierFunction())
+            notify(true);
+    }
+    sqlite3_sleep(kBusyStepMs);
+    return 1;
+}
+
+bool Database::busyLeft() const
+{
+    return m_busySince < 0 || steadyMs() - m_busySince < m_busyTimeoutMs;
+}
+
+void Database::busyDone() const
+{
+    if (m_busySince < 0)
+        return;
+    const bool shown = steadyMs() - m_busySince >= kBusyShownAfterMs;
+    m_busySince = -1;
+    if (const auto &notify = busyNotifierFunction(); notify && shown)
+        notify(false);
+}
+
+bool Database::execWaiting(QSqlQuery &query, bool mayRetry) const
+{
+    for (;;) {
+        if (query.exec()) {
+            busyDone();
+            return true;
+        }
+        // The engine turns a statement away without waiting where waiting could deadlock; once
+        // the statement let its locks go it may try again, within the same time.
+        if (!mayRetry || !isBusy(query.lastError())) {
+            busyDone();
+            return false;
+        }
+        if (m_busySince < 0)
+            m_busySince = steadyMs();
+        if (!busyLeft()) {
+            busyDone();
+            return false;
+        }
+        if (steadyMs() - m_busySince >= kBusyShownAfterMs) {
+            if (const auto &notify = busyNotifierFunction())
+                notify(true);
+        }
+        sqlite3_sleep(kBusyStepMs);
+    }
 }
 
 int Database::execute(const QString &sql, const QVariantMap &params) const
@@ -502,7 +648,10 @@ void Database::commit()
             if (!db.commit())
                 throw errorFrom(db.lastError());
         } else {
-            exec(QStringLiteral("COMMIT"));
+            // A commit turned away as busy leaves the transaction open: it is tried again.
+            QSqlQuery query = prepare(QStringLiteral("COMMIT"), {});
+            if (!execWaiting(query, true))
+                throw errorFrom(query.lastError());
         }
     } else {
         exec(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth - 1));

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class Cursor;
 
 // One database, reached through QtSql: a SQLite file, or a server database through ODBC. Every
@@ -97,8 +99,24 @@ public:
     // database. Messages never carry the statement.
     DbError errorFrom(const QSqlError &error, const QString &file = {}) const;
 
+    // While another program writes a SQLite database, statements wait for it, up to the
+    // setting BusyTimeout (seconds, default 60); a statement outside a transaction, and a
+    // commit, that the engine turns away as busy is tried again within that time. Then the
+    // failure says in words that another program writes (FileInUse). The notifier, when set,
+    // is called with true while a statement waits (again and again, so a window can show it
+    // and repaint) and with false when it no longer waits.
+    static void setBusyNotifier(std::function<void(bool waiting)> notifier);
+    // The text the windows show while waiting.
+    static QString busyWaitingText();
+
 private:
     QSqlQuery prepare(const QString &sql, const QVariantMap &params) const;
+    // Runs a prepared statement, trying again while the engine reports busy (see above).
+    bool execWaiting(QSqlQuery &query, bool mayRetry) const;
+    void installBusyHandler();
+    static int busyHandler(void *database, int count);
+    bool busyLeft() const; // time is left to wait for another writer
+    void busyDone() const;
 
     QString m_connectionName;
     QString m_path;
@@ -106,6 +124,8 @@ private:
     QString m_stampComputer;
     int m_transactionDepth = 0;
     bool m_server = false;
+    mutable qint64 m_busySince = -1; // when the present wait began (ms, steady clock); -1 none
+    qint64 m_busyTimeoutMs = 60000;
 
     void registerOpen();
     DbError serverErrorFrom(const QSqlError &error) const;

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/records.h"
 #include "import/ibanlayoutcache.h"
+#include "sepa/sepalanguage.h"
 
 #include <QHash>
 #include <QLocale>
@@ -100,7 +101,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                 p.Bankname = bank->name;
                 p.BICFI = bank->bic;
                 if (bank->bic == kNichtErmittelbar)
-                    grund = QStringLiteral("Bankleitzahl %1 unbekannt").arg(p.BLZ);
+                    grund = sepaTx("Bankleitzahl %1 unbekannt", "bank code %1 unknown").arg(p.BLZ);
                 const bool vielleicht = !p.IBAN.isNull() && !p.Mandat.isNull()
                     && adressbuch.contains(p.IBAN.toUpper() + QLatin1Char('\t') + p.Mandat.toUpper());
                 if (vielleicht) {
@@ -124,7 +125,8 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                 ergebnis.status = UebernahmeErgebnis::Status::Fehler;
                 ergebnis.betragFehler = true;
                 ergebnis.detail
-                    = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.")
+                    = sepaTx("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.",
+                             "Line %1: the amount \"%2\" is not a number with at most two decimals.")
                           .arg(s.zeile > 0 ? s.zeile : int(ergebnis.zeilen.size()))
                           .arg(p.Betrag);
                 return ergebnis;

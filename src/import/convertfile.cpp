@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/commonhelpers.h"
 #include "messages/messages.h"
+#include "sepa/sepalanguage.h"
 
 namespace {
 
@@ -63,17 +64,28 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
         read = CSVAnzeigen(job.input, job.settings, &db);
         break;
     }
-    for (const ImportMessage &message : read.messages) {
-        if (message.number == ImportMeldung::ZeilenUebersprungen)
-            result.warnings << message.text();
-    }
     if (!read.complete()) {
         result.status = ConvertResult::Status::ReadFailed;
         result.amountsFailed = amountFailed(read);
         result.message = readerMessages(read);
         if (result.message.isEmpty())
-            result.message = QStringLiteral("The file could not be read completely.");
+            result.message = sepaTx("Die Datei konnte nicht vollständig gelesen werden.",
+                                    "The file could not be read completely.");
         return result;
+    }
+    for (const ImportMessage &message : read.messages) {
+        if (message.number != ImportMeldung::ZeilenUebersprungen)
+            continue;
+        // A script must not take a file without some of its payments for the whole list.
+        if (!job.skipIncomplete) {
+            result.status = ConvertResult::Status::IncompleteRows;
+            result.message = message.text() + QLatin1Char('\n')
+                + sepaTx("Es wurde nichts geschrieben; mit --skip-incomplete wird die Datei ohne diese Zeilen "
+                         "geschrieben.",
+                         "Nothing was written; with --skip-incomplete the file is written without these lines.");
+            return result;
+        }
+        result.warnings << message.text();
     }
     if (read.abweichung) {
         result.status = ConvertResult::Status::ControlMismatch;
@@ -82,7 +94,7 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
     }
     if (read.rows.isEmpty()) {
         result.status = ConvertResult::Status::NoRows;
-        result.message = QStringLiteral("The file holds no payment.");
+        result.message = sepaTx("Die Datei enthält keine Zahlung.", "The file holds no payment.");
         return result;
     }
 
@@ -92,7 +104,8 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
                                                : SepaArt::Lastschrift;
     if (!art) {
         result.status = ConvertResult::Status::NoKind;
-        result.message = QStringLiteral("The file names no known kind of payment; choose one with --kind DD|TRF.");
+        result.message = sepaTx("Die Datei nennt keine bekannte Zahlungsart; bitte mit --kind DD|TRF wählen.",
+                                "The file names no known kind of payment; choose one with --kind DD|TRF.");
         return result;
     }
 

@@ -56,6 +56,9 @@ struct ConvertJob
     QString referenz; // empty: NOTPROVIDED
     bool archivieren = true;
     QString ordner;
+    // Lines skipped for an empty first field (they hold a payment without its mandate) refuse
+    // the file unless this is set; then the file is written without them and they are named.
+    bool skipIncomplete = false;
 };
 
 struct ConvertResult
@@ -68,12 +71,13 @@ struct ConvertResult
         BadRows, // rows with an unknown bank or a bad IBAN; nothing written
         NoKind, // the file names no kind and none was given
         NoRows, // the file holds no payment
+        IncompleteRows, // lines holding data were skipped for an empty first field
         WriteFailed, // the writer refused or failed; see `sepa`
     };
     Status status = Status::ReadFailed;
     QString message; // what went wrong, one or more lines; empty after success
     QStringList badRows; // "line<TAB>mandate<TAB>name<TAB>reason" per row (DTAUS: record number)
-    QStringList warnings; // what the reader passed over, e.g. skipped lines holding data
+    QStringList warnings; // what the reader passed over: skipped lines, when skipIncomplete allowed them
     bool amountsFailed = false; // an amount could not be read
     int rows = 0;
     SepaResult sepa;

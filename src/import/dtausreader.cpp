@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/records.h"
 #include "sepa/paymentrow.h"
+#include "sepa/sepalanguage.h"
 
 #include <QFile>
 #include <QLocale>
@@ -127,14 +128,36 @@ qsizetype physicalLength(int extensions)
 SourceReadResult DTAUSEinlesen(const QString &path, const QString &land, Database *db)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         SourceReadResult result;
         result.status = SourceReadResult::Status::Failed;
         result.messages << ImportMessage {33, -1, ImportMessage::Icon::Warning};
         result.detail = QStringLiteral("%1: %2").arg(path, file.errorString());
         return result;
     }
-    const QByteArray data = file.readAll();
+    // The largest file that can hold 32,767 C records of the longest kind, and a line break:
+    // a device or pipe without end (or a wrong file) is not read further than that.
+    constexpr qint64 kMaxBytes = 2 * kBlock + qint64(kMaxRecords) * 5 * kBlock + 3;
+    QByteArray data;
+    qint64 size = 0;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n <= 0)
+            break;
+        size += n;
+        if (size > kMaxBytes) {
+            SourceReadResult result;
+            result.status = SourceReadResult::Status::Failed;
+            result.messages << ImportMessage {
+                ImportMeldung::ZuVieleZeilen, -1, ImportMessage::Icon::Warning,
+                sepaTx("Die Datei ist länger als %1 Bytes.", "The file is longer than %1 bytes.")
+                    .arg(messageLocale().toString(kMaxBytes))};
+            result.detail = result.messages.last().text();
+            return result;
+        }
+        data.append(chunk.constData(), n);
+    }
     file.close();
     return DTAUSLesen(data, land, db);
 }

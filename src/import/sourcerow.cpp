@@ -55,10 +55,16 @@ QString ImportMessage::text() const
     return message;
 }
 
+QLocale messageLocale()
+{
+    return AppState::instance().LanguageCode == QLatin1String("GB") ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                                                    : QLocale(QLocale::German, QLocale::Germany);
+}
+
 QString KontrollAbweichung::text() const
 {
     auto euro = [](qint64 cents) {
-        return formatAmountText(double(cents) / 100.0);
+        return formatAmountText(double(cents) / 100.0, messageLocale());
     };
     QString text
         = QStringLiteral(

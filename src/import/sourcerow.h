@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ struct SourceRow
 
 using SourceList = QList<SourceRow>;
 
+// The number format of figures in messages: that of the program's language (German or
+// English), whatever format the amounts of a file are read in.
+QLocale messageLocale();
+
 // The import options the import settings dialog sets.
 struct ImportSettings
 {
@@ -52,6 +57,10 @@ namespace ImportMeldung {
 constexpr int ZeilenUebersprungen = 77; // rows skipped for an empty first field
 constexpr int IbanUngueltig = 78; // rows whose IBAN is bad
 constexpr int KontrollsummeFalsch = 79; // a DTAUS E record that disagrees with its C records
+constexpr int ZuVieleZeilen = 120; // more payments than one SEPA file takes (32,767)
+constexpr int ZeileZuLang = 121; // a line longer than any payment line
+constexpr int DateiZuGross = 122; // a file larger than any payment list
+constexpr int ZeichensatzGemischt = 123; // lines in UTF-8 and lines in another character set
 } // namespace ImportMeldung
 
 // A message a reader or the transfer asks the window to show. The number names the text of
@@ -119,6 +128,7 @@ struct SourceReadResult
     QString gesamtbetrag; // the total as shown (CurrencyFormat), when summe is set
     int unbekannteBankleitzahlen = 0;
     QList<ImportMessage> messages;
+    QList<int> skippedLines; // lines skipped for an empty first field that hold data
     QString detail; // why the reading ended early, for the command line; empty otherwise
 
     bool complete() const { return status == Status::Read; }

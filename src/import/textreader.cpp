@@ -5,27 +5,212 @@
 #include "db/database.h"
 #include "import/ibanlayoutcache.h"
 #include "sepa/paymentrow.h"
+#include "sepa/sepalanguage.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 namespace {
 
-SourceReadResult readFile(const QString &path, const std::function<SourceReadResult(const QByteArray &)> &read)
+constexpr int kMaxRows = 32767; // the most payments one SEPA file takes
+// Longer lines or larger files are no payment lists (a device such as /dev/zero, a wrong
+// file): the reading stops there instead of holding them whole.
+constexpr qsizetype kMaxRecordBytes = 64 * 1024;
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr qsizetype kChunk = 64 * 1024;
+
+// The records of a delimited file, cut at the byte level while it is read, so that the
+// reading can stop at a limit before the file is held whole. Quotes, separators and line
+// ends are ASCII in UTF-8 and Windows-1252 alike; the bytes are decoded once the encoding of
+// the whole is known. Records whose first field is empty are not kept.
+class RecordScanner
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SourceReadResult result;
-        result.status = SourceReadResult::Status::Stopped;
-        result.detail = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return result;
+public:
+    struct Record
+    {
+        QByteArray bytes;
+        int line = 0;
+    };
+    enum class Stop { None, TooManyRows, RecordTooLong, FileTooLarge };
+
+    RecordScanner(const QString &separator, bool heading)
+        : m_sep(separator.isEmpty() ? QByteArrayLiteral(";") : separator.toUtf8())
+        , m_heading(heading)
+    {
     }
-    const QByteArray data = file.readAll();
-    file.close();
-    return read(data);
+
+    // Takes the next bytes; false once the reading has to stop (see stop()).
+    bool feed(const char *data, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (!take(data[i]))
+                return false;
+        }
+        m_total += size;
+        if (m_total > kMaxFileBytes) {
+            m_stop = Stop::FileTooLarge;
+            m_stopLine = m_line;
+            return false;
+        }
+        return true;
+    }
+
+    // The end of the file: the last record, or a quote still open.
+    void finish()
+    {
+        if (m_stop != Stop::None)
+            return;
+        if (m_inQuote && !m_quotePending) {
+            m_openQuoteLine = m_quoteLine;
+            return;
+        }
+        if (!m_cur.isEmpty())
+            endRecord();
+    }
+
+    QList<Record> records;
+    QList<int> skippedWithData; // lines skipped for an empty first field that hold data
+    bool bom() const { return m_bom; }
+    int openQuoteLine() const { return m_openQuoteLine; }
+    Stop stop() const { return m_stop; }
+    int stopLine() const { return m_stopLine; }
+
+private:
+    bool take(char c)
+    {
+        if (m_afterCR) {
+            m_afterCR = false;
+            if (c == '\n')
+                return true; // the LF of a CR LF that ended the record
+        }
+        if (m_inQuote) {
+            if (m_quotePending) {
+                m_quotePending = false;
+                if (c == '"') {
+                    m_cur += c; // a doubled quote inside the field
+                    return checkLength();
+                }
+                m_inQuote = false; // the quote closed the field; c is read as plain text below
+            } else {
+                if (c == '"') {
+                    m_quotePending = true;
+                } else if (c == '\n') {
+                    if (!m_crInQuote)
+                        ++m_line;
+                } else if (c == '\r') {
+                    ++m_line;
+                }
+                m_crInQuote = c == '\r';
+                m_cur += c;
+                return checkLength();
+            }
+        }
+        if (c == '\r' || c == '\n') {
+            if (!endRecord())
+                return false;
+            ++m_line;
+            m_recordLine = m_line;
+            m_afterCR = c == '\r';
+            return true;
+        }
+        if (m_fieldStart && c == '"') {
+            m_inQuote = true;
+            m_crInQuote = false;
+            m_quoteLine = m_line;
+            m_fieldStart = false;
+            m_cur += c;
+            return checkLength();
+        }
+        m_cur += c;
+        m_fieldStart = m_cur.endsWith(m_sep);
+        // A byte-order mark opens the file; the first field starts after it.
+        if (m_first && m_cur.size() == 3 && m_cur == QByteArrayLiteral("\xEF\xBB\xBF")) {
+            m_bom = true;
+            m_cur.clear();
+            m_fieldStart = true;
+        }
+        return checkLength();
+    }
+
+    bool checkLength()
+    {
+        if (m_cur.size() <= kMaxRecordBytes)
+            return true;
+        m_stop = Stop::RecordTooLong;
+        m_stopLine = m_inQuote ? m_quoteLine : m_recordLine;
+        return false;
+    }
+
+    bool holdsData(const QByteArray &bytes) const
+    {
+        for (const char c : bytes) {
+            if (!m_sep.contains(c) && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f'
+                && c != '"')
+                return true;
+        }
+        return false;
+    }
+
+    bool endRecord()
+    {
+        QByteArray bytes;
+        bytes.swap(m_cur);
+        m_fieldStart = true;
+        const bool first = m_first;
+        m_first = false;
+        if (first && m_heading)
+            return true;
+        if (bytes.isEmpty())
+            return true;
+        if (bytes.startsWith(m_sep)) {
+            if (holdsData(bytes))
+                skippedWithData << m_recordLine;
+            return true;
+        }
+        if (records.size() == kMaxRows) {
+            m_stop = Stop::TooManyRows;
+            m_stopLine = m_recordLine;
+            return false;
+        }
+        records << Record {bytes, m_recordLine};
+        return true;
+    }
+
+    QByteArray m_sep;
+    bool m_heading;
+    QByteArray m_cur;
+    qint64 m_total = 0;
+    int m_line = 1;
+    int m_recordLine = 1;
+    int m_quoteLine = 0;
+    int m_openQuoteLine = 0;
+    int m_stopLine = 0;
+    Stop m_stop = Stop::None;
+    bool m_first = true;
+    bool m_bom = false;
+    bool m_fieldStart = true;
+    bool m_inQuote = false;
+    bool m_quotePending = false;
+    bool m_crInQuote = false;
+    bool m_afterCR = false;
+};
+
+// "Zeilen 3, 7, 12": the first twenty, then how many more.
+QString lineList(const QList<int> &lines)
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < 20; ++i)
+        shown << QString::number(lines.at(i));
+    QString text = (lines.size() == 1 ? sepaTx("Zeile ", "line ") : sepaTx("Zeilen ", "lines "))
+        + shown.join(QStringLiteral(", "));
+    if (lines.size() > 20)
+        text += sepaTx(" und %1 weitere", " and %1 more").arg(lines.size() - 20);
+    return text;
 }
 
 SourceReadResult stopped(SourceReadResult &result, const QString &why)
@@ -35,14 +220,24 @@ SourceReadResult stopped(SourceReadResult &result, const QString &why)
     return result;
 }
 
+// A refusal of the whole file: no row stays, so that no part of it is taken for the whole.
+SourceReadResult refused(SourceReadResult &result, int number, const QString &details)
+{
+    result.rows.clear();
+    result.status = SourceReadResult::Status::Failed;
+    result.messages << ImportMessage {number, -1, ImportMessage::Icon::Warning, details};
+    result.detail = result.messages.last().text();
+    return result;
+}
+
 SourceReadResult badAmount(SourceReadResult &result, int line, const QString &amount)
 {
     result.rows.clear();
     result.status = SourceReadResult::Status::Failed;
-    const QString why
-        = QStringLiteral("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.")
-              .arg(line)
-              .arg(amount);
+    const QString why = sepaTx("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.",
+                               "Line %1: the amount \"%2\" is not a number with at most two decimals.")
+                            .arg(line)
+                            .arg(amount);
     result.messages << ImportMessage {36, -1, ImportMessage::Icon::Information, why};
     result.detail = why;
     return result;
@@ -52,25 +247,13 @@ SourceReadResult badAmount(SourceReadResult &result, int line, const QString &am
 SourceReadResult openQuote(SourceReadResult &result, int line)
 {
     result.status = SourceReadResult::Status::Failed;
-    const QString why = QStringLiteral("Zeile %1: Das Anführungszeichen, das hier ein Feld öffnet, wird bis zum "
-                                       "Dateiende nicht geschlossen.")
+    const QString why = sepaTx("Zeile %1: Das Anführungszeichen, das hier ein Feld öffnet, wird bis zum "
+                               "Dateiende nicht geschlossen.",
+                               "Line %1: the quote that opens a field here is not closed up to the end of the file.")
                             .arg(line);
     result.messages << ImportMessage {33, -1, ImportMessage::Icon::Warning, why};
     result.detail = why;
     return result;
-}
-
-// "Zeilen 3, 7, 12": the first twenty, then how many more.
-QString lineList(const QList<int> &lines)
-{
-    QStringList shown;
-    for (qsizetype i = 0; i < lines.size() && i < 20; ++i)
-        shown << QString::number(lines.at(i));
-    QString text
-        = (lines.size() == 1 ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) + shown.join(QStringLiteral(", "));
-    if (lines.size() > 20)
-        text += QStringLiteral(" und %1 weitere").arg(lines.size() - 20);
-    return text;
 }
 
 bool holdsData(const QStringList &fields)
@@ -82,43 +265,107 @@ bool holdsData(const QStringList &fields)
     return false;
 }
 
-// What both readers share: lines split with their numbers, the heading line, skipped lines,
-// the amount in cents and the totals after the last line. `row` builds one row from a line's
-// fields; it returns false when it ended the reading (the result says how).
-SourceReadResult readLines(const QByteArray &data, const QString &separator, const ImportSettings &settings,
-                           int minFields,
-                           const std::function<bool(const QStringList &, int, SourceRow &, SourceReadResult &)> &row)
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The records' texts by the encoding of the whole file: UTF-8 when it has a byte-order mark
+// or every record is valid UTF-8, else Windows-1252. A file in UTF-8 but for some lines is
+// refused naming them: decoding it either way would garble some names.
+bool decodeRecords(const RecordScanner &scanner, QStringList &texts, QList<int> &notUtf8)
+{
+    bool utf8Seen = false;
+    QList<qsizetype> others;
+    texts.reserve(scanner.records.size());
+    for (qsizetype i = 0; i < scanner.records.size(); ++i) {
+        const QByteArray &bytes = scanner.records.at(i).bytes;
+        if (isAscii(bytes)) {
+            texts << QString::fromLatin1(bytes);
+            continue;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(bytes);
+        if (utf8.hasError()) {
+            notUtf8 << scanner.records.at(i).line;
+            others << i;
+        } else {
+            utf8Seen = true;
+        }
+        texts << text;
+    }
+    if (notUtf8.isEmpty())
+        return true;
+    if (utf8Seen || scanner.bom())
+        return false;
+    for (const qsizetype i : std::as_const(others))
+        texts[i] = decodeImportText(scanner.records.at(i).bytes); // not UTF-8: Windows-1252
+    return true;
+}
+
+using RowBuilder = std::function<bool(const QStringList &, int, SourceRow &, SourceReadResult &)>;
+
+// What both readers share once the file is scanned: the encoding, the fields of each record
+// with its line, skipped lines, the amount in cents and the totals after the last line. `row`
+// builds one row from a line's fields; it returns false when it ended the reading (the result
+// says how).
+SourceReadResult readRecords(const RecordScanner &scanner, const QString &separator, int minFields,
+                             const RowBuilder &row)
 {
     SourceReadResult result;
-    const DelimitedText text = splitDelimitedText(decodeImportText(data), separator);
-    // A record still open at the end of the file is not read; the lines before it are.
-    const qsizetype count = text.lines.size() - (text.openQuoteLine > 0 ? 1 : 0);
-    result.rows.reserve(count);
-    QList<int> skipped;
+    switch (scanner.stop()) {
+    case RecordScanner::Stop::None:
+        break;
+    case RecordScanner::Stop::TooManyRows:
+        return refused(
+            result, ImportMeldung::ZuVieleZeilen,
+            sepaTx("Zeile %1 wäre die Zahlung 32.768.", "Line %1 would be payment 32,768.").arg(scanner.stopLine()));
+    case RecordScanner::Stop::RecordTooLong:
+        return refused(result, ImportMeldung::ZeileZuLang, sepaTx("Zeile %1", "line %1").arg(scanner.stopLine()));
+    case RecordScanner::Stop::FileTooLarge:
+        return refused(result, ImportMeldung::DateiZuGross,
+                       sepaTx("Gelesen bis Zeile %1", "read up to line %1").arg(scanner.stopLine()));
+    }
+
+    QStringList texts;
+    QList<int> notUtf8;
+    if (!decodeRecords(scanner, texts, notUtf8))
+        return refused(result, ImportMeldung::ZeichensatzGemischt, lineList(notUtf8));
+
+    result.rows.reserve(texts.size());
+    QList<int> skipped = scanner.skippedWithData;
     qint64 total = 0;
-    for (qsizetype l = settings.FirstRowHeaders ? 1 : 0; l < count; ++l) {
-        const QStringList &f = text.lines.at(l);
-        const int line = text.lineNumbers.at(l);
-        if (f.at(0).isEmpty()) {
+    for (qsizetype r = 0; r < texts.size(); ++r) {
+        const QList<QStringList> split = splitDelimited(texts.at(r), separator);
+        const QStringList f = split.value(0);
+        const int line = scanner.records.at(r).line;
+        if (f.value(0).isEmpty()) {
             if (holdsData(f))
                 skipped << line;
             continue;
         }
         if (f.size() < minFields)
             return stopped(result,
-                           QStringLiteral("Zeile %1 hat %2 statt %3 Felder.").arg(line).arg(f.size()).arg(minFields));
-        SourceRow r;
-        r.zeile = line;
-        if (!row(f, line, r, result))
+                           sepaTx("Zeile %1 hat %2 statt %3 Felder.", "Line %1 has %2 fields instead of %3.")
+                               .arg(line)
+                               .arg(f.size())
+                               .arg(minFields));
+        SourceRow s;
+        s.zeile = line;
+        if (!row(f, line, s, result))
             return result;
-        const std::optional<qint64> cents = amountCents(r.Betrag);
+        const std::optional<qint64> cents = amountCents(s.Betrag);
         if (!cents)
-            return badAmount(result, line, r.Betrag);
+            return badAmount(result, line, s.Betrag);
         total += *cents;
-        result.rows << r;
+        result.rows << s;
     }
-    if (text.openQuoteLine > 0)
-        return openQuote(result, text.openQuoteLine);
+    if (scanner.openQuoteLine() > 0)
+        return openQuote(result, scanner.openQuoteLine());
 
     result.anzahl = int(result.rows.size());
     result.summe = double(total) / 100.0;
@@ -127,9 +374,12 @@ SourceReadResult readLines(const QByteArray &data, const QString &separator, con
     result.header.Erstellungsdatum = today;
     result.header.Ausfuehrungsdatum = today.addDays(3);
     result.header.Satzart = QStringLiteral("LK");
-    if (!skipped.isEmpty())
+    if (!skipped.isEmpty()) {
+        std::sort(skipped.begin(), skipped.end());
+        result.skippedLines = skipped;
         result.messages << ImportMessage {ImportMeldung::ZeilenUebersprungen, -1, ImportMessage::Icon::Information,
                                           lineList(skipped)};
+    }
     QList<int> badIbans;
     for (const SourceRow &r : std::as_const(result.rows)) {
         if (r.marked)
@@ -141,11 +391,116 @@ SourceReadResult readLines(const QByteArray &data, const QString &separator, con
     return result;
 }
 
+// Reads the bytes of a file (also a device or a pipe) through the scanner, chunk by chunk.
+SourceReadResult readFile(const QString &path, const QString &separator, const ImportSettings &settings, int minFields,
+                          const RowBuilder &row)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        SourceReadResult result;
+        return stopped(result, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
+    RecordScanner scanner(separator, settings.FirstRowHeaders);
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            SourceReadResult result;
+            return stopped(result, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        }
+        if (n == 0 || !scanner.feed(chunk.constData(), n))
+            break;
+    }
+    file.close();
+    scanner.finish();
+    return readRecords(scanner, separator, minFields, row);
+}
+
+SourceReadResult readBytes(const QByteArray &data, const QString &separator, const ImportSettings &settings,
+                           int minFields, const RowBuilder &row)
+{
+    RecordScanner scanner(separator, settings.FirstRowHeaders);
+    if (scanner.feed(data.constData(), data.size()))
+        scanner.finish();
+    return readRecords(scanner, separator, minFields, row);
+}
+
 QString withoutEuro(const QString &text)
 {
     QString plain = text;
     plain.remove(QChar(0x20AC));
     return plain;
+}
+
+RowBuilder textRow()
+{
+    return [](const QStringList &f, int, SourceRow &row, SourceReadResult &) {
+        row.Mandat = f.at(0);
+        row.Name = f.at(1);
+        row.Verwendungszweck = f.at(2);
+        row.Betrag = withoutEuro(f.at(3));
+        row.BLZ = f.at(4);
+        row.Konto = f.at(5);
+        row.Land = f.at(6);
+        row.Strasse = f.at(7);
+        row.Nr = f.at(8);
+        row.PLZ = f.at(9);
+        row.Ort = f.at(10);
+        return true;
+    };
+}
+
+RowBuilder csvRow(const ImportSettings &settings, std::optional<IbanLayoutCache> &ibans)
+{
+    return [&settings, &ibans](const QStringList &f, int line, SourceRow &row, SourceReadResult &result) {
+        row.Mandat = f.at(0);
+        row.Name = f.at(1).trimmed();
+        row.Verwendungszweck = f.at(2).trimmed();
+        row.Betrag = f.at(3);
+        row.BLZ = f.at(4);
+        row.Konto = f.at(5);
+        row.Land = f.at(6).trimmed();
+        // A given IBAN is what gets paid: it is checked, never computed anew.
+        const QString iban = compactIban(f.at(7));
+        if (iban.isEmpty()) {
+            if (ibans)
+                row.IBAN = ibans->compute(row.Land, f.at(4), f.at(5));
+            return true;
+        }
+        row.IBAN = iban;
+        if (settings.SkipIbanCheck)
+            return true;
+        if (!ibans) {
+            stopped(result,
+                    sepaTx("Zeile %1: Die IBAN kann ohne Datenbank nicht geprüft werden.",
+                           "Line %1: the IBAN cannot be checked without a database.")
+                        .arg(line));
+            return false;
+        }
+        if (!ibans->problem(iban).isEmpty()) {
+            row.marked = true;
+            return true;
+        }
+        const IbanTeile teile = ibans->split(iban);
+        row.BLZ = teile.blz;
+        row.Konto = teile.konto;
+        row.Land = iban.left(2);
+        return true;
+    };
+}
+
+// Runs a CSV read with the country layouts of the database, when there is one.
+template<typename Read> SourceReadResult withIbanLayouts(Database *db, const Read &read)
+{
+    std::optional<IbanLayoutCache> ibans;
+    try {
+        if (db)
+            ibans.emplace(*db);
+        return read(ibans);
+    } catch (const DbError &e) {
+        SourceReadResult result;
+        return stopped(result, e.description());
+    }
 }
 
 } // namespace
@@ -161,76 +516,24 @@ QString separatorFromWord(const QString &word)
 
 SourceReadResult TextAnzeigen(const QString &path, const QString &separatorWord, const ImportSettings &settings)
 {
-    return readFile(path, [&](const QByteArray &data) { return TextLesen(data, separatorWord, settings); });
+    return readFile(path, separatorFromWord(separatorWord), settings, 11, textRow());
 }
 
 SourceReadResult TextLesen(const QByteArray &data, const QString &separatorWord, const ImportSettings &settings)
 {
-    return readLines(data, separatorFromWord(separatorWord), settings, 11,
-                     [](const QStringList &f, int, SourceRow &row, SourceReadResult &) {
-                         row.Mandat = f.at(0);
-                         row.Name = f.at(1);
-                         row.Verwendungszweck = f.at(2);
-                         row.Betrag = withoutEuro(f.at(3));
-                         row.BLZ = f.at(4);
-                         row.Konto = f.at(5);
-                         row.Land = f.at(6);
-                         row.Strasse = f.at(7);
-                         row.Nr = f.at(8);
-                         row.PLZ = f.at(9);
-                         row.Ort = f.at(10);
-                         return true;
-                     });
+    return readBytes(data, separatorFromWord(separatorWord), settings, 11, textRow());
 }
 
 SourceReadResult CSVAnzeigen(const QString &path, const ImportSettings &settings, Database *db)
 {
-    return readFile(path, [&](const QByteArray &data) { return CSVLesen(data, settings, db); });
+    return withIbanLayouts(db, [&](std::optional<IbanLayoutCache> &ibans) {
+        return readFile(path, separatorFromWord(settings.FieldSeparator), settings, 8, csvRow(settings, ibans));
+    });
 }
 
 SourceReadResult CSVLesen(const QByteArray &data, const ImportSettings &settings, Database *db)
 {
-    std::optional<IbanLayoutCache> ibans;
-    if (db)
-        ibans.emplace(*db);
-    try {
-        return readLines(
-            data, separatorFromWord(settings.FieldSeparator), settings, 8,
-            [&](const QStringList &f, int line, SourceRow &row, SourceReadResult &result) {
-                row.Mandat = f.at(0);
-                row.Name = f.at(1).trimmed();
-                row.Verwendungszweck = f.at(2).trimmed();
-                row.Betrag = f.at(3);
-                row.BLZ = f.at(4);
-                row.Konto = f.at(5);
-                row.Land = f.at(6).trimmed();
-                // A given IBAN is what gets paid: it is checked, never computed anew.
-                const QString iban = compactIban(f.at(7));
-                if (iban.isEmpty()) {
-                    if (ibans)
-                        row.IBAN = ibans->compute(row.Land, f.at(4), f.at(5));
-                    return true;
-                }
-                row.IBAN = iban;
-                if (settings.SkipIbanCheck)
-                    return true;
-                if (!ibans) {
-                    stopped(result,
-                            QStringLiteral("Zeile %1: Die IBAN kann ohne Datenbank nicht geprüft werden.").arg(line));
-                    return false;
-                }
-                if (!ibans->problem(iban).isEmpty()) {
-                    row.marked = true;
-                    return true;
-                }
-                const IbanTeile teile = ibans->split(iban);
-                row.BLZ = teile.blz;
-                row.Konto = teile.konto;
-                row.Land = iban.left(2);
-                return true;
-            });
-    } catch (const DbError &e) {
-        SourceReadResult result;
-        return stopped(result, e.description());
-    }
+    return withIbanLayouts(db, [&](std::optional<IbanLayoutCache> &ibans) {
+        return readBytes(data, separatorFromWord(settings.FieldSeparator), settings, 8, csvRow(settings, ibans));
+    });
 }

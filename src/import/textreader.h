@@ -14,7 +14,11 @@ class Database;
 // remittance, amount, bank code, account, country, street, number, post code, town) and the
 // CSV layout (mandate, name, remittance, amount, bank code, account, country, IBAN).
 //
-// The files are read as base/delimitedtext.h describes.
+// The files are read as base/delimitedtext.h describes, with these limits: the reading stops
+// at the 32,768th payment line, at a line longer than 64 KiB and after 64 MiB, and refuses the
+// file (messages 120, 121, 122); so a device or pipe without end costs no more than that.
+// The encoding is decided per file: a file in UTF-8 but for some lines is refused naming them
+// (message 123). Files, devices and pipes are read as a stream, never by their size.
 
 // "Tab" (in any case) stands for the tab character; an empty word for ";".
 QString separatorFromWord(const QString &word);

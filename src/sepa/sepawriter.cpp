@@ -138,7 +138,8 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         return false;
     };
     auto refused = [&]() {
-        if (summeOk && alleBetraege && kontrollCents != summe)
+        // Rows beyond the most a file takes are not checked, so their sum says nothing.
+        if (summeOk && alleBetraege && n <= kMaxTransactions && kontrollCents != summe)
             r.headerErrors << sepaTx("Gesamtbetrag %1 stimmt nicht mit der Summe der Zahlungen %2 überein",
                                      "total %1 does not match the sum of the payments %2")
                                   .arg(germanAmount(kontrollCents), germanAmount(summe));

@@ -1,8 +1,11 @@
+#include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +55,76 @@ private slots:
         Database other;
         QVERIFY_THROWS_EXCEPTION(DbError, other.open(path));
         QVERIFY(!other.isOpen());
+    }
+
+    // A sqlite3 shell that holds the file's lock (BEGIN IMMEDIATE or EXCLUSIVE) until the
+    // test ends it, or for `seconds` when that is above 0.
+    static void holdLock(QProcess &shell, const QString &path, const QString &begin, int seconds)
+    {
+        shell.start(QStringLiteral("sqlite3"), {path});
+        QVERIFY(shell.waitForStarted());
+        const QString hold = seconds > 0 ? QStringLiteral(".system sleep %1\nCOMMIT;\n").arg(seconds) : QString();
+        shell.write((begin + QStringLiteral(";\nSELECT 'gesperrt';\n") + hold).toUtf8());
+        QVERIFY(shell.waitForReadyRead(-1));
+        QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("gesperrt"));
+    }
+
+    void anotherWriter_data()
+    {
+        QTest::addColumn<QString>("begin"); // how the other program holds the file
+        QTest::addColumn<int>("held"); // seconds it holds the lock; 0: until the test ends it
+        QTest::addColumn<QString>("timeout"); // setting BusyTimeout
+        QTest::addColumn<bool>("opening"); // the database is opened while held, else written
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a writer for five seconds is waited for") << "BEGIN IMMEDIATE" << 5 << "60" << false << true;
+        QTest::newRow("a writer longer than the wait: refused in words")
+            << "BEGIN IMMEDIATE" << 0 << "1" << false << false;
+        QTest::newRow("opening a file held exclusively: refused in words")
+            << "BEGIN EXCLUSIVE" << 0 << "1" << true << false;
+    }
+
+    void anotherWriter()
+    {
+        QFETCH(QString, begin);
+        QFETCH(int, held);
+        QFETCH(QString, timeout);
+        QFETCH(bool, opening);
+        QFETCH(bool, written);
+        // Neither the driver's words nor a warning about a connection still in use.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        Settings::setOverride(QStringLiteral("BusyTimeout"), timeout);
+        const QString path = m_dir.filePath(QStringLiteral("t.db"));
+        Database db;
+        if (!opening)
+            db.open(path);
+        QList<bool> shown;
+        Database::setBusyNotifier([&shown](bool waiting) {
+            if (shown.isEmpty() || shown.last() != waiting)
+                shown << waiting;
+        });
+        QProcess shell;
+        holdLock(shell, path, begin, held);
+        try {
+            if (opening)
+                db.open(path);
+            db.execute(QStringLiteral("INSERT INTO Kunden (Name) VALUES ('Neu')"));
+            QVERIFY(written);
+        } catch (const DbError &e) {
+            QVERIFY2(!written, qPrintable(e.description()));
+            QCOMPARE(e.code(), int(DbErrorCode::FileInUse));
+            QVERIFY2(e.description().contains(QLatin1String("von einem anderen Programm beschrieben")),
+                     qPrintable(e.description()));
+            QVERIFY(!e.description().contains(QLatin1String("locked")));
+        }
+        Database::setBusyNotifier(nullptr);
+        Settings::clearOverrides();
+        // The window was told while it waited, and told again when it no longer waits.
+        QCOMPARE(shown, (QList<bool> {true, false}));
+        shell.kill();
+        shell.waitForFinished();
+        db.close();
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Kunden WHERE Name = 'Neu'")).toInt(),
+                 written ? 1 : 0);
     }
 
     void cursorMovesAndReports()

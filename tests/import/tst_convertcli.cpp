@@ -1,4 +1,5 @@
 #include "base/commonhelpers.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "messages/messages.h"
 #include "support/testsupport.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -358,16 +360,140 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Zeile 2: Das Anführungszeichen")), qPrintable(r.err));
         verifyNothingWritten();
+    }
 
-        // A line skipped for its empty first field but holding data is reported on stderr.
-        r = convertCsv("M1;Anna;B;1,00;37040044;1;DE;\r\n;Bert;B;2,00;37040044;2;DE;\r\n;;;;;;;\r\n"
-                       "M3;Carl;B;3,00;37040044;3;DE;\r\n");
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    void incompleteRows()
+    {
+        // A line skipped for its empty mandate holds a payment: the list is refused naming it,
+        // unless the user chose to leave such lines out; then they are named on stderr.
+        const QByteArray csv = "M1;Anna;B;1,00;37040044;1;DE;\r\n;Bert;B;2,00;37040044;2;DE;\r\n;;;;;;;\r\n"
+                               "M3;Carl;B;3,00;37040044;3;DE;\r\n";
+        Run r = convertCsv(csv);
+        QCOMPARE(r.exitCode, 1);
         // Only line 2: line 3 holds nothing but separators.
+        QVERIFY2(r.err.contains(MessageText(77) + QStringLiteral("\nZeile 2\n")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("--skip-incomplete")));
+        verifyNothingWritten();
+
+        r = convertCsv(csv, {QStringLiteral("--skip-incomplete")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.err.contains(MessageText(77) + QStringLiteral("\nZeile 2\n")), qPrintable(r.err));
         const QString path = writtenFile(r);
         QVERIFY(!path.isEmpty());
         QCOMPARE(transactions(path, nullptr).size(), 2);
+    }
+
+    void inputWithoutEnd_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("message");
+        QTest::newRow("csv from a device") << "csv"
+                                           << "/dev/zero" << 121;
+        QTest::newRow("text from a device") << "text"
+                                            << "/dev/zero" << 121;
+        QTest::newRow("dtaus from a device") << "dtaus"
+                                             << "/dev/zero" << 120;
+        QTest::newRow("csv of 32,768 payments") << "csv"
+                                                << "@big" << 120;
+    }
+
+    void inputWithoutEnd()
+    {
+        // Reading stops at a limit while reading, and that limit is the only error named: no
+        // total compared with rows that were never read.
+        QFETCH(QString, format);
+        QFETCH(QString, input);
+        QFETCH(int, message);
+        if (input == QLatin1String("@big")) {
+            QByteArray csv;
+            for (int i = 1; i <= 32768; ++i)
+                csv += "M" + QByteArray::number(i) + ";A;B;1,00;37040044;1;DE;\n";
+            input = m_home->writeFile(QStringLiteral("gross.csv"), csv);
+        }
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), format,
+                           QStringLiteral("--client"), client(), QStringLiteral("--out"), outFolder()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(MessageText(message)), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("Gesamtbetrag")), qPrintable(r.err));
+        verifyNothingWritten();
+    }
+
+    void busyDatabase_data()
+    {
+        QTest::addColumn<int>("held"); // seconds another program holds the write lock
+        QTest::addColumn<QString>("timeout"); // setting BusyTimeout
+        QTest::newRow("a writer for five seconds is waited for") << 5 << "60";
+        QTest::newRow("a writer longer than the wait: refused in words") << 60 << "1";
+    }
+
+    void busyDatabase()
+    {
+        QFETCH(int, held);
+        QFETCH(QString, timeout);
+        Settings::save(QStringLiteral("BusyTimeout"), timeout);
+        const QString input = m_home->writeFile(QStringLiteral("liste.csv"), "M1;Anna;B;1,00;37040044;1;DE;\r\n");
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {m_home->path(QStringLiteral("DB/Daten.db"))});
+        QVERIFY(shell.waitForStarted());
+        shell.write(
+            QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'gesperrt';\n.system sleep %1\nCOMMIT;\n").arg(held).toUtf8());
+        QVERIFY(shell.waitForReadyRead(-1));
+        const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--client"), client(), QStringLiteral("--out"), outFolder()});
+        shell.kill();
+        shell.waitForFinished();
+        if (held < 60) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(!writtenFile(r).isEmpty());
+            QCOMPARE(archivedFiles(), 1);
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("wird gerade von einem anderen Programm beschrieben")),
+                 qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("locked")), qPrintable(r.err));
+        verifyNothingWritten();
+    }
+
+    void messagesInTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("German on an English system")
+            << "DE"
+            << "en_US.UTF-8"
+            << QStringList {"Zeilen, die nicht gezahlt werden können", "Bankleitzahl 99999999 unbekannt",
+                            "Summe 1.556,46 €", "Differenz: Anzahl 1"};
+        QTest::newRow("English on a German system")
+            << "GB"
+            << "de_DE.UTF-8"
+            << QStringList {"Lines that cannot be paid", "bank code 99999999 unknown", "Summe 1,556.46 €",
+                            "Differenz: Anzahl 1"};
+    }
+
+    void messagesInTheProgramsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, systemLocale);
+        QFETCH(QStringList, expected);
+        Settings::save(QStringLiteral("Language"), language);
+        Run r = convertCsv("M1;Anna;B;1.00;99999999;1;DE;\r\n", {QStringLiteral("--locale"), QStringLiteral("en_US")},
+                           systemLocale);
+        QCOMPARE(r.exitCode, 1);
+        const Payment a {QStringLiteral("37040044"), QStringLiteral("1000000000"), 155646,
+                         QStringLiteral("A"),        QStringLiteral("X"),          {}};
+        const QString input
+            = m_home->writeFile(QStringLiteral("lastschrift.dta"),
+                                DtausFixture::aRecord() + DtausFixture::cRecord(a) + DtausFixture::eRecord(2, 155646));
+        const Run d = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
+                           QStringLiteral("--out"), outFolder()},
+                          systemLocale);
+        QCOMPARE(d.exitCode, 1);
+        for (const QString &text : expected)
+            QVERIFY2(r.err.contains(text) || d.err.contains(text), qPrintable(r.err + d.err));
+        verifyNothingWritten();
     }
 
     void dtausControlFigures_data()

@@ -355,6 +355,104 @@ private slots:
         compareMessages(r, messages);
     }
 
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QStringList>("names"); // the rows read; empty: refused
+        QTest::addColumn<QString>("message"); // "number/details" of the refusal
+        QTest::newRow("utf-8 but one windows-1252 line: refused naming it")
+            << QByteArray("M1;J\xC3\xBCrgen M\xC3\xBCller;B;1,00;1;2;DE;\r\nM2;B\xE4rbel;B;1,00;1;2;DE;\r\n"
+                          "M3;Carl;B;1,00;1;2;DE;\r\nM4;K\xF6hler;B;1,00;1;2;DE;\r\n")
+            << QStringList() << "123/Zeilen 2, 4";
+        QTest::newRow("byte-order mark and one windows-1252 line: refused")
+            << QByteArray("\xEF\xBB\xBFM1;Anna;B;1,00;1;2;DE;\r\nM2;B\xE4rbel;B;1,00;1;2;DE;\r\n") << QStringList()
+            << "123/Zeile 2";
+        QTest::newRow("windows-1252 throughout")
+            << QByteArray("M1;J\xFCrgen;B;1,00;1;2;DE;\r\nM2;Anna;B;1,00;1;2;DE;\r\nM3;B\xE4rbel;B;1,00;1;2;DE;\r\n")
+            << QStringList {QString::fromUtf8("Jürgen"), "Anna", QString::fromUtf8("Bärbel")} << QString();
+        QTest::newRow("utf-8 throughout, a skipped line in windows-1252 does not matter")
+            << QByteArray("M1;J\xC3\xBCrgen;B;1,00;1;2;DE;\r\n;\xE4;;;;;;\r\nM2;Anna;B;1,00;1;2;DE;\r\n")
+            << QStringList {QString::fromUtf8("Jürgen"), "Anna"} << QString();
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QStringList, names);
+        QFETCH(QString, message);
+        const SourceReadResult r = read(input, QStringLiteral("csv"));
+        QStringList got;
+        for (const SourceRow &row : r.rows)
+            got << row.Name;
+        QCOMPARE(got, names);
+        if (message.isEmpty()) {
+            QVERIFY(r.complete());
+            return;
+        }
+        QCOMPARE(r.status, SourceReadResult::Status::Failed);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(QString::number(r.messages.first().number) + QLatin1Char('/') + r.messages.first().details, message);
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("headers");
+        QTest::addColumn<int>("rows"); // rows read; -1: refused
+        QTest::addColumn<QString>("message"); // "number/details" of the refusal
+        QByteArray full;
+        for (int i = 1; i <= 32767; ++i)
+            full += "M" + QByteArray::number(i) + ";A;B;1,00;37040044;1;DE;\n";
+        QTest::newRow("32,767 rows after a heading and blank lines are read")
+            << (QByteArray("Mandat;Name\n\n") + full + "\n\n") << true << 32767 << QString();
+        QTest::newRow("row 32,768 ends the reading there")
+            << (full + "M32768;A;B;1,00;37040044;1;DE;\n" + QByteArray(1000000, 'x')) << false << -1
+            << "120/Zeile 32768 wäre die Zahlung 32.768.";
+        QTest::newRow("a line without end")
+            << (QByteArray("M1;A;B;1,00;37040044;1;DE;\n") + QByteArray(70 * 1024, '\0')) << false << -1
+            << "121/Zeile 2";
+        QTest::newRow("a quote that never closes is cut where it opened")
+            << (QByteArray("M1;A;B;1,00;37040044;1;DE;\nM2;\"") + QByteArray(70 * 1024, '\n')) << false << -1
+            << "121/Zeile 2";
+        QTest::newRow("more bytes than any payment list")
+            << (QByteArray("M1;A;B;1,00;37040044;1;DE;\n") + QByteArray(65 * 1024 * 1024, '\n')) << false << -1
+            << "122/";
+    }
+
+    void limits()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, headers);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        ImportSettings settings;
+        settings.FirstRowHeaders = headers;
+        const SourceReadResult r = CSVLesen(input, settings, &m_home->db());
+        if (rows >= 0) {
+            QVERIFY(r.complete());
+            QCOMPARE(r.rows.size(), rows);
+            QCOMPARE(r.rows.last().zeile, rows + 2);
+            return;
+        }
+        QCOMPARE(r.status, SourceReadResult::Status::Failed);
+        QVERIFY(r.rows.isEmpty());
+        QCOMPARE(r.messages.size(), 1);
+        const QString got = QString::number(r.messages.first().number) + QLatin1Char('/') + r.messages.first().details;
+        QVERIFY2(got.startsWith(message), qPrintable(got));
+    }
+
+    void devicesAreReadAsStreams()
+    {
+        // A device reports no size and never ends: the reading stops at the line limit.
+        for (const bool text : {false, true}) {
+            const SourceReadResult r = text
+                ? TextAnzeigen(QStringLiteral("/dev/zero"), QStringLiteral("Tab"), ImportSettings())
+                : CSVAnzeigen(QStringLiteral("/dev/zero"), ImportSettings(), &m_home->db());
+            QCOMPARE(r.status, SourceReadResult::Status::Failed);
+            QCOMPARE(r.messages.value(0).number, 121);
+        }
+    }
+
     void fromFile()
     {
         const QString path = m_home->path(QStringLiteral("liste.csv"));

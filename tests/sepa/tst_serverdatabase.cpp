@@ -374,6 +374,9 @@ private slots:
                 QVERIFY(p->waitForFinished(-1));
                 const QString err = QString::fromUtf8(p->readAllStandardError());
                 QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(err));
+                // A run that succeeds says nothing on stderr: no driver warnings for statements
+                // that were refused on purpose.
+                QVERIFY2(err.trimmed().isEmpty(), qPrintable(err));
                 reported << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
                 delete p;
             }

@@ -14,9 +14,9 @@
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "import/textreader.h"
 #include "import/ui/frmeinstellung.h"
 #include "messages/messages.h"
-#include "import/textreader.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -30,10 +30,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -117,6 +119,7 @@ private slots:
     void childWindowsClose();
     void qtTextsFollowLanguage();
     void unreadableLanguageDatabase();
+    void waitingForAnotherWriterIsShown();
 };
 
 void TestFrmMDI::freshStart()
@@ -773,6 +776,59 @@ void TestFrmMDI::unreadableLanguageDatabase()
     window.startUp();
     QCOMPARE(dialogs.texts(Kind::Message), QStringList {QStringLiteral("The program couldn't find language moduls!")});
     QCOMPARE(dialogs.entries(Kind::Message).first().icon, DialogService::Icon::Critical);
+}
+
+namespace {
+// Records what the status bar says each time it is painted.
+class PaintedMessages : public QObject
+{
+public:
+    explicit PaintedMessages(QStatusBar *bar)
+        : m_bar(bar)
+    {
+        bar->installEventFilter(this);
+    }
+    QStringList messages;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint && !m_bar->currentMessage().isEmpty())
+            messages << m_bar->currentMessage();
+        return false;
+    }
+
+private:
+    QStatusBar *m_bar;
+};
+} // namespace
+
+void TestFrmMDI::waitingForAnotherWriterIsShown()
+{
+    // While another program holds the database, the status bar says so at once (the window
+    // cannot run its events meanwhile) and is cleared once the statement got through.
+    TestHome home;
+    QVERIFY(home.open());
+    ScriptedDialogService dialogs;
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PaintedMessages painted(window.statusBar());
+
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {home.path(QStringLiteral("DB/Daten.db"))});
+    QVERIFY(shell.waitForStarted());
+    shell.write("BEGIN IMMEDIATE;\nSELECT 'gesperrt';\n.system sleep 2\nCOMMIT;\n");
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForReadyRead(-1));
+    home.db().execute(QStringLiteral("UPDATE NummernKreise SET Wert = Wert WHERE Schluessel = 'SEPAIndex'"));
+    QVERIFY(shell.waitForFinished(-1));
+
+    QVERIFY(painted.messages.contains(
+        QStringLiteral("Die Datenbank wird gerade von einem anderen Programm beschrieben – bitte warten …")));
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(TestFrmMDI)

@@ -219,14 +219,34 @@ FrmMDI::FrmMDI(QWidget *parent)
             statusBar()->addPermanentWidget(panel);
         m_panels << panel;
     }
+
+    // While another program writes the database, the status bar says why nothing moves. The
+    // bar is repainted at once: events are not run, as they could reach the waiting database.
+    Database::setBusyNotifier([](bool waiting) {
+        FrmMDI *window = g_current;
+        if (!window)
+            return;
+        QStatusBar *bar = window->statusBar();
+        const QString text = Database::busyWaitingText();
+        if (waiting && bar->currentMessage() != text) {
+            bar->showMessage(text);
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            bar->repaint();
+        } else if (!waiting && bar->currentMessage() == text) {
+            bar->clearMessage();
+            QGuiApplication::restoreOverrideCursor();
+        }
+    });
 }
 
 FrmMDI::~FrmMDI()
 {
     if (ChildWindows::area() == m_area)
         ChildWindows::setArea(nullptr);
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        Database::setBusyNotifier(nullptr);
+    }
 }
 
 void FrmMDI::buildToolBar()
