@@ -207,9 +207,9 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
     // rows whose payee has no account, including payees that are not in the address book.
     QString conditions;
     if (fibukonto == QLatin1String("*")) {
-        conditions += QStringLiteral(" AND (b.Fibukonto IS NULL OR b.Fibukonto = '' OR b.Fibukonto = '*')");
+        conditions += QStringLiteral(" AND (b.zx_fibu IS NULL OR b.zx_fibu = '' OR b.zx_fibu = '*')");
     } else if (!fibukonto.isEmpty()) {
-        conditions += QStringLiteral(" AND b.Fibukonto LIKE :fibu ESCAPE '\\'");
+        conditions += QStringLiteral(" AND b.zx_fibu LIKE :fibu ESCAPE '\\'");
         params.insert(QStringLiteral("fibu"), Database::likePattern(fibukonto));
     }
     if (!mandat.isEmpty() && mandat != QLatin1String("*")) {
@@ -219,15 +219,17 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
 
     // From those files to their rows in file and position order, which the index on the
     // archive key and position gives without sorting a year of a large archive.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
-                                         "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
-                                         "f.Bezeichnung, d.pos FROM SEPAKoepfe k "
-                                         "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
-                                         "LEFT JOIN (SELECT IBAN, Mandat, MIN(Fibukonto) AS Fibukonto FROM Adressbuch "
-                                         "GROUP BY IBAN, Mandat) b ON b.IBAN = d.IBAN AND b.Mandat = d.Mandat "
-                                         "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto ")
-                              + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
-                          params);
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
+            "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
+            "f.Bezeichnung, d.pos FROM SEPAKoepfe k "
+            "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
+            "LEFT JOIN (SELECT IBAN AS zx_iban, Mandat AS zx_mandat, MIN(Fibukonto) AS zx_fibu FROM Adressbuch "
+            "GROUP BY IBAN, Mandat) b ON b.zx_iban = d.IBAN AND b.zx_mandat = d.Mandat "
+            "LEFT JOIN Fibukonten f ON f.Fibukonto = b.zx_fibu ")
+            + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
+        params);
     // A payee mostly stands at the same position in file after file: comparing with the texts
     // of that position's last row is cheaper than looking each text up.
     constexpr int kSpalten[5] = {2, 3, 4, 5, 7};
