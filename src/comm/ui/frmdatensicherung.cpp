@@ -52,6 +52,8 @@ FrmDatensicherung::FrmDatensicherung(QWidget *parent)
     m_sendingOff->setWordWrap(true);
     m_sendingOff->setVisible(false);
     layout->addWidget(m_sendingOff);
+    // Known before the window takes its fixed size, so that the explanation fits.
+    sendenErklaeren(!AppState::instance().ServerDatabase && makerMail().backupConfigured());
     m_sendingLabel = new QLabel(QStringLiteral("Backup wird gesendet..."), this);
     m_sendingLabel->setObjectName(QStringLiteral("lblSenden"));
     m_sendingLabel->setVisible(false);
@@ -64,17 +66,10 @@ FrmDatensicherung::FrmDatensicherung(QWidget *parent)
     connect(m_only, &QRadioButton::toggled, this, &FrmDatensicherung::optionGewaehlt);
 }
 
-void FrmDatensicherung::opened()
+void FrmDatensicherung::sendenErklaeren(bool canSend)
 {
-    FensterEinrichten(this);
-    optionGewaehlt();
-    const AppState &state = AppState::instance();
-    // Sending the database away is offered only when the maker's mailbox is set up.
-    const bool canSend = !state.ServerDatabase && makerMail().backupConfigured();
-    m_sending->setEnabled(canSend);
-    m_sending->setChecked(canSend && Settings::read(QStringLiteral("BackupSending")) == QLatin1String("True"));
     if (!canSend) {
-        const QString why = state.ServerDatabase
+        const QString why = AppState::instance().ServerDatabase
             ? (isGerman() ? QStringLiteral("Eine Server-Datenbank wird nicht versendet.")
                           : QStringLiteral("A server database is not sent."))
             : (isGerman() ? QStringLiteral("Nicht verfügbar: das Postfach für Sicherungen beim Hersteller ist nicht "
@@ -86,6 +81,18 @@ void FrmDatensicherung::opened()
         m_sending->setToolTip(why);
     }
     m_sendingOff->setVisible(!canSend);
+}
+
+void FrmDatensicherung::opened()
+{
+    FensterEinrichten(this);
+    optionGewaehlt();
+    const AppState &state = AppState::instance();
+    // Sending the database away is offered only when the maker's mailbox is set up.
+    const bool canSend = !state.ServerDatabase && makerMail().backupConfigured();
+    m_sending->setEnabled(canSend);
+    m_sending->setChecked(canSend && Settings::read(QStringLiteral("BackupSending")) == QLatin1String("True"));
+    sendenErklaeren(canSend);
     if (state.ServerDatabase) {
         m_run->setEnabled(false);
         m_status->setText(isGerman() ? QStringLiteral("Eine Server-Datenbank wird auf dem Server gesichert.")

@@ -35,6 +35,7 @@ protected:
 
 private:
     void optionGewaehlt();
+    void sendenErklaeren(bool canSend);
 
     QLabel *m_status;
     QRadioButton *m_only;

@@ -55,7 +55,8 @@ FrmSupportSenden::FrmSupportSenden(QWidget *parent)
                         this);
     m_hint->setObjectName(QStringLiteral("lblHinweis"));
     m_hint->setWordWrap(true);
-    m_hint->setVisible(false);
+    // Known before the window takes its fixed size, so that the notice fits.
+    m_hint->setVisible(!makerMail().supportConfigured());
     layout->addWidget(m_hint, 5, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     m_mailProgram = new QPushButton(QStringLiteral("Mit E-Mail-&Programm senden"), this);

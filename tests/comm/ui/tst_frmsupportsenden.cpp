@@ -74,6 +74,7 @@ private slots:
         QVERIFY(!window->windowTitle().contains(QLatin1Char('?')));
         QVERIFY(!window->cmdSenden()->isEnabled());
         QCOMPARE(dialogs.count(Kind::Message), 0);
+        saveScreenshot(window, QStringLiteral("frmSupportSenden_ohneKonto"));
         window->txtNachricht()->setPlainText(QStringLiteral("Wie geht das?\nA&B + C = 100%"));
 
         QTest::mouseClick(window->cmdEmailProgramm(), Qt::LeftButton);
