@@ -53,7 +53,40 @@ QString backupFileName(bool serverDatabase)
     return serverDatabase ? QStringLiteral("DatenSQL.db") : QStringLiteral("Daten.db");
 }
 
+namespace {
+bool logLine(const QString &entry, QString *error)
+{
+    QFile log(backupLogFile());
+    if (!log.open(QIODevice::Append | QIODevice::Text) || log.write(entry.toUtf8()) < 0) {
+        if (error)
+            *error = QStringLiteral("Das Protokoll %1 kann nicht geschrieben werden: %2")
+                         .arg(backupLogFile(), log.errorString());
+        return false;
+    }
+    return true;
+}
+
+BackupResult backupSteps(const BackupRequest &request);
+} // namespace
+
 BackupResult makeBackup(const BackupRequest &request)
+{
+    BackupResult result = backupSteps(request);
+    // A failed run leaves the backups as they were and says so in the log, when it can.
+    if (!result.ok && !request.serverDatabase && QFileInfo(backupFolder()).isDir()) {
+        const QString place = request.copyFolder.isEmpty() ? backupFolder() : request.copyFolder;
+        QString reason = result.error;
+        reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        logLine(QStringLiteral("Backup failed at: %1 from User: %2 in: %3: %4\n\n")
+                    .arg(Clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), request.userName,
+                         QDir::toNativeSeparators(place), reason),
+                nullptr);
+    }
+    return result;
+}
+
+namespace {
+BackupResult backupSteps(const BackupRequest &request)
 {
     BackupResult result;
     if (request.serverDatabase) {
@@ -88,30 +121,30 @@ BackupResult makeBackup(const BackupRequest &request)
         result.error = QStringLiteral("Die Datenbank kann nicht komprimiert werden: %1").arg(e.description());
         return result;
     }
+    // The copy in the chosen folder comes first: when that folder cannot be written, the
+    // backup in the Backup folder stays the one of the last good run.
+    if (!request.copyFolder.isEmpty()) {
+        const QString copy = QDir(request.copyFolder).filePath(QStringLiteral("Daten.db"));
+        if (!copyInto(temporary, copy, &result.error)) {
+            QFile::remove(temporary);
+            return result;
+        }
+        result.copiedFile = copy;
+    }
     if (!renameOver(temporary, target, &result.error))
         return result;
     result.backupFile = target;
 
-    if (!request.copyFolder.isEmpty()) {
-        const QString copy = QDir(request.copyFolder).filePath(QStringLiteral("Daten.db"));
-        if (!copyInto(target, copy, &result.error))
-            return result;
-        result.copiedFile = copy;
-    }
-
-    QFile log(backupLogFile());
     const QString place = request.copyFolder.isEmpty() ? backupFolder() : request.copyFolder;
     const QString entry = QStringLiteral("Last Backup at: %1 from User: %2 in: %3\n\n")
                               .arg(Clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), request.userName,
                                    QDir::toNativeSeparators(place));
-    if (!log.open(QIODevice::Append | QIODevice::Text) || log.write(entry.toUtf8()) < 0) {
-        result.error = QStringLiteral("Das Protokoll %1 kann nicht geschrieben werden: %2")
-                           .arg(backupLogFile(), log.errorString());
+    if (!logLine(entry, &result.error))
         return result;
-    }
     result.ok = true;
     return result;
 }
+} // namespace
 
 MailOutcome sendBackupToMaker(const QString &backupFile, const QString &caption, const QString &userName,
                               const QString &computerName)

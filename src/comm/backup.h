@@ -26,9 +26,10 @@ QString backupFolder(); // <data folder>/Backup
 QString backupLogFile(); // <data folder>/Backup/Backup.txt
 QString backupFileName(bool serverDatabase);
 
-// The compacted copy is written to a temporary file and renamed over the old backup, so a
-// failed run never destroys the last good backup. The first failure stops the run; the log
-// line is written only after every step succeeded.
+// The compacted copy is written to a temporary file, copied into the chosen folder first and
+// only then renamed over the old backup, so a failed run (a chosen folder that cannot be
+// written included) never changes the last good backup. The first failure stops the run; the
+// success line of the log is written only after every step succeeded, a failure gets its own.
 BackupResult makeBackup(const BackupRequest &request);
 
 // Sends the backup, packed, to the maker's backup mailbox. Not configured: nothing is sent.

@@ -1,6 +1,7 @@
 #include "comm/mailsender.h"
 
 #include "base/settings.h"
+#include "messages/messages.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -153,6 +154,12 @@ QString failureText(CURLcode code, const char *buffer, const MailAccount &accoun
     if (code == CURLE_LOGIN_DENIED)
         return QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt.").arg(account.server);
     const QString detail = QString::fromUtf8(buffer && *buffer ? buffer : curl_easy_strerror(code));
+    // A server with its own certificate: our sentence says what to do, the library's text follows.
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CERTPROBLEM)
+        return MessageText(223).arg(account.server) + QStringLiteral("\n(") + detail + QLatin1Char(')');
+    if (code == CURLE_SSL_CACERT_BADFILE)
+        return MessageText(224).arg(Settings::read(QStringLiteral("MailCaFile"))) + QStringLiteral("\n(") + detail
+            + QLatin1Char(')');
     return detail;
 }
 

@@ -13,6 +13,28 @@ QString supportBody(const SupportMessage &m)
     return m.Nachricht + QStringLiteral("\r\n") + facts;
 }
 
+QUrl supportMailtoUrl(const SupportMessage &m, const QString &mailbox)
+{
+    // Built by hand: the query must carry "&", "+" and line breaks encoded, as RFC 6068 asks.
+    QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(headerSafe(mailbox.trimmed()), "@");
+    encoded += "?subject=" + QUrl::toPercentEncoding(headerSafe(m.Betreff));
+    QString body = supportBody(m);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    encoded += "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+QString supportFileText(const SupportMessage &m, const QString &mailbox)
+{
+    QString text;
+    if (!mailbox.trimmed().isEmpty())
+        text += QStringLiteral("An: ") + mailbox.trimmed() + QStringLiteral("\r\n");
+    text += QStringLiteral("Betreff: ") + m.Betreff + QStringLiteral("\r\n\r\n");
+    QString body = supportBody(m);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text + body;
+}
+
 MailOutcome sendSupportMessage(const SupportMessage &m)
 {
     MailOutcome outcome;

@@ -93,7 +93,9 @@ QList<TableDef> buildMain()
                     text(QStringLiteral("Bankname")), text(QStringLiteral("BLZ"), 50),
                     text(QStringLiteral("Konto"), 50), text(QStringLiteral("IBAN"), 50),
                     text(QStringLiteral("BICFI"), 50), text(QStringLiteral("EMail"), 50),
-                    col(QStringLiteral("ArchivJN"), ColumnKind::YesNo)},
+                    col(QStringLiteral("ArchivJN"), ColumnKind::YesNo),
+                    // the day the booking was made; the collection date once a file took it
+                    col(QStringLiteral("Buchungsdatum"), ColumnKind::Date)},
                    {IndexDef {QStringLiteral("idxBuchungenMandantArchivJN"),
                               {QStringLiteral("Mandant"), QStringLiteral("ArchivJN")}}}};
 

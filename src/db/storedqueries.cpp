@@ -34,7 +34,8 @@ QList<StoredQuery> buildQueries()
         QStringLiteral("qryBuchungen"),
         QStringLiteral("SELECT ID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, "
                        "BICFI, EMail FROM Buchungen "
-                       "WHERE Mandant = :prmMandant AND :prmDatumVon <= Datum AND Datum <= :prmDatumBis "
+                       "WHERE Mandant = :prmMandant AND :prmDatumVon <= COALESCE(Buchungsdatum, Datum) "
+                       "AND COALESCE(Buchungsdatum, Datum) <= :prmDatumBis "
                        "AND (COALESCE(ArchivJN, 0) <> 0) = (:prmArchivJN <> 0) "
                        "ORDER BY ID ASC"),
         {QStringLiteral("prmMandant"), QStringLiteral("prmDatumVon"), QStringLiteral("prmDatumBis"),

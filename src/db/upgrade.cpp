@@ -43,6 +43,7 @@ void SchemaUpgrade::run()
     completeTables();
     uniqueMessageIds();
     archiveRowIndex();
+    bookingDates();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
@@ -263,4 +264,11 @@ void SchemaUpgrade::archiveRowIndex()
     if (hasIndex(QStringLiteral("idxSEPADetaildatenSEPAIndex")))
         m_db.execute(QStringLiteral("DROP INDEX idxSEPADetaildatenSEPAIndex"));
     transaction.commit();
+}
+
+void SchemaUpgrade::bookingDates()
+{
+    const TableDef *buchungen = Schema::mainTable(QStringLiteral("Buchungen"));
+    if (!m_db.hasColumn(buchungen->name, QStringLiteral("Buchungsdatum")))
+        m_db.addColumn(buchungen->name, *buchungen->column(QStringLiteral("Buchungsdatum")));
 }

@@ -36,6 +36,7 @@ public:
     void completeTables(); // any other missing table and message of this version
     void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
     void archiveRowIndex(); // SEPADetaildaten by SEPAIndex and pos instead of SEPAIndex alone
+    void bookingDates(); // Buchungen.Buchungsdatum; earlier bookings keep their date in Datum
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

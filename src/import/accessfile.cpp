@@ -68,6 +68,8 @@ public:
                 *error = QStringLiteral("Keine Access-Datenbank: %1").arg(path);
             return false;
         }
+        // Dates come as ISO text and are shown in the program's format afterwards.
+        mdb_set_date_fmt(m_sql->mdb, "%Y-%m-%d %H:%M:%S");
         return true;
     }
     MdbSQL *get() const { return m_sql; }
@@ -78,23 +80,27 @@ private:
 } // namespace
 
 namespace AccessFile {
-bool tables(const QString &path, QStringList *names, QString *error)
+bool tables(const QString &path, QStringList *names, QString *error, QStringList *queries)
 {
     QMutexLocker locker(&libraryLock());
     Sql sql;
     if (!sql.open(path, error))
         return false;
     MdbHandle *mdb = sql.get()->mdb;
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!mdb_read_catalog(mdb, MDB_ANY)) {
         if (error)
             *error = QStringLiteral("Der Katalog der Datei kann nicht gelesen werden.");
         return false;
     }
     names->clear();
+    if (queries)
+        queries->clear();
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
             *names << QString::fromUtf8(entry->object_name);
+        else if (queries && entry->object_type == MDB_QUERY && entry->object_name[0] != '~')
+            *queries << QString::fromUtf8(entry->object_name); // "~sq_…" are the forms' own
     }
     return true;
 }
@@ -139,25 +145,32 @@ bool select(const QString &path, const QString &statement, OutsideRows *rows, QS
         return false;
     }
     *rows = OutsideRows();
+    QList<bool> dates;
     MdbTableDef *table = s->cur_table;
     for (unsigned int i = 0; i < s->num_columns; ++i) {
         const char *name = static_cast<MdbSQLColumn *>(g_ptr_array_index(s->columns, i))->name;
         rows->columns << QString::fromUtf8(name);
         bool numeric = false;
+        bool date = false;
         for (unsigned int c = 0; c < table->num_cols; ++c) {
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
-            if (g_ascii_strcasecmp(col->name, name) == 0)
+            if (g_ascii_strcasecmp(col->name, name) == 0) {
                 numeric = numericType(col->col_type);
+                date = col->col_type == MDB_DATETIME;
+            }
         }
         rows->numeric << numeric;
+        dates << date;
     }
     // Running the query binds every column already; binding again would leave the first set empty.
     if (!s->bound_values || s->bound_values->len < s->num_columns)
         mdb_sql_bind_all(s);
     while (mdb_sql_fetch_row(s, table)) {
         QStringList row;
-        for (unsigned int i = 0; i < s->num_columns; ++i)
-            row << QString::fromUtf8(static_cast<const char *>(g_ptr_array_index(s->bound_values, i)));
+        for (unsigned int i = 0; i < s->num_columns; ++i) {
+            const QString cell = QString::fromUtf8(static_cast<const char *>(g_ptr_array_index(s->bound_values, i)));
+            row << (dates.value(i) ? outsideDateText(cell) : cell);
+        }
         rows->rows << row;
     }
     return true;

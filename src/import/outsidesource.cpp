@@ -6,6 +6,7 @@
 #include "reports/listexport.h"
 
 #include <QAtomicInt>
+#include <QDate>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -186,8 +187,13 @@ public:
                 } else {
                     if (isNumericType(value.metaType()))
                         result.numeric[i] = true;
-                    row << (value.metaType().id() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
-                                                                       : value.toString());
+                    const int type = value.metaType().id();
+                    if (type == QMetaType::Double)
+                        row << QString::number(value.toDouble(), 'g', 17);
+                    else if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+                        row << outsideDateText(value.toString());
+                    else
+                        row << value.toString();
                 }
             }
             result.rows << row;
@@ -216,7 +222,7 @@ private:
             QSqlDatabase::database(m_name, false).rollback();
             m_inTransaction = false;
         }
-        throw OutsideError {0, detail};
+        throw OutsideError {OutsideMeldung::AnweisungFehler, detail};
     }
 
     QString m_name;
@@ -231,12 +237,13 @@ public:
         : m_path(path)
     {
         QString error;
-        if (!AccessFile::tables(path, &m_tables, &error))
+        if (!AccessFile::tables(path, &m_tables, &error, &m_queries))
             throw OutsideError {OutsideMeldung::FormatUnbekannt, error};
     }
 
     QStringList tables() override { return m_tables; }
-    QStringList queries() override { return {}; }
+    QStringList queries() override { return m_queries; }
+    bool queriesReadable() const override { return false; }
     QStringList columns(const QString &object) override { return AccessFile::columns(m_path, object); }
 
     OutsideRows select(const QString &statement, const OutsideFilter &filter) override
@@ -249,7 +256,7 @@ public:
         OutsideRows rows;
         QString error;
         if (!AccessFile::select(m_path, sql, &rows, &error))
-            throw OutsideError {0, error};
+            throw OutsideError {OutsideMeldung::AnweisungFehler, error};
         if (filter.active())
             applyFilter(rows, filter);
         return rows;
@@ -318,6 +325,7 @@ private:
 
     QString m_path;
     QStringList m_tables;
+    QStringList m_queries;
 };
 
 bool startsLikeSqlite(const QString &path)
@@ -333,11 +341,28 @@ std::unique_ptr<OutsideDatabase> OutsideDatabase::open(OutsideKind kind, const Q
 {
     if (kind == OutsideKind::File) {
         if (!QFile::exists(source))
-            throw OutsideError {OutsideMeldung::FormatUnbekannt, source};
+            throw OutsideError {OutsideMeldung::DateiFehlt, source};
         if (!startsLikeSqlite(source))
             return std::make_unique<AccessSource>(source);
     }
     return std::make_unique<SqlSource>(kind, source);
+}
+
+QString outsideDateText(const QString &text)
+{
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.\\d+)?)?$"));
+    const QRegularExpressionMatch m = iso.match(text.trimmed());
+    if (!m.hasMatch())
+        return text;
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    if (!date.isValid())
+        return text;
+    QString shown = date.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString time = m.captured(2);
+    if (!time.isEmpty() && time != QLatin1String("00:00:00") && time != QLatin1String("00:00"))
+        shown += QLatin1Char(' ') + time;
+    return shown;
 }
 
 QString outsideQuoteName(const QString &name)
@@ -450,11 +475,17 @@ bool writeTransferFile(const OutsideRows &rows, const QList<bool> &checked, cons
     table.headers = rows.columns;
     table.checked = checked;
     const bool numericAmount = rows.numeric.value(3, false);
+    // A text column may hold amounts written with a point and at most two decimals ("12.50"),
+    // as many programs export them; with more decimals a point may group thousands.
+    static const QRegularExpression dotDecimal(QStringLiteral("^\\s*-?\\d+\\.\\d{1,2}\\s*$"));
     for (const QStringList &row : rows.rows) {
         QStringList cells = row;
         double value = 0;
+        const bool number = cells.size() > 3
+            && (numericAmount ? plainNumber(cells.at(3), &value)
+                              : dotDecimal.match(cells.at(3)).hasMatch() && plainNumber(cells.at(3), &value));
         // Amounts go in the form the reader takes back: the user's decimal sign, no grouping.
-        if (numericAmount && cells.size() > 3 && plainNumber(cells.at(3), &value)) {
+        if (number) {
             QLocale locale;
             locale.setNumberOptions(QLocale::OmitGroupSeparator);
             const double cents = value * 100.0;

@@ -54,6 +54,9 @@ constexpr int Verbindungsfehler = 5;
 constexpr int NurEinSelect = 90; // anything but one SELECT statement is refused
 constexpr int SpaltenFehlen = 91; // the result lacks columns of the transfer layout
 constexpr int FilterUngueltig = 92; // the filter's column is not in the result
+constexpr int DateiFehlt = 228; // the file named as source does not exist
+constexpr int AnweisungFehler = 229; // the source refused the statement; its own text follows
+constexpr int AbfrageNichtLesbar = 230; // an Access file's stored query, which the library cannot run
 } // namespace OutsideMeldung
 
 class OutsideDatabase
@@ -66,13 +69,19 @@ public:
     static std::unique_ptr<OutsideDatabase> open(OutsideKind kind, const QString &source);
 
     virtual QStringList tables() = 0;
-    // Views of SQL sources; Access files list none (MDB Tools cannot run stored queries).
+    // Views of SQL sources; the stored queries of an Access file, by name only.
     virtual QStringList queries() = 0;
+    // False where the listed queries cannot be read (MDB Tools runs no stored Access query).
+    virtual bool queriesReadable() const { return true; }
     // The column names of a table or view; empty when they cannot be read.
     virtual QStringList columns(const QString &object) = 0;
     // Runs the one SELECT statement with the filter; throws OutsideError.
     virtual OutsideRows select(const QString &statement, const OutsideFilter &filter) = 0;
 };
+
+// A date as a source hands it over ("2026-01-15", "2026-01-15 10:30:00", also with a "T") in
+// the program's format: "15.01.2026", with the time only when there is one; other text as it is.
+QString outsideDateText(const QString &text);
 
 // A name as SQL takes it whatever it holds: in double quotes, inner quotes doubled.
 QString outsideQuoteName(const QString &name);

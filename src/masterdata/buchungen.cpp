@@ -1,5 +1,6 @@
 #include "masterdata/buchungen.h"
 
+#include "base/clock.h"
 #include "db/database.h"
 
 #include <QSqlQuery>
@@ -60,8 +61,8 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
                    {{QStringLiteral("id"), ersetzt}});
     QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, BLZ, "
-                       "Konto, IBAN, BICFI, EMail, ArchivJN) VALUES (:mandant, :mandat, :datum, :name, :vz, :betrag, "
-                       ":bank, :blz, :konto, :iban, :bic, :email, 0) RETURNING ID"),
+                       "Konto, IBAN, BICFI, EMail, ArchivJN, Buchungsdatum) VALUES (:mandant, :mandat, :datum, :name, "
+                       ":vz, :betrag, :bank, :blz, :konto, :iban, :bic, :email, 0, :gebucht) RETURNING ID"),
         {{QStringLiteral("mandant"), b.mandant},
          {QStringLiteral("mandat"), b.mandat},
          {QStringLiteral("datum"), Database::toStorage(b.datum)},
@@ -73,7 +74,8 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
          {QStringLiteral("konto"), b.konto},
          {QStringLiteral("iban"), b.iban},
          {QStringLiteral("bic"), b.bicfi},
-         {QStringLiteral("email"), b.email}});
+         {QStringLiteral("email"), b.email},
+         {QStringLiteral("gebucht"), Database::toStorage(Clock::today())}});
     const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     transaction.commit();
@@ -85,14 +87,27 @@ bool BuchungLoeschen(Database &db, qint64 id)
     return db.execute(QStringLiteral("DELETE FROM Buchungen WHERE ID = :id"), {{QStringLiteral("id"), id}}) > 0;
 }
 
-int BuchungenArchivieren(Database &db, const QList<qint64> &ids)
+int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaIndex)
 {
     Transaction transaction(db);
+    QVariant eingezogen;
+    if (sepaIndex > 0) {
+        const QVariant stored
+            = db.scalar(QStringLiteral("SELECT Ausfuehrungsdatum FROM SEPAKoepfe WHERE SEPAIndex = :idx"),
+                        {{QStringLiteral("idx"), sepaIndex}});
+        const QDate day = QDate::fromString(stored.toString().left(10), Qt::ISODate);
+        if (day.isValid())
+            eingezogen = Database::toStorage(day);
+    }
     int marked = 0;
     for (const qint64 id : ids)
         marked += db.execute(
-            QStringLiteral("UPDATE Buchungen SET ArchivJN = -1 WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
-            {{QStringLiteral("id"), id}});
+            eingezogen.isValid() ? QStringLiteral("UPDATE Buchungen SET ArchivJN = -1, Buchungsdatum = :tag "
+                                                  "WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0")
+                                 : QStringLiteral("UPDATE Buchungen SET ArchivJN = -1 "
+                                                  "WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
+            eingezogen.isValid() ? QVariantMap {{QStringLiteral("id"), id}, {QStringLiteral("tag"), eingezogen}}
+                                 : QVariantMap {{QStringLiteral("id"), id}});
     transaction.commit();
     return marked;
 }

@@ -39,8 +39,9 @@ qint64 BuchungSpeichern(Database &db, const Buchung &buchung, qint64 ersetzt = 0
 bool BuchungLoeschen(Database &db, qint64 id);
 
 // Marks the open bookings of these IDs as archived, in one transaction; bookings archived
-// already stay as they are. Returns how many were marked.
-int BuchungenArchivieren(Database &db, const QList<qint64> &ids);
+// already stay as they are. With the archive key of the file that took them, their booking
+// date becomes that file's collection date. Returns how many were marked.
+int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaIndex = 0);
 
 // The count and total of the client's open bookings, whatever the window shows.
 struct BuchungsSumme

@@ -174,13 +174,12 @@ QStringList StatistikZeilen::at(int row) const
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
                                   const QString &fibukonto, const QString &mandat)
 {
-    QVariantMap params {{QStringLiteral("name"), kontoinhaber},
+    QVariantMap params {{QStringLiteral("name"), Database::likePattern(muster(kontoinhaber))},
                         {QStringLiteral("von"), von.isValid() ? von : kFrueh},
                         {QStringLiteral("bis"), bis.isValid() ? bis : kSpaet}};
-    // The client's files of the period whose client still exists under that name and IBAN.
-    const QString files = QStringLiteral(
-        "WHERE k.Kontoinhaber = :name AND substr(k.Ausfuehrungsdatum, 1, 10) BETWEEN :von AND :bis "
-        "AND EXISTS (SELECT 1 FROM Anweisender a WHERE a.IBAN = k.IBAN AND a.Kontoinhaber = k.Kontoinhaber)");
+    // The same files as the files list, so that both totals of a period agree.
+    const QString files = QStringLiteral("WHERE k.Kontoinhaber LIKE :name ESCAPE '\\' "
+                                         "AND substr(k.Ausfuehrungsdatum, 1, 10) BETWEEN :von AND :bis");
     auto daten = std::make_shared<StatistikZeilen::Daten>();
     QHash<qint32, qint32> dateiNummer; // SEPAIndex to its place in daten->dateien
     QList<QDate> dateiMonat;
@@ -204,11 +203,13 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
     if (daten->dateien.isEmpty())
         return list;
 
-    // No account chosen means every account, yet a payee without one never counts; no payee
-    // chosen asks nothing of a row.
-    QString conditions = QStringLiteral(" AND b.Fibukonto IS NOT NULL");
-    if (!fibukonto.isEmpty() && fibukonto != QLatin1String("*")) {
-        conditions += QStringLiteral(" AND b.Fibukonto LIKE :fibu ESCAPE '\\'");
+    // No account chosen asks nothing of a row; the account "*" ("Ohne Zuordnung") takes the
+    // rows whose payee has no account, including payees that are not in the address book.
+    QString conditions;
+    if (fibukonto == QLatin1String("*")) {
+        conditions += QStringLiteral(" AND (b.zx_fibu IS NULL OR b.zx_fibu = '' OR b.zx_fibu = '*')");
+    } else if (!fibukonto.isEmpty()) {
+        conditions += QStringLiteral(" AND b.zx_fibu LIKE :fibu ESCAPE '\\'");
         params.insert(QStringLiteral("fibu"), Database::likePattern(fibukonto));
     }
     if (!mandat.isEmpty() && mandat != QLatin1String("*")) {
@@ -218,14 +219,17 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
 
     // From those files to their rows in file and position order, which the index on the
     // archive key and position gives without sorting a year of a large archive.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
-                                         "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
-                                         "f.Bezeichnung, d.pos FROM SEPAKoepfe k "
-                                         "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
-                                         "INNER JOIN Adressbuch b ON b.IBAN = d.IBAN AND b.Mandat = d.Mandat "
-                                         "LEFT JOIN Fibukonten f ON f.Fibukonto = b.Fibukonto ")
-                              + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
-                          params);
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
+            "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
+            "f.Bezeichnung, d.pos FROM SEPAKoepfe k "
+            "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
+            "LEFT JOIN (SELECT IBAN AS zx_iban, Mandat AS zx_mandat, MIN(Fibukonto) AS zx_fibu FROM Adressbuch "
+            "GROUP BY IBAN, Mandat) b ON b.zx_iban = d.IBAN AND b.zx_mandat = d.Mandat "
+            "LEFT JOIN Fibukonten f ON f.Fibukonto = b.zx_fibu ")
+            + files + conditions + QStringLiteral(" ORDER BY k.IBAN, k.SEPAIndex, d.pos"),
+        params);
     // A payee mostly stands at the same position in file after file: comparing with the texts
     // of that position's last row is cheaper than looking each text up.
     constexpr int kSpalten[5] = {2, 3, 4, 5, 7};
@@ -303,13 +307,19 @@ AuswertungsListe BuchungenListe(Database &db, const QString &mandant, const QDat
     AuswertungsListe list;
     if (!von.isValid() || !bis.isValid())
         return list;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag FROM Buchungen "
-                                         "WHERE Mandant = :mandant AND substr(Datum, 1, 10) BETWEEN :von AND :bis "
-                                         "AND (COALESCE(ArchivJN, 0) <> 0) = :archiv ORDER BY ID DESC"),
-                          {{QStringLiteral("mandant"), mandant},
-                           {QStringLiteral("von"), von},
-                           {QStringLiteral("bis"), bis},
-                           {QStringLiteral("archiv"), archiv ? 1 : 0}});
+    QVariantMap params {
+        {QStringLiteral("von"), von}, {QStringLiteral("bis"), bis}, {QStringLiteral("archiv"), archiv ? 1 : 0}};
+    QString client = QStringLiteral("1 = 1");
+    if (!mandant.isEmpty()) {
+        client = QStringLiteral("Mandant = :mandant");
+        params.insert(QStringLiteral("mandant"), mandant);
+    }
+    QSqlQuery q
+        = db.exec(QStringLiteral("SELECT Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag FROM Buchungen "
+                                 "WHERE %1 AND substr(COALESCE(Buchungsdatum, Datum), 1, 10) BETWEEN :von AND :bis "
+                                 "AND (COALESCE(ArchivJN, 0) <> 0) = :archiv ORDER BY ID DESC")
+                      .arg(client),
+                  params);
     while (q.next()) {
         const double betrag = q.value(5).toDouble();
         list.rows << QStringList {text(q, 0), datum(q.value(1)), text(q, 2),

@@ -60,14 +60,18 @@ struct StatistikListe
     QList<Monatssumme> monate; // in calendar order, only months with transactions
 };
 
-// The transactions of a client's files between two dates whose payee is in the address book
-// under the same mandate and IBAN. `fibukonto` and `mandat` empty select all. Columns: Index,
+// The transactions of the files of the files list (a client, empty: all) between two dates,
+// every archived row, with the account of the payee in the address book under the same mandate
+// and IBAN. `fibukonto` and `mandat` empty select all; `fibukonto` "*" the rows of payees with
+// no account (or none in the address book). Columns: Index,
 // Nachrichten-ID, Art, Mandat (the payee), IBAN, Bank, V.Zweck, Datum, Betrag (transfers
 // positive, direct debits negative), Kontobezeichnung, Rückgabe (reason code and text in the
 // program's language when the bank returned the transaction).
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
                                   const QString &fibukonto, const QString &mandat);
 
-// The bookings of a client between two dates, archived or open, newest first. An invalid
+// The bookings of a client (empty: all clients) whose booking date (for archived ones the
+// collection date of their file; the signature date for bookings of earlier versions) lies
+// between two dates, archived or open, newest first. An invalid
 // date gives no rows. Columns: Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag.
 AuswertungsListe BuchungenListe(Database &db, const QString &mandant, const QDate &von, const QDate &bis, bool archiv);

@@ -128,6 +128,25 @@ BerichtErgebnis BerichtErstellen(const BerichtAuftrag &auftrag, const QString &l
                     = QStringLiteral("Im Archiv gibt es keine Datei mit dem Index %1.").arg(auftrag.SepaIndex);
                 return result;
             }
+            if (auftrag.Datei) {
+                qint64 cents = 0;
+                const int betrag = data.column(QStringLiteral("Betrag"));
+                for (const QVariantList &row : std::as_const(data.rows))
+                    cents += qRound64(row.value(betrag).toDouble() * 100.0);
+                const QList<QPair<QString, QVariant>> header {
+                    {QStringLiteral("NachrichtenID"), auftrag.Datei->NachrichtenID},
+                    {QStringLiteral("Ausfuehrungsdatum"), auftrag.Datei->Ausfuehrungsdatum},
+                    {QStringLiteral("DatumAnlage"), auftrag.Datei->Erstellt},
+                    {QStringLiteral("AnzahlDatensaetze"), data.rows.size()},
+                    {QStringLiteral("Kontrollsumme"), double(cents) / 100.0}};
+                for (const auto &[column, value] : header) {
+                    const int c = data.column(column);
+                    for (QVariantList &row : data.rows) {
+                        if (c >= 0 && c < row.size())
+                            row[c] = value;
+                    }
+                }
+            }
             const bool lastschrift = firstRowValue(data, QStringLiteral("Art")).toString() == QLatin1String("DD");
             const QString headline
                 = text(QStringLiteral("txtBegleitschreiben"), QStringLiteral("Datenträger Begleitschreiben"))

@@ -2,8 +2,12 @@
 
 #include "reports/bandreport.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // One call of the print procedure: the report and the arguments its data and labels take.
 // Texts a report does not use stay empty; dates are "dd.MM.yyyy" or ISO text.
@@ -21,6 +25,16 @@ struct BerichtAuftrag
     QString Fibukonto; // account pattern of the statistics, "*" for every account
     bool Archiv = false; // bookings already taken into a SEPA file
     QString Logo; // picture file of the payee and client overviews
+    // The accompanying sheet of a file written again from the archive: it describes that file
+    // (its identifier, dates, and the count and sum of the rows it was written from), not the
+    // archived header.
+    struct GeschriebeneDatei
+    {
+        QString NachrichtenID;
+        QDate Ausfuehrungsdatum;
+        QDateTime Erstellt;
+    };
+    std::optional<GeschriebeneDatei> Datei;
 };
 
 // The report ready to be shown, printed or saved, or why there is none.

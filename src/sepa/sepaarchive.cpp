@@ -203,6 +203,45 @@ const QStringList &sepaPostenAenderbar()
     return columns;
 }
 
+namespace {
+
+// The header's count and sum follow its rows, summed in whole cents.
+void kopfNachfuehren(Database &db, const QVariant &sepaIndex)
+{
+    const QVariantMap idx {{QStringLiteral("idx"), sepaIndex}};
+    const qint64 anzahl
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM SEPADetaildaten WHERE SEPAIndex = :idx"), idx).toLongLong();
+    const qint64 cents = db.scalar(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(Betrag * 100) AS INTEGER)), 0) "
+                                                  "FROM SEPADetaildaten WHERE SEPAIndex = :idx"),
+                                   idx)
+                             .toLongLong();
+    db.execute(
+        QStringLiteral("UPDATE SEPAKoepfe SET AnzahlDatensaetze = :n, Kontrollsumme = :s WHERE SEPAIndex = :idx"),
+        {{QStringLiteral("n"), anzahl},
+         {QStringLiteral("s"), double(cents) / 100.0},
+         {QStringLiteral("idx"), sepaIndex}});
+}
+
+QVariant postenDatei(Database &db, qint64 id)
+{
+    const QVariant sepaIndex = db.scalar(QStringLiteral("SELECT SEPAIndex FROM SEPADetaildaten WHERE ID = :id"),
+                                         {{QStringLiteral("id"), id}});
+    if (!sepaIndex.isValid())
+        throw DbError(DbErrorCode::NoCurrentRecord, QStringLiteral("Die Buchung ist nicht mehr im Archiv."));
+    return sepaIndex;
+}
+
+} // namespace
+
+void sepaPostenLoeschen(Database &db, qint64 id)
+{
+    Transaction transaction(db);
+    const QVariant sepaIndex = postenDatei(db, id);
+    db.execute(QStringLiteral("DELETE FROM SEPADetaildaten WHERE ID = :id"), {{QStringLiteral("id"), id}});
+    kopfNachfuehren(db, sepaIndex);
+    transaction.commit();
+}
+
 void sepaPostenAendern(Database &db, qint64 id, const QVariantMap &changes)
 {
     QStringList sets;
@@ -218,12 +257,12 @@ void sepaPostenAendern(Database &db, qint64 id, const QVariantMap &changes)
         params.insert(QStringLiteral("v%1").arg(n), it.value());
     }
     Transaction transaction(db);
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM SEPADetaildaten WHERE ID = :id"), {{QStringLiteral("id"), id}})
-             .isValid())
-        throw DbError(DbErrorCode::NoCurrentRecord, QStringLiteral("Die Buchung ist nicht mehr im Archiv."));
+    const QVariant sepaIndex = postenDatei(db, id);
     if (!sets.isEmpty())
         db.execute(QStringLiteral("UPDATE SEPADetaildaten SET %1 WHERE ID = :id").arg(sets.join(QStringLiteral(", "))),
                    params);
+    if (changes.contains(QStringLiteral("Betrag")))
+        kopfNachfuehren(db, sepaIndex);
     transaction.commit();
 }
 

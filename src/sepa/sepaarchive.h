@@ -93,8 +93,12 @@ const QStringList &sepaPostenAenderbar();
 
 // Writes the given columns of one archived transaction (found by its ID) and nothing else:
 // the creation stamps and the columns not named keep their values. Throws DbError; 3021 when
-// the row no longer exists, 3265 for a column that may not be changed.
+// the row no longer exists, 3265 for a column that may not be changed. A changed amount
+// brings the file's header count and sum along in the same transaction.
 void sepaPostenAendern(Database &db, qint64 id, const QVariantMap &changes);
+// Deletes one archived transaction and brings its file's header count and sum along, in one
+// transaction. Throws DbError; 3021 when the row no longer exists.
+void sepaPostenLoeschen(Database &db, qint64 id);
 
 // The message identifier "ID-YYMMDD-HHMM" of a moment, with "-2", "-3" … appended while an
 // archived file carries it already. Unique only when drawn inside the archive's transaction.

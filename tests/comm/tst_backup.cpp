@@ -73,16 +73,18 @@ private slots:
             log.contains(QStringLiteral(" from User: kasse in: ") + m_home->path(QStringLiteral("Backup")) + "\n\n"));
     }
 
-    void failedRunKeepsTheOldBackupAndWritesNoLog_data()
+    void failedRunKeepsTheOldBackupAndIsLogged_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::newRow("damaged database") << "damaged";
         QTest::newRow("temporary file blocked") << "blocked";
         QTest::newRow("copy folder missing") << "nofolder";
+        QTest::newRow("copy folder cannot be written") << "unwritable";
         QTest::newRow("server database") << "server";
     }
 
-    void failedRunKeepsTheOldBackupAndWritesNoLog()
+    // The backup of the last good run stays; the log keeps its lines and names the failure.
+    void failedRunKeepsTheOldBackupAndIsLogged()
     {
         QFETCH(QString, failure);
         const BackupResult good = makeBackup(request());
@@ -97,6 +99,10 @@ private slots:
             QVERIFY(QDir().mkpath(good.backupFile + QStringLiteral(".tmp/inhalt")));
         } else if (failure == QLatin1String("nofolder")) {
             r.copyFolder = m_home->path(QStringLiteral("gibt-es-nicht"));
+        } else if (failure == QLatin1String("unwritable")) {
+            // The copy's place is taken by a folder that cannot be replaced.
+            r.copyFolder = m_home->path(QStringLiteral("Stick"));
+            QVERIFY(QDir().mkpath(r.copyFolder + QStringLiteral("/Daten.db/inhalt")));
         } else {
             r.serverDatabase = true;
         }
@@ -104,7 +110,17 @@ private slots:
         QVERIFY(!failed.ok);
         QVERIFY(!failed.error.isEmpty());
         QCOMPARE(contents(good.backupFile), backup);
-        QCOMPARE(contents(backupLogFile()), log);
+        const QByteArray after = contents(backupLogFile());
+        QVERIFY(after.startsWith(log));
+        const QString added = QString::fromUtf8(after.mid(log.size()));
+        if (r.serverDatabase) {
+            QCOMPARE(added, QString());
+        } else {
+            QVERIFY2(added.startsWith(QStringLiteral("Backup failed at: ")), qPrintable(added));
+            QVERIFY(added.contains(QStringLiteral(" from User: kasse in: ")));
+            QCOMPARE(added.count(QLatin1Char('\n')), 2);
+        }
+        QVERIFY(!QFile::exists(good.backupFile + QStringLiteral(".tmp")) || failure == QLatin1String("blocked"));
     }
 
     void commandLineBacksUpAndCopies()

@@ -186,6 +186,31 @@ private slots:
         QCOMPARE(server.messages().size(), 1);
     }
 
+    // A server with a certificate of its own: without its file the message says in German what
+    // to do (the library's text only below it); with the file the mail goes out.
+    void aServerWithItsOwnCertificate()
+    {
+        SmtpTestServer server;
+        QVERIFY(server.start({true, {}, {}, {}}));
+        MailAccount account = plainAccount(server);
+        account.requireTls = true; // as for a server that is not on this machine
+        MailMessage message;
+        message.subject = QStringLiteral("Test");
+        message.body = QStringLiteral("Text");
+        Settings::save(QStringLiteral("MailCaFile"), QString());
+        const MailOutcome refused = sendMail(account, {QStringLiteral("a@x.de")}, message);
+        QVERIFY(!refused.allSent());
+        const QString report = refused.failureReport();
+        QVERIFY2(report.startsWith(QStringLiteral("a@x.de: ") + MessageText(223).arg(QStringLiteral("127.0.0.1"))),
+                 qPrintable(report));
+        QVERIFY(server.messages().isEmpty());
+
+        Settings::save(QStringLiteral("MailCaFile"), server.certificate());
+        const MailOutcome sent = sendMail(account, {QStringLiteral("a@x.de")}, message);
+        QVERIFY2(sent.allSent(), qPrintable(sent.failureReport()));
+        QCOMPARE(server.messages().size(), 1);
+    }
+
     void tlsIsRequiredAwayFromLoopback()
     {
         SmtpTestServer server;

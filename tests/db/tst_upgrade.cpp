@@ -242,6 +242,27 @@ private slots:
                  QStringLiteral("M2,M1,M3"));
     }
 
+    // Bookings of the earlier versions had no booking date: the upgrade adds the column and
+    // the bookings keep their rows, to be found by the date they have.
+    void bookingsGetABookingDate()
+    {
+        Database db;
+        buildOldDatabase(db);
+        db.execute(QStringLiteral("CREATE TABLE Buchungen (ID INTEGER PRIMARY KEY, Mandant TEXT, Mandat TEXT, Datum "
+                                  "DATETIME, Name TEXT, Verwendungszweck TEXT, Betrag DOUBLE, Bankname TEXT, BLZ "
+                                  "TEXT, Konto TEXT, IBAN TEXT, BICFI TEXT, EMail TEXT, ArchivJN SMALLINT)"));
+        db.execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Betrag, ArchivJN) VALUES "
+                                  "('Verein', 'M1', '2024-05-01', 'Jörg', 12.5, 0)"));
+        SchemaUpgrade(db).run();
+        QVERIFY(db.columns(QStringLiteral("Buchungen")).contains(QStringLiteral("Buchungsdatum")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Buchungen WHERE Buchungsdatum IS NULL AND "
+                                          "Name = 'Jörg' AND Betrag = 12.5"))
+                     .toInt(),
+                 1);
+        SchemaUpgrade(db).run();
+        QCOMPARE(db.columns(QStringLiteral("Buchungen")).count(QStringLiteral("Buchungsdatum")), 1);
+    }
+
     void secondRunChangesNothing()
     {
         Database db;

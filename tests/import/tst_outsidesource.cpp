@@ -295,14 +295,18 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Dies ist keine Datenbank");
         file.close();
-        for (const QString &path : {text, m_dir.filePath(QStringLiteral("fehlt.mdb"))}) {
+        // Not a database is named so; a missing file is named as missing.
+        const QList<std::pair<QString, int>> cases {
+            {text, OutsideMeldung::FormatUnbekannt},
+            {m_dir.filePath(QStringLiteral("fehlt.mdb")), OutsideMeldung::DateiFehlt}};
+        for (const auto &[path, expected] : cases) {
             int message = -1;
             try {
                 OutsideDatabase::open(OutsideKind::File, path);
             } catch (const OutsideError &error) {
                 message = error.message;
             }
-            QCOMPARE(message, OutsideMeldung::FormatUnbekannt);
+            QCOMPARE(message, expected);
         }
     }
 

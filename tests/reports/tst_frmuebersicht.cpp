@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/settings.h"
 #include "db/database.h"
+#include "masterdata/buchungen.h"
 #include "messages/messages.h"
 #include "reports/auswertung.h"
 #include "reports/ui/frmuebersicht.h"
@@ -38,6 +39,7 @@
 #include <QTreeView>
 
 #include <memory>
+#include <tuple>
 
 using Kind = ScriptedDialogService::Kind;
 
@@ -219,6 +221,60 @@ private slots:
         QVERIFY(xml.contains("<CtrlSum>12.50</CtrlSum>"));
     }
 
+    // The accompanying sheet offered after writing a file again describes that file: its own
+    // message identifier and collection date, and the count and sum of the rows it holds.
+    void theSheetAfterWritingAgainDescribesTheNewFile()
+    {
+        ScriptedDialogService dialogs;
+        // A row corrected in an archive of an earlier version, whose header kept the old sum.
+        m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET Betrag = 12.5 WHERE SEPAIndex = 1"));
+        const QString oldId = m_home->db()
+                                  .scalar(QStringLiteral("SELECT NachrichtenID FROM SEPAKoepfe WHERE SEPAIndex = 1"))
+                                  .toString();
+        Clock::setFixed(QDateTime(QDate(2026, 11, 24), QTime(14, 5), QTimeZone(3600)));
+        auto *w = openChild<FrmUebersicht>();
+        const QString out = m_home->path(QStringLiteral("neu"));
+        QVERIFY(QDir().mkpath(out));
+        Settings::save(QStringLiteral("LW"), out);
+        select(w, 1);
+        dialogs.answerQuestion(true); // write again
+        dialogs.answerQuestion(true); // the accompanying sheet
+        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) {
+            dialog->SepaDateiErstellen();
+            dialog->reject();
+        });
+        QVERIFY(w->ErneutErstellen());
+        QVERIFY(create.seen());
+        QCOMPARE(dialogs.texts(Kind::Question), (QStringList {MessageText(56), MessageText(52)}));
+        QFile file(out + QStringLiteral("/SEPA-LST.XML"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        const QString msgId = xml.section(QStringLiteral("<MsgId>"), 1, 1).section(QStringLiteral("</MsgId>"), 0, 0);
+        const QDate collected = QDate::fromString(
+            xml.section(QStringLiteral("<ReqdColltnDt>"), 1, 1).section(QStringLiteral("</ReqdColltnDt>"), 0, 0),
+            Qt::ISODate);
+        QVERIFY(!msgId.isEmpty() && msgId != oldId);
+        QVERIFY(collected.isValid());
+
+        ReportPreview *preview = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (auto *p = qobject_cast<ReportPreview *>(widget); p && p->isVisible())
+                preview = p;
+        }
+        QVERIFY(preview);
+        QTemporaryDir pdfDir;
+        const QString pdf = pdfDir.filePath(QStringLiteral("zettel.pdf"));
+        QString error;
+        QVERIFY2(BandRenderer(preview->report()).writePdf(pdf, &error), qPrintable(error));
+        preview->close();
+        const QString text = ReportFixture::simplified(ReportFixture::pdfPages(pdf).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(msgId), qPrintable(text));
+        QVERIFY(!text.contains(oldId));
+        QVERIFY(text.contains(collected.toString(QStringLiteral("dd.MM.yyyy"))));
+        QVERIFY(text.contains(QStringLiteral("24.11.2026")));
+        QVERIFY(text.contains(QStringLiteral("Summe: 12,50 €")));
+    }
+
     void deletingResetsTheNumberRange_data()
     {
         QTest::addColumn<qint32>("file");
@@ -293,7 +349,8 @@ private slots:
                                                        QStringLiteral("9999"), QString());
         QVERIFY(none.rows.isEmpty());
 
-        // A payee without an accounting account never counts, also with every account chosen.
+        // A payee without an accounting account counts with every account chosen, and alone
+        // under "Ohne Zuordnung" ("*").
         m_home->db().execute(QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, Land) VALUES "
                                             "('M-2', 'Olaf Ohnekonto', 'DE02500105171000000001', 'DE')"));
         m_home->db().execute(QStringLiteral("INSERT INTO SEPADetaildaten (SEPAIndex, Art, pos, Mandat, Empfaenger, "
@@ -301,8 +358,12 @@ private slots:
                                             "'DE02500105171000000001', 3)"));
         const StatistikListe all
             = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31), QString(), QString());
-        QCOMPARE(all.rows.size(), 3);
-        QCOMPARE(all.summe, -26.0);
+        QCOMPARE(all.rows.size(), 4);
+        QCOMPARE(all.summe, -29.0);
+        const StatistikListe ohne = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                                       QStringLiteral("*"), QString());
+        QCOMPARE(ohne.rows.size(), 1);
+        QCOMPARE(ohne.rows.text(0, 3), QStringLiteral("Olaf Ohnekonto"));
     }
 
     // The statistics rows show every cell as loaded, and sorting by a column carries each row's
@@ -445,6 +506,167 @@ private slots:
         w->menu(0)->findChild<QAction *>(QStringLiteral("mnuDrucken"))->trigger();
         QCOMPARE(dialogs.texts(Kind::Message),
                  QStringList {"Drucken fehlgeschlagen!\nBitte kontrollieren Sie die Verbindung zu Ihrem Drucker!"});
+    }
+
+    // A date typed into a filter that does not exist is named; the list keeps the last valid
+    // filter, and the field shows it again.
+    void aDateThatDoesNotExistIsNamed_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("field");
+        QTest::newRow("files, from") << 0 << 1;
+        QTest::newRow("files, to") << 0 << 2;
+        QTest::newRow("transactions, from") << 1 << 1;
+        QTest::newRow("bookings, to") << 2 << 2;
+        QTest::newRow("returns, from") << int(FrmUebersicht::TabRueckgaben) << 1;
+    }
+
+    void aDateThatDoesNotExistIsNamed()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, field);
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        w->tabs()->setCurrentIndex(tab);
+        CaptionedField *date = w->filter(tab, field);
+        const QDate before = date->date();
+        QVERIFY(before.isValid());
+        const QString total = w->summe()->text();
+        const int rows = w->model(tab)->rowCount();
+        date->lineEdit()->setFocus();
+        date->lineEdit()->selectAll();
+        QTest::keyClicks(date->lineEdit(), QStringLiteral("31022026"));
+        QCOMPARE(date->text(), QStringLiteral("31.02.2026"));
+        emit date->lineEdit()->editingFinished();
+        QCOMPARE(dialogs.texts(Kind::Message),
+                 QStringList {MessageText(220).arg(QStringLiteral("31.02.2026"), date->caption())});
+        QCOMPARE(date->date(), before);
+        QCOMPARE(w->model(tab)->rowCount(), rows);
+        QCOMPARE(w->summe()->text(), total);
+    }
+
+    // "(alle)" heads the client, payee and account drop-downs: a chosen filter can be cleared,
+    // and every client's files are listed together. A changed filter reloads its list.
+    void everyDropDownCanBeCleared()
+    {
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI) "
+                           "VALUES ('Kegelclub Alle Neune', 'DE98ZZZ09999999999', 'DE', '37040044', '532013000', "
+                           "'Commerzbank', 'DE89370400440532013000', 'COBADEFFXXX')"));
+        m_home->db().execute(QStringLiteral("UPDATE SEPAKoepfe SET Kontoinhaber = 'Kegelclub Alle Neune' "
+                                            "WHERE SEPAIndex = 2"));
+        // A payee who is not in the address book.
+        m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET Mandat = 'M-9' WHERE SEPAIndex = 3"));
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        for (int tab = 0; tab < 3; ++tab) {
+            QCOMPARE(w->filter(tab, 0)->listCell(0, 1), QStringLiteral("(alle)"));
+            QCOMPARE(w->filter(tab, 0)->text(), client());
+        }
+        QCOMPARE(w->model(0)->rowCount(), 2);
+        w->filter(0, 0)->selectListRow(0);
+        emit w->filter(0, 0)->valueChanged();
+        QCOMPARE(w->model(0)->rowCount(), 3);
+        QCOMPARE(w->model(0)->row(1).at(3), QStringLiteral("Kegelclub Alle Neune"));
+        QCOMPARE(w->summe()->text(), QStringLiteral("Summe: 26,00 €"));
+
+        w->tabs()->setCurrentIndex(1);
+        w->filter(1, 2)->setDate(QDate(2026, 12, 31));
+        emit w->filter(1, 2)->editingFinished();
+        QCOMPARE(w->model(1)->rowCount(), 2);
+        QCOMPARE(w->filter(1, 3)->currentListRow(), 0);
+        QCOMPARE(w->filter(1, 4)->currentListRow(), 0);
+        // One payee, then "(alle)" again.
+        QVERIFY(w->filter(1, 3)->setValue(QStringLiteral("M-1")));
+        emit w->filter(1, 3)->valueChanged();
+        QCOMPARE(w->model(1)->rowCount(), 1);
+        w->filter(1, 3)->selectListRow(0);
+        emit w->filter(1, 3)->valueChanged();
+        QCOMPARE(w->model(1)->rowCount(), 2);
+        QCOMPARE(w->berichtAuftrag(1, true).Name, QStringLiteral("*"));
+        QCOMPARE(w->berichtAuftrag(1, true).Fibukonto, QStringLiteral("*"));
+        QVERIFY(dialogs.entries(Kind::Message).isEmpty());
+
+        // The reports are made for one client.
+        w->filter(1, 0)->selectListRow(0);
+        emit w->filter(1, 0)->valueChanged();
+        QVERIFY(!w->Bericht(1, true));
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(221)});
+    }
+
+    // Bookings collected in one file: a payee of the address book with an account, and one who
+    // is not in the address book (a row from a CSV list). For the period and client, the
+    // files, the transactions and the bookings show the same total (the transactions tab shows
+    // direct debits as negative amounts); "Ohne Zuordnung" holds the payee without account.
+    void theTotalsOfThreeTabsAgree()
+    {
+        Database &db = m_home->db();
+        QList<qint64> ids;
+        for (const auto &[mandat, name, iban, betrag] :
+             {std::tuple {"M-1", "Änne Köhler", "DE43500105170012345678", 30.0},
+              std::tuple {"CSV-7", "Carla Listig", "DE67100700000009876543", 1234.5}}) {
+            Buchung b;
+            b.mandant = client();
+            b.mandat = QString::fromUtf8(mandat);
+            b.datum = QDate(2024, 1, 15); // signed long before the period
+            b.name = QString::fromUtf8(name);
+            b.verwendungszweck = QStringLiteral("Beitrag");
+            b.betrag = betrag;
+            b.iban = QString::fromUtf8(iban);
+            ids << BuchungSpeichern(db, b);
+        }
+        SepaAuftrag a;
+        a.Ordner = m_home->path(QStringLiteral("out"));
+        a.Art = QStringLiteral("DD");
+        a.Kontoinhaber = client();
+        a.IBAN = QStringLiteral("DE89370400440532013000");
+        a.BICFI = QStringLiteral("COBADEFFXXX");
+        a.ReferenzID = QStringLiteral("NOTPROVIDED");
+        a.Ausfuehrungsdatum = QStringLiteral("2026-12-15");
+        a.SEPAID = QStringLiteral("DE98ZZZ09999999999");
+        a.LastCode = QStringLiteral("CORE");
+        a.LastType = QStringLiteral("RCUR");
+        a.PainVersion = sepaArtVonCode(a.Art)->painVersion;
+        a.Archivieren = true;
+        for (const Buchung &b : BuchungenLaden(db, client(), false))
+            a.Zeilen << ZahlungAusBuchung(b, QLocale(QLocale::German, QLocale::Germany));
+        a.Kontrollsumme = QStringLiteral("1.264,50");
+        a.AnzahlDatensaetze = QStringLiteral("2");
+        const SepaResult written = SepaDateiSchreiben(a);
+        QVERIFY2(written.written(), qPrintable(written.message));
+        QCOMPARE(BuchungenArchivieren(db, ids, written.sepaIndex), 2);
+
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmUebersicht>();
+        QStringList totals;
+        for (int tab = 0; tab < 3; ++tab) {
+            w->tabs()->setCurrentIndex(tab);
+            // Typed as a user does; leaving a date field loads the list again.
+            for (const auto &[field, typed] : {std::pair {1, "10122026"}, std::pair {2, "31122026"}}) {
+                CaptionedField *date = w->filter(tab, field);
+                date->lineEdit()->setFocus();
+                date->lineEdit()->selectAll();
+                QTest::keyClicks(date->lineEdit(), QString::fromLatin1(typed));
+                emit date->lineEdit()->editingFinished();
+            }
+            totals << w->summe()->text();
+        }
+        QCOMPARE(totals,
+                 (QStringList {QStringLiteral("Summe: 1.264,50 €"), QStringLiteral("Summe: -1.264,50 €"),
+                               QStringLiteral("Summe: 1.264,50 €")}));
+        QCOMPARE(w->model(1)->rowCount(), 2);
+        QCOMPARE(w->model(2)->rowCount(), 2);
+
+        w->tabs()->setCurrentIndex(1);
+        QVERIFY(w->filter(1, 4)->setValue(QStringLiteral("*")));
+        emit w->filter(1, 4)->valueChanged();
+        QCOMPARE(w->model(1)->rowCount(), 1);
+        QCOMPARE(w->model(1)->row(0).at(3), QStringLiteral("Carla Listig"));
+        QVERIFY(w->filter(1, 4)->setValue(QStringLiteral("4711")));
+        emit w->filter(1, 4)->valueChanged();
+        QCOMPARE(w->model(1)->rowCount(), 1);
+        QCOMPARE(w->model(1)->row(0).at(3), QStringLiteral("Änne Köhler"));
+        QCOMPARE(dialogs.entries(Kind::Message).size(), 0);
     }
 
     void bookingsTab()

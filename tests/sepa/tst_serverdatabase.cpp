@@ -246,11 +246,16 @@ private slots:
         QCOMPARE(overview.text(QStringLiteral("LastArt")), QStringLiteral("Lastschrift"));
         QVERIFY(overview.fieldNames().contains(QStringLiteral("Buchungsbetrag")));
 
-        // The statistics: only the payee kept in the address book, as the payee sees it.
+        // The statistics: every archived row, as the payee sees it; neither payee has an account,
+        // so "Ohne Zuordnung" ("*") holds both.
         const StatistikListe statistics = SepaStatistikListe(db, QStringLiteral("Sportverein Köln"), QDate(2026, 1, 1),
                                                              QDate(2026, 12, 31), {}, {});
-        QCOMPARE(statistics.keys, QList<qint32> {1});
-        QCOMPARE(statistics.summe, -12.5);
+        QCOMPARE(statistics.keys, (QList<qint32> {1, 1}));
+        QCOMPARE(statistics.summe, -42.5);
+        QCOMPARE(SepaStatistikListe(db, QStringLiteral("Sportverein Köln"), QDate(2026, 1, 1), QDate(2026, 12, 31),
+                                    QStringLiteral("*"), {})
+                     .summe,
+                 -42.5);
         QCOMPARE(statistics.monate.size(), 1);
         QCOMPARE(statistics.monate.first().monat, QDate(2026, 3, 1));
         Cursor grouped = db.openQuery(QStringLiteral("qrySepaStatistik"),

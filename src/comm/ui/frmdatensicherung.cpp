@@ -47,6 +47,13 @@ FrmDatensicherung::FrmDatensicherung(QWidget *parent)
     Style::setHintToolTip(
         m_sending, QStringLiteral("Ich helfe Ihnen, Ihre Sicherungssätze zu verwalten und zzgl. bei mir zu speichern"));
     layout->addWidget(m_sending);
+    m_sendingOff = new QLabel(this);
+    m_sendingOff->setObjectName(QStringLiteral("lblSendenAus"));
+    m_sendingOff->setWordWrap(true);
+    m_sendingOff->setVisible(false);
+    layout->addWidget(m_sendingOff);
+    // Known before the window takes its fixed size, so that the explanation fits.
+    sendenErklaeren(!AppState::instance().ServerDatabase && makerMail().backupConfigured());
     m_sendingLabel = new QLabel(QStringLiteral("Backup wird gesendet..."), this);
     m_sendingLabel->setObjectName(QStringLiteral("lblSenden"));
     m_sendingLabel->setVisible(false);
@@ -59,6 +66,23 @@ FrmDatensicherung::FrmDatensicherung(QWidget *parent)
     connect(m_only, &QRadioButton::toggled, this, &FrmDatensicherung::optionGewaehlt);
 }
 
+void FrmDatensicherung::sendenErklaeren(bool canSend)
+{
+    if (!canSend) {
+        const QString why = AppState::instance().ServerDatabase
+            ? (isGerman() ? QStringLiteral("Eine Server-Datenbank wird nicht versendet.")
+                          : QStringLiteral("A server database is not sent."))
+            : (isGerman() ? QStringLiteral("Nicht verfügbar: das Postfach für Sicherungen beim Hersteller ist nicht "
+                                           "eingerichtet (Einstellungen MakerBackupMailbox und MakerMail…, siehe "
+                                           "Handbuch).")
+                          : QStringLiteral("Not available: the maker's backup mailbox is not set up (settings "
+                                           "MakerBackupMailbox and MakerMail…, see the handbook)."));
+        m_sendingOff->setText(why);
+        m_sending->setToolTip(why);
+    }
+    m_sendingOff->setVisible(!canSend);
+}
+
 void FrmDatensicherung::opened()
 {
     FensterEinrichten(this);
@@ -68,6 +92,7 @@ void FrmDatensicherung::opened()
     const bool canSend = !state.ServerDatabase && makerMail().backupConfigured();
     m_sending->setEnabled(canSend);
     m_sending->setChecked(canSend && Settings::read(QStringLiteral("BackupSending")) == QLatin1String("True"));
+    sendenErklaeren(canSend);
     if (state.ServerDatabase) {
         m_run->setEnabled(false);
         m_status->setText(isGerman() ? QStringLiteral("Eine Server-Datenbank wird auf dem Server gesichert.")

@@ -24,6 +24,8 @@ public:
     QRadioButton *optKopieren() const { return m_copy; }
     CaptionedField *txtBackup() const { return m_target; }
     QCheckBox *chkSenden() const { return m_sending; }
+    // Why sending is off, shown beneath the box while it is.
+    QLabel *lblSendenAus() const { return m_sendingOff; }
     QPushButton *cmdDurchfuehren() const { return m_run; }
 
     void Durchfuehren();
@@ -33,6 +35,7 @@ protected:
 
 private:
     void optionGewaehlt();
+    void sendenErklaeren(bool canSend);
 
     QLabel *m_status;
     QRadioButton *m_only;
@@ -40,5 +43,6 @@ private:
     CaptionedField *m_target;
     QCheckBox *m_sending;
     QLabel *m_sendingLabel;
+    QLabel *m_sendingOff;
     QPushButton *m_run;
 };

@@ -260,9 +260,20 @@ void FrmEmail::Senden()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MailOutcome outcome = sendMail(m_options->account(), recipients, message);
     QApplication::restoreOverrideCursor();
-    if (outcome.allSent())
+    if (outcome.allSent()) {
         Dialogs::message(this, MessageText(41), DialogService::Icon::Information);
-    else
+        return;
+    }
+    const qsizetype delivered = outcome.deliveries.size() - outcome.failedRecipients().size();
+    if (delivered <= 0 || !outcome.error.isEmpty()) {
         Dialogs::message(this, MessageText(42) + QStringLiteral("\n\n") + outcome.failureReport(),
                          DialogService::Icon::Warning);
+        return;
+    }
+    // Partly sent: a second press goes only to those not reached, so nobody gets it twice.
+    m_fields[kEmail]->setText(outcome.failedRecipients().join(QLatin1Char(';')));
+    Dialogs::message(this,
+                     MessageText(222).arg(delivered).arg(outcome.deliveries.size()) + QStringLiteral("\n\n")
+                         + outcome.failureReport(),
+                     DialogService::Icon::Warning);
 }

@@ -1,6 +1,7 @@
 #include "comm/ui/frmemaileinstellung.h"
 
 #include "base/appstate.h"
+#include "base/settings.h"
 #include "comm/emailoption.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -12,6 +13,7 @@
 #include "ui/style.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,17 @@ void mailCodeListsFuellen(CaptionedField *confidentiality, CaptionedField *prior
     priority->selectListRow(2);
 }
 
+namespace {
+// A PEM file with at least one certificate in it; anything else would only fail at sending.
+bool zertifikatLesbar(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(1 << 20).contains("-----BEGIN CERTIFICATE-----");
+}
+} // namespace
+
 FrmEmailEinstellung::FrmEmailEinstellung(QWidget *parent)
     : ChildWindow(QStringLiteral("frmEmailEinstellung"), QStringLiteral("Einstellungen"), parent)
 {
@@ -76,16 +89,23 @@ FrmEmailEinstellung::FrmEmailEinstellung(QWidget *parent)
     layout->addWidget(m_fields[5], 2, 1);
     layout->addWidget(m_fields[6], 3, 0);
     layout->addWidget(m_fields[7], 3, 1);
+    // A server with a certificate of its own is trusted through its file, kept per user.
+    m_fields[8] = new CaptionedField(QStringLiteral("txt(8)"), QStringLiteral("Zertifikatsdatei (CA)"),
+                                     CaptionedField::File, this);
+    Style::setHintToolTip(m_fields[8],
+                          QStringLiteral("Nur für einen Server mit eigenem (z. B. selbst ausgestelltem) Zertifikat: "
+                                         "die Zertifikatsdatei (PEM) des Servers oder seiner Zertifizierungsstelle"));
     m_receipt = new QCheckBox(QStringLiteral("Lesebestätigung"), this);
     m_receipt->setObjectName(QStringLiteral("chkLesebestaetigung"));
     m_auth = new QCheckBox(QStringLiteral("Authentifzierung"), this);
     m_auth->setObjectName(QStringLiteral("chkAuthentifizierung"));
     layout->addWidget(m_receipt, 4, 0);
     layout->addWidget(m_auth, 4, 1);
+    layout->addWidget(m_fields[8], 5, 0, 1, 2);
     m_apply = new QPushButton(QStringLiteral("Ü&bernehmen"), this);
     m_apply->setObjectName(QStringLiteral("cmdUebernehmen"));
     Style::setHintToolTip(m_apply, QStringLiteral("Klicken Sie, um Änderungen zu übernehmen"));
-    layout->addWidget(m_apply, 5, 1, Qt::AlignRight);
+    layout->addWidget(m_apply, 6, 1, Qt::AlignRight);
     connect(m_apply, &QPushButton::clicked, this, &FrmEmailEinstellung::Uebernehmen);
 }
 
@@ -99,6 +119,7 @@ void FrmEmailEinstellung::opened()
     mailCodeListsFuellen(m_fields[6], m_fields[7]);
     FensterEinrichten(this);
     m_fields[1]->setText(QStringLiteral("25"));
+    m_fields[8]->setText(Settings::read(QStringLiteral("MailCaFile")));
     std::optional<EmailOptions> options;
     QString warning;
     try {
@@ -134,6 +155,12 @@ void FrmEmailEinstellung::Uebernehmen()
         m_fields[5]->setFocus();
         return;
     }
+    const QString caFile = m_fields[8]->text().trimmed();
+    if (!caFile.isEmpty() && !zertifikatLesbar(caFile)) {
+        Dialogs::message(this, MessageText(224).arg(caFile), DialogService::Icon::Warning);
+        m_fields[8]->setFocus();
+        return;
+    }
     EmailOptions options;
     options.Server = m_fields[0]->text().trimmed();
     options.Port = m_fields[1]->text().toInt();
@@ -155,6 +182,7 @@ void FrmEmailEinstellung::Uebernehmen()
         Dialogs::message(this, error, DialogService::Icon::Critical);
         return;
     }
+    Settings::save(QStringLiteral("MailCaFile"), caFile);
     emit saved();
     close();
 }

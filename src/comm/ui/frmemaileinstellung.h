@@ -16,7 +16,8 @@ public:
     static FrmEmailEinstellung *Aufruf();
     void opened() override;
 
-    CaptionedField *field(int index) const { return m_fields[index]; } // txt(0) … txt(7)
+    // txt(0) … txt(7), and txt(8) the certificate file of a server with its own certificate
+    CaptionedField *field(int index) const { return m_fields[index]; }
     QCheckBox *chkLesebestaetigung() const { return m_receipt; }
     QCheckBox *chkAuthentifizierung() const { return m_auth; }
     QPushButton *cmdUebernehmen() const { return m_apply; }
@@ -27,7 +28,7 @@ signals:
     void saved();
 
 private:
-    CaptionedField *m_fields[8];
+    CaptionedField *m_fields[9];
     QCheckBox *m_receipt;
     QCheckBox *m_auth;
     QPushButton *m_apply;

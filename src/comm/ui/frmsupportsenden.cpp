@@ -10,10 +10,13 @@
 #include "ui/style.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 
 FrmSupportSenden::FrmSupportSenden(QWidget *parent)
     : ChildWindow(QStringLiteral("frmSupportSenden"), QStringLiteral("Support"), parent)
@@ -47,10 +50,32 @@ FrmSupportSenden::FrmSupportSenden(QWidget *parent)
     TextBegrenzen(m_text, 2500);
     layout->addWidget(caption, 3, 0, 1, 2);
     layout->addWidget(m_text, 4, 0, 1, 2);
+    m_hint = new QLabel(QStringLiteral("Der Versand an den Hersteller ist nicht eingerichtet. Senden Sie Ihre "
+                                       "Nachricht mit Ihrem E-Mail-Programm oder speichern Sie sie als Datei."),
+                        this);
+    m_hint->setObjectName(QStringLiteral("lblHinweis"));
+    m_hint->setWordWrap(true);
+    // Known before the window takes its fixed size, so that the notice fits.
+    m_hint->setVisible(!makerMail().supportConfigured());
+    layout->addWidget(m_hint, 5, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    m_mailProgram = new QPushButton(QStringLiteral("Mit E-Mail-&Programm senden"), this);
+    m_mailProgram->setObjectName(QStringLiteral("cmdEmailProgramm"));
+    Style::setHintToolTip(m_mailProgram,
+                          QStringLiteral("Öffnet Ihr E-Mail-Programm mit Betreff, Nachricht und den Angaben zur "
+                                         "Installation"));
+    m_saveFile = new QPushButton(QStringLiteral("Als &Datei speichern"), this);
+    m_saveFile->setObjectName(QStringLiteral("cmdSpeichern"));
     m_send = new QPushButton(QStringLiteral("Senden"), this);
     m_send->setObjectName(QStringLiteral("cmdSenden"));
-    layout->addWidget(m_send, 5, 1, Qt::AlignRight);
+    buttons->addWidget(m_mailProgram);
+    buttons->addWidget(m_saveFile);
+    buttons->addStretch();
+    buttons->addWidget(m_send);
+    layout->addLayout(buttons, 6, 0, 1, 2);
     connect(m_send, &QPushButton::clicked, this, &FrmSupportSenden::Senden);
+    connect(m_mailProgram, &QPushButton::clicked, this, [this] { MitEmailProgramm(); });
+    connect(m_saveFile, &QPushButton::clicked, this, [this] { AlsDateiSpeichern(); });
 }
 
 FrmSupportSenden *FrmSupportSenden::Aufruf()
@@ -63,9 +88,64 @@ void FrmSupportSenden::opened()
     m_fields[1]->setText(AppState::instance().UserName);
     FensterEinrichten(this);
     const MakerMail maker = makerMail();
-    const QString mailbox = maker.supportMailbox.isEmpty() ? QStringLiteral("?") : maker.supportMailbox;
-    setWindowTitle(isGerman() ? QStringLiteral("Ihre Support-Nachricht wird an \"%1\" gesendet").arg(mailbox)
-                              : QStringLiteral("Your support message will be sent to \"%1\"").arg(mailbox));
+    const bool configured = maker.supportConfigured();
+    // Without the maker's account the window says so at once, not after the text was typed.
+    m_hint->setVisible(!configured);
+    m_send->setEnabled(configured);
+    m_send->setDefault(configured);
+    if (configured) {
+        setWindowTitle(isGerman()
+                           ? QStringLiteral("Ihre Support-Nachricht wird an \"%1\" gesendet").arg(maker.supportMailbox)
+                           : QStringLiteral("Your support message will be sent to \"%1\"").arg(maker.supportMailbox));
+    } else {
+        setWindowTitle(isGerman() ? QStringLiteral("Support-Nachricht") : QStringLiteral("Support message"));
+    }
+}
+
+SupportMessage FrmSupportSenden::nachricht() const
+{
+    const AppState &state = AppState::instance();
+    SupportMessage message;
+    message.Firma = m_fields[0]->text();
+    message.Ansprechperson = m_fields[1]->text();
+    message.Emailadresse = m_fields[2]->text().trimmed();
+    message.Betreff = m_fields[3]->text();
+    message.Nachricht = m_text->toPlainText();
+    message.userName = state.UserName;
+    message.computerName = state.ComputerName;
+    message.version = state.VersionText.isEmpty() ? AppState::versionText() : state.VersionText;
+    return message;
+}
+
+bool FrmSupportSenden::MitEmailProgramm()
+{
+    if (PflichtfelderPruefen({m_fields[3], m_text}))
+        return false;
+    if (Dialogs::service().openUrl(supportMailtoUrl(nachricht(), makerMail().supportMailbox)))
+        return true;
+    Dialogs::message(this, MessageText(225), DialogService::Icon::Warning);
+    return false;
+}
+
+bool FrmSupportSenden::AlsDateiSpeichern()
+{
+    if (PflichtfelderPruefen({m_fields[3], m_text}))
+        return false;
+    const QString path = Dialogs::service().saveFile(
+        this, isGerman() ? QStringLiteral("Support-Nachricht speichern") : QStringLiteral("Save support message"),
+        QDir::home().filePath(QStringLiteral("Support-Nachricht.txt")),
+        isGerman() ? QStringLiteral("Textdateien (*.txt)") : QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(supportFileText(nachricht(), makerMail().supportMailbox).toUtf8()) < 0 || !file.commit()) {
+        Dialogs::message(this, MessageText(226).arg(QDir::toNativeSeparators(path), file.errorString()),
+                         DialogService::Icon::Critical);
+        return false;
+    }
+    Dialogs::message(this, MessageText(227).arg(QDir::toNativeSeparators(path)), DialogService::Icon::Information);
+    return true;
 }
 
 void FrmSupportSenden::Senden()
@@ -88,18 +168,8 @@ void FrmSupportSenden::Senden()
     }
     if (!Dialogs::question(this, MessageText(40)))
         return;
-    const AppState &state = AppState::instance();
-    SupportMessage message;
-    message.Firma = m_fields[0]->text();
-    message.Ansprechperson = m_fields[1]->text();
-    message.Emailadresse = m_fields[2]->text().trimmed();
-    message.Betreff = m_fields[3]->text();
-    message.Nachricht = m_text->toPlainText();
-    message.userName = state.UserName;
-    message.computerName = state.ComputerName;
-    message.version = state.VersionText.isEmpty() ? AppState::versionText() : state.VersionText;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const MailOutcome outcome = sendSupportMessage(message);
+    const MailOutcome outcome = sendSupportMessage(nachricht());
     QApplication::restoreOverrideCursor();
     if (!outcome.allSent()) {
         Dialogs::message(this, MessageText(42) + QStringLiteral("\n\n") + outcome.failureReport(),

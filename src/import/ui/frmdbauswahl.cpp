@@ -161,6 +161,8 @@ FrmDBAuswahl::FrmDBAuswahl(QWidget *parent)
     connect(m_queries, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { ObjektWaehlen(false, item->text()); });
     connect(m_value, &QLineEdit::editingFinished, this, &FrmDBAuswahl::bedingungSetzen);
+    connect(m_column, &QComboBox::currentTextChanged, this, &FrmDBAuswahl::bedingungSetzen);
+    connect(m_operator, &QComboBox::currentTextChanged, this, &FrmDBAuswahl::bedingungSetzen);
     connect(m_sql, &QPlainTextEdit::textChanged, this,
             [this] { m_filter->setEnabled(!m_sql->toPlainText().trimmed().isEmpty()); });
     connect(m_filter, &QPushButton::clicked, this, &FrmDBAuswahl::Filtern);
@@ -245,6 +247,8 @@ void FrmDBAuswahl::listenLeeren()
     m_tables->clear();
     m_queries->clear();
     m_column->clear();
+    m_objekt.clear();
+    m_bedingungText.clear();
 }
 
 std::unique_ptr<OutsideDatabase> FrmDBAuswahl::quelleOeffnen()
@@ -259,6 +263,7 @@ std::unique_ptr<OutsideDatabase> FrmDBAuswahl::quelleOeffnen()
 
 void FrmDBAuswahl::fehlerZeigen(const OutsideError &error)
 {
+    // The source's own text only ever below a sentence of ours.
     if (error.message == OutsideMeldung::Verbindungsfehler) {
         Dialogs::message(this, MessageText(error.message) + QLatin1Char('\n') + error.detail,
                          DialogService::Icon::Critical, QStringLiteral("Verbindungsfehler"));
@@ -268,7 +273,8 @@ void FrmDBAuswahl::fehlerZeigen(const OutsideError &error)
             text += QLatin1Char('\n') + error.detail;
         Dialogs::message(this, text, DialogService::Icon::Warning);
     } else {
-        Dialogs::message(this, error.detail, DialogService::Icon::Critical);
+        Dialogs::message(this, MessageText(OutsideMeldung::AnweisungFehler) + QLatin1Char('\n') + error.detail,
+                         DialogService::Icon::Critical);
     }
 }
 
@@ -292,21 +298,40 @@ void FrmDBAuswahl::ObjektWaehlen(bool table, const QString &name)
     const auto source = quelleOeffnen();
     if (!source)
         return;
+    if (!table && !source->queriesReadable()) {
+        Dialogs::message(this, MessageText(OutsideMeldung::AbfrageNichtLesbar), DialogService::Icon::Information);
+        return;
+    }
     const QStringList columns = source->columns(name);
+    m_objekt.clear(); // no condition text while the columns are filled in
     m_column->clear();
     m_column->addItems(columns);
+    m_objekt = name;
+    m_bedingungText.clear();
     m_sql->setPlainText(outsideSelectStatement(name, table ? columns : QStringList()));
     m_filter->setEnabled(true);
+    bedingungSetzen();
 }
 
 void FrmDBAuswahl::bedingungSetzen()
 {
-    // With a complete condition the statement reads the whole object; the condition itself
-    // is applied with its value bound when the rows are read.
-    const QListWidget *list = m_objects->currentIndex() == 0 ? m_tables : m_queries;
-    if (!filter().active() || !list->currentItem())
+    // A complete condition is shown in the statement, its value as "?": the value is bound
+    // when the rows are read, never written into the text. Typing another statement drops it.
+    const OutsideFilter condition = filter();
+    if (m_objekt.isEmpty())
         return;
-    m_sql->setPlainText(outsideSelectStatement(list->currentItem()->text()));
+    if (!condition.active()) {
+        if (!m_bedingungText.isEmpty() && m_sql->toPlainText() == m_bedingungText)
+            m_sql->setPlainText(m_bedingungBasis);
+        m_bedingungText.clear();
+        return;
+    }
+    m_bedingungBasis = outsideSelectStatement(m_objekt);
+    const QString op = condition.op.toLower() == QLatin1String("like") ? QStringLiteral("LIKE") : condition.op;
+    m_bedingungText = m_bedingungBasis + QStringLiteral("\nWHERE ") + outsideQuoteName(condition.column)
+        + QLatin1Char(' ') + op + QStringLiteral(" ?");
+    m_bedingung = condition;
+    m_sql->setPlainText(m_bedingungText);
 }
 
 void FrmDBAuswahl::Filtern()
@@ -317,8 +342,10 @@ void FrmDBAuswahl::Filtern()
     const auto source = quelleOeffnen();
     if (!source)
         return;
+    const QString typed = m_sql->toPlainText();
+    const bool withCondition = !m_bedingungText.isEmpty() && typed.trimmed() == m_bedingungText.trimmed();
     try {
-        m_rows = source->select(m_sql->toPlainText(), filter());
+        m_rows = withCondition ? source->select(m_bedingungBasis, m_bedingung) : source->select(typed, {});
     } catch (const OutsideError &error) {
         fehlerZeigen(error);
         return;

@@ -77,4 +77,10 @@ private:
 
     OutsideRows m_rows;
     QString m_transferFile;
+    // The object chosen last, and the condition as the statement field shows it: the rows are
+    // read with the condition (its value bound) only while the field holds exactly that text.
+    QString m_objekt;
+    QString m_bedingungText;
+    QString m_bedingungBasis;
+    OutsideFilter m_bedingung;
 };

@@ -580,13 +580,14 @@ bool FrmBuchungen::SepaErzeugen()
     const double betrag = parseAmountText(m_sums[1]->text(), &ok);
     CaptionedField *clients = m_txt[5];
     const QString url = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
-    FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(), ok ? betrag : 0,
-                    m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(), QString(), QString(), QString(), rows,
-                    url, QString(), 0, false, this);
+    const qint32 sepaIndex = FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(),
+                                             ok ? betrag : 0, m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(),
+                                             QString(), QString(), QString(), rows, url, QString(), 0, false, this);
     if (!AppState::instance().SepaDateiErstellt)
         return false;
     try {
-        BuchungenArchivieren(MainDatabase(), ids);
+        // Their booking date becomes the collection date of the file that took them.
+        BuchungenArchivieren(MainDatabase(), ids, sepaIndex);
     } catch (const DbError &error) {
         Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
                          DialogService::Icon::Critical);

@@ -49,6 +49,8 @@ namespace {
 
 const QString kForm = QStringLiteral("frmUebersicht");
 const char *const kGermanText = "zxGermanText";
+// The date a date filter held when it was last valid (an empty text: no limit).
+const char *const kLetztesDatum = "zxLetztesDatum";
 
 FrmUebersicht::WiedervorlageZiel &wiedervorlageZiel()
 {
@@ -139,6 +141,25 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
         }
         filters->addStretch();
         grid->addLayout(filters, 0, 0);
+        // A changed filter shows its list at once; a date that does not exist is named and the
+        // last valid one stays.
+        for (int i : {1, 2})
+            connect(m_filters[tab][i], &CaptionedField::editingFinished, this, [this, tab, i] {
+                if (datumPruefen(m_filters[tab][i]) && m_tabs->currentIndex() == tab)
+                    listeLaden(tab);
+            });
+        for (int i : {0, 3, 4}) {
+            if (m_filters[tab][i])
+                connect(m_filters[tab][i], &CaptionedField::valueChanged, this, [this, tab] {
+                    if (m_tabs->currentIndex() == tab)
+                        listeLaden(tab);
+                });
+        }
+        if (m_archiv)
+            connect(m_archiv, &QCheckBox::toggled, this, [this] {
+                if (m_tabs->currentIndex() == 2)
+                    listeLaden(2);
+            });
 
         m_models[tab] = new TextRowsModel(headers[tab], this);
         m_lists[tab] = makeList(QString::fromLatin1(listNames[tab]), m_models[tab], page);
@@ -235,7 +256,10 @@ QWidget *FrmUebersicht::rueckgabenSeite()
                                              "zurückgegeben hat"));
         filters->addWidget(m_filters[tab][i]);
         // A changed period shows its returns at once.
-        connect(m_filters[tab][i], &CaptionedField::editingFinished, this, [this] { listeLaden(TabRueckgaben); });
+        connect(m_filters[tab][i], &CaptionedField::editingFinished, this, [this, tab, i] {
+            if (datumPruefen(m_filters[tab][i]))
+                listeLaden(TabRueckgaben);
+        });
     }
     m_gebuehren = new QCheckBox(QStringLiteral("Rücklastgebühren hinzurechnen"), page);
     m_gebuehren->setObjectName(QStringLiteral("chkGebuehren"));
@@ -367,6 +391,30 @@ bool FrmUebersicht::ErneutEinziehen()
     return ziel && ziel(lists.first());
 }
 
+bool FrmUebersicht::datumPruefen(CaptionedField *field)
+{
+    const QString text = field->text();
+    const QVariant last = field->property(kLetztesDatum);
+    if (text.isEmpty() || field->date().isValid()) {
+        field->setProperty(kLetztesDatum, text.isEmpty() ? QVariant(QString()) : QVariant(field->date()));
+        // Only a change loads the list again.
+        return !last.isValid() || last != field->property(kLetztesDatum);
+    }
+    Dialogs::message(this, MessageText(220).arg(text, field->caption()), DialogService::Icon::Warning);
+    if (last.typeId() == QMetaType::QDate)
+        field->setDate(last.toDate());
+    else
+        field->setText(QString());
+    return false;
+}
+
+QString FrmUebersicht::kontoinhaber(int tab) const
+{
+    // The first line is "(alle)".
+    CaptionedField *field = m_filters[tab][0];
+    return field->currentListRow() > 0 ? field->text() : QString();
+}
+
 void FrmUebersicht::opened()
 {
     FensterEinrichten(this);
@@ -375,17 +423,23 @@ void FrmUebersicht::opened()
     FensterEinpassen(this);
     try {
         Database &db = MainDatabase();
-        const DropDownListData clients = MandantenListe(db);
+        // Each drop-down starts with "(alle)", so that a filter can be cleared again.
+        const auto mitAlle = [](DropDownListData list) {
+            QStringList alle(qMax(1, int(list.columns.size())));
+            alle[qMax(0, list.shownColumn - 1)] = tx("(alle)", "(all)");
+            list.rows.prepend(alle);
+            return list;
+        };
+        const DropDownListData clients = mitAlle(MandantenListe(db));
         for (int tab = 0; tab < 3; ++tab) {
             m_filters[tab][0]->fillList(clients);
-            if (m_filters[tab][0]->listRowCount() > 0)
-                m_filters[tab][0]->selectListRow(0);
+            // The first client, as before; "(alle)" when there is none.
+            m_filters[tab][0]->selectListRow(m_filters[tab][0]->listRowCount() > 1 ? 1 : 0);
         }
-        m_filters[1][3]->fillList(AdressbuchListe(db));
-        m_filters[1][3]->selectListRow(-1);
-        m_filters[1][4]->fillList(FibukontenListe(db));
-        if (m_filters[1][4]->listRowCount() > 0)
-            m_filters[1][4]->selectListRow(0);
+        m_filters[1][3]->fillList(mitAlle(AdressbuchListe(db)));
+        m_filters[1][3]->selectListRow(0);
+        m_filters[1][4]->fillList(mitAlle(FibukontenListe(db)));
+        m_filters[1][4]->selectListRow(0);
     } catch (const DbError &) {
         // without the tables the filters stay empty
     }
@@ -393,6 +447,8 @@ void FrmUebersicht::opened()
     for (int tab = 0; tab < 4; ++tab) {
         m_filters[tab][1]->setDate(today.addDays(-30));
         m_filters[tab][2]->setDate(today.addDays(30));
+        for (int i : {1, 2})
+            m_filters[tab][i]->setProperty(kLetztesDatum, m_filters[tab][i]->date());
     }
     if (m_tabs->currentIndex() == 0)
         listeLaden(0);
@@ -414,15 +470,16 @@ void FrmUebersicht::listeLaden(int tab)
     try {
         Database &db = MainDatabase();
         if (tab == 0) {
-            const AuswertungsListe list = SepaDateienListe(db, f[0]->text(), f[1]->date(), f[2]->date());
+            const AuswertungsListe list = SepaDateienListe(db, kontoinhaber(0), f[1]->date(), f[2]->date());
             m_models[0]->setRows(list.rows, list.keys, list.markiert);
             summeSetzen(list.summe);
         } else if (tab == 1) {
             if (PflichtfelderPruefen({f[0], f[1], f[2]}))
                 return;
-            const QString mandat = f[3]->currentListRow() >= 0 ? f[3]->value() : QString();
-            const QString konto = f[4]->currentListRow() >= 0 ? f[4]->value() : QString();
-            const StatistikListe list = SepaStatistikListe(db, f[0]->text(), f[1]->date(), f[2]->date(), konto, mandat);
+            const QString mandat = f[3]->currentListRow() > 0 ? f[3]->value() : QString();
+            const QString konto = f[4]->currentListRow() > 0 ? f[4]->value() : QString();
+            const StatistikListe list
+                = SepaStatistikListe(db, kontoinhaber(1), f[1]->date(), f[2]->date(), konto, mandat);
             m_models[1]->setRows(
                 int(list.rows.size()), [rows = list.rows](int row, int column) { return rows.text(row, column); },
                 list.keys, list.markiert);
@@ -453,7 +510,7 @@ void FrmUebersicht::listeLaden(int tab)
             summeSetzen(summe);
         } else {
             const AuswertungsListe list
-                = BuchungenListe(db, f[0]->text(), f[1]->date(), f[2]->date(), m_archiv->isChecked());
+                = BuchungenListe(db, kontoinhaber(2), f[1]->date(), f[2]->date(), m_archiv->isChecked());
             m_models[2]->setRows(list.rows, list.keys);
             summeSetzen(list.summe);
         }
@@ -587,15 +644,15 @@ BerichtAuftrag FrmUebersicht::berichtAuftrag(int tab, bool vorschau) const
         return a;
     }
     const int client = f[0]->currentListRow();
-    a.IBAN = client >= 0 ? f[0]->listCell(client, 3) : QString();
-    a.Kontoinhaber = f[0]->text();
+    a.IBAN = client > 0 ? f[0]->listCell(client, 3) : QString();
+    a.Kontoinhaber = client > 0 ? f[0]->text() : QString();
     a.DatumVon = f[1]->date().toString(QStringLiteral("dd.MM.yyyy"));
     a.DatumBis = f[2]->date().toString(QStringLiteral("dd.MM.yyyy"));
     if (tab == 1) {
         // The reports take the database layer's own wildcard for every payee and account.
         a.Bericht = QStringLiteral("rptStatistik");
-        a.Name = f[3]->currentListRow() >= 0 ? f[3]->value() : QStringLiteral("*");
-        a.Fibukonto = f[4]->currentListRow() >= 0 ? f[4]->value() : QStringLiteral("*");
+        a.Name = f[3]->currentListRow() > 0 ? f[3]->value() : QStringLiteral("*");
+        a.Fibukonto = f[4]->currentListRow() > 0 ? f[4]->value() : QStringLiteral("*");
     } else {
         a.Bericht = QStringLiteral("rptBuchungManuell");
         a.Archiv = m_archiv->isChecked();
@@ -609,5 +666,11 @@ ReportPreview *FrmUebersicht::Bericht(int tab, bool vorschau)
         return nullptr;
     if (tab == 0 && selectedIndex() <= 0)
         return nullptr;
+    // The reports of the other tabs are made for one client.
+    if (tab > 0 && m_filters[tab][0]->currentListRow() <= 0) {
+        Dialogs::message(this, MessageText(221), DialogService::Icon::Information);
+        m_filters[tab][0]->setFocus();
+        return nullptr;
+    }
     return BerichtDrucken(berichtAuftrag(tab, vorschau), this);
 }

@@ -79,6 +79,10 @@ public:
 
 private:
     void summeSetzen(double summe);
+    // False for a date that does not exist: it is named and the last valid one restored.
+    bool datumPruefen(CaptionedField *field);
+    // The chosen client of a tab's filter; empty for "(alle)".
+    QString kontoinhaber(int tab) const;
     void chartFuellen(const QList<Monatssumme> &monate);
     QWidget *rueckgabenSeite();
 

@@ -420,6 +420,10 @@ bool FrmSEPA::SepaDateiErstellen()
         sheet.Vorschau = true;
         sheet.SepaIndex = m_sepaIndex;
         sheet.Archiv = true;
+        // A file written again has its own identifier and dates: the sheet describes it.
+        if (m_neuErstellen)
+            sheet.Datei = BerichtAuftrag::GeschriebeneDatei {result.msgId, parseDateText(auftrag.Ausfuehrungsdatum),
+                                                             Clock::now()};
         BerichtDrucken(sheet, parentWidget());
         sheetShown = true;
     }

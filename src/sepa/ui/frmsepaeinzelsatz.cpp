@@ -258,9 +258,25 @@ void FrmSEPAEinzelsatz::navigate(int button)
 {
     if (!m_cursor.isOpen())
         return;
-    Navigieren(this, button, m_cursor);
+    if (m_nachLoeschen && button == 2) {
+        // The row after the deleted one has taken its place: ">" shows it rather than skipping it.
+        if (m_cursor.eof() && m_cursor.recordCount() > 0)
+            m_cursor.moveLast();
+    } else {
+        Navigieren(this, button, m_cursor);
+    }
+    m_nachLoeschen = false;
     zeigen();
+    navigationFreigeben();
     m_edit->setChecked(false);
+}
+
+void FrmSEPAEinzelsatz::navigationFreigeben()
+{
+    const int last = m_cursor.recordCount() - 1;
+    const int at = m_cursor.position();
+    for (int i = 0; i < 4; ++i)
+        m_nav[i]->setEnabled(last > 0 && (i < 2 ? at > 0 : at < last));
 }
 
 bool FrmSEPAEinzelsatz::eventFilter(QObject *watched, QEvent *event)
@@ -274,21 +290,28 @@ bool FrmSEPAEinzelsatz::eventFilter(QObject *watched, QEvent *event)
 
 void FrmSEPAEinzelsatz::bankfeldVerlassen(CaptionedField *field)
 {
-    if (!m_edit->isChecked())
+    // The message box takes the focus and so ends the editing of the next field too: that
+    // field's check waits until the field is left again.
+    if (!m_edit->isChecked() || m_pruefungLaeuft)
         return;
     const QString text = field->text();
     // An empty field may be left; the save asks for it.
     if (text.isEmpty())
         return;
     if (!numerisch(text)) {
+        field->setText(QString());
+        m_pruefungLaeuft = true;
         Dialogs::message(this, QStringLiteral("Nur numerische Daten sind zugelassen!"),
                          DialogService::Icon::Information);
-        field->setText(QString());
+        m_pruefungLaeuft = false;
         field->lineEdit()->setFocus();
         return;
     }
     const QString blz = m_txt[3]->text();
     const QString konto = m_txt[4]->text();
+    // Only digits in both make an IBAN.
+    if ((!blz.isEmpty() && !numerisch(blz)) || (!konto.isEmpty() && !numerisch(konto)))
+        return;
     if (!AppState::instance().DatabaseOpen)
         return;
     const QString land = m_txt[7]->text().left(2).toUpper();
@@ -324,10 +347,9 @@ void FrmSEPAEinzelsatz::suchen(int index)
         found = m_cursor.findFirst([&](const Cursor &c) { return c.value(at).toString() == text; });
     }
     if (found) {
+        m_nachLoeschen = false;
         zeigen();
-        const int last = m_cursor.recordCount() - 1;
-        for (int i = 0; i < 4; ++i)
-            m_nav[i]->setEnabled(i < 2 ? m_cursor.position() > 0 : m_cursor.position() < last);
+        navigationFreigeben();
     }
 }
 
@@ -367,6 +389,7 @@ bool FrmSEPAEinzelsatz::speichern()
     }
     const int position = m_cursor.position();
     try {
+        // The file's header count and sum follow in the same transaction.
         sepaPostenAendern(MainDatabase(), m_cursor.value(QStringLiteral("ID")).toLongLong(), changes);
         m_cursor.requery();
         m_cursor.moveTo(position);
@@ -387,17 +410,27 @@ bool FrmSEPAEinzelsatz::loeschen()
         return false;
     if (!Dialogs::question(this, MessageText(13), true))
         return false;
+    const int position = m_cursor.position();
     try {
-        m_cursor.remove();
+        sepaPostenLoeschen(MainDatabase(), m_cursor.value(QStringLiteral("ID")).toLongLong());
+        m_cursor.requery();
+        // The deleted row's place stays the position until the user moves on.
+        m_cursor.moveTo(position);
     } catch (const DbError &error) {
         if (error.is(DbErrorCode::RelatedRecords))
             Dialogs::message(this, MessageText(55), DialogService::Icon::Critical);
         return false;
     }
+    m_nachLoeschen = true;
     Dialogs::message(this, MessageText(54), DialogService::Icon::Information);
     for (int i = 0; i < 9; ++i)
         setzen(i, QString());
     m_rowShown = false;
     menueFreigeben(false);
+    const int count = m_cursor.recordCount();
+    m_nav[0]->setEnabled(count > 0);
+    m_nav[1]->setEnabled(count > 0 && position > 0);
+    m_nav[2]->setEnabled(count > 0);
+    m_nav[3]->setEnabled(count > 0);
     return true;
 }

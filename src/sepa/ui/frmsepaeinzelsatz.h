@@ -13,7 +13,7 @@ class QPushButton;
 
 // "SEPA-Einzeldatensatz bearbeiten ...": the transactions of one archived file, one at a time,
 // to correct a counterparty, its bank data, remittance text or amount, or to delete one. The
-// header row of the file keeps its count and sum; a re-created file sums the rows it reads.
+// header row of the file follows with its count and sum.
 class FrmSEPAEinzelsatz : public QDialog
 {
     Q_OBJECT
@@ -51,6 +51,7 @@ private:
     void bankfeldVerlassen(CaptionedField *field);
     void suchen(int index);
     void menueFreigeben(bool enabled);
+    void navigationFreigeben();
     // A loaded text longer than a typing limit is shown whole: the limit grows to its length.
     void setzen(int index, const QString &text);
     QString begleittext() const;
@@ -67,6 +68,10 @@ private:
     qint32 m_sepaIndex = 0;
     int m_textLimit = 140;
     bool m_rowShown = false;
+    // After a delete the position is the deleted row's place, already holding the next row.
+    bool m_nachLoeschen = false;
+    // A bank field's check shows a message; leaving a field meanwhile starts no second check.
+    bool m_pruefungLaeuft = false;
     // The texts as shown from the stored row: a save writes only the columns that differ.
     QString m_shown[10];
 };

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "comm/backup.h"
 #include "comm/ui/frmdatensicherung.h"
+#include "db/database.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -61,6 +62,8 @@ private slots:
         // Nothing leaves the machine while the maker's mailbox is not set up.
         QVERIFY(!window->chkSenden()->isEnabled());
         QVERIFY(!window->chkSenden()->isChecked());
+        QVERIFY(!window->lblSendenAus()->isHidden());
+        QVERIFY(window->lblSendenAus()->text().contains(QStringLiteral("MakerBackupMailbox")));
         QCOMPARE(window->txtBackup()->text(), backupFolder());
         saveScreenshot(window, QStringLiteral("frmDatensicherung"));
 
@@ -107,7 +110,37 @@ private slots:
         QCOMPARE(messages.first().icon, DialogService::Icon::Critical);
         QVERIFY(!window->isClosed());
         QCOMPARE(contents(backup), before);
-        QCOMPARE(contents(backupLogFile()), log);
+        QVERIFY(contents(backupLogFile()).startsWith(log));
+    }
+
+    // A chosen folder that cannot be written: the message names it, the backup in the Backup
+    // folder stays that of the last good run, and the log says the run failed.
+    void anUnwritableFolderChangesNothing()
+    {
+        ScriptedDialogService dialogs;
+        openChild<FrmDatensicherung>()->Durchfuehren();
+        const QString backup = m_home->path(QStringLiteral("Backup/Daten.db"));
+        const QByteArray before = contents(backup);
+        const QByteArray log = contents(backupLogFile());
+        m_home->db().execute(QStringLiteral("CREATE TABLE Neu (x INTEGER)"));
+        const QString target = m_home->path(QStringLiteral("Stick"));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/Daten.db/inhalt")));
+
+        dialogs.clear();
+        auto *window = openChild<FrmDatensicherung>();
+        QTest::mouseClick(window->optKopieren(), Qt::LeftButton);
+        QVERIFY(window->optKopieren()->isChecked());
+        window->txtBackup()->setText(target);
+        QTest::mouseClick(window->cmdDurchfuehren(), Qt::LeftButton);
+        const QStringList messages = dialogs.texts(Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(target + QStringLiteral("/Daten.db")), qPrintable(messages.first()));
+        QVERIFY(!window->isClosed());
+        QCOMPARE(contents(backup), before);
+        QVERIFY(!QFile::exists(backup + QStringLiteral(".tmp")));
+        const QByteArray after = contents(backupLogFile());
+        QVERIFY(after.startsWith(log));
+        QVERIFY(after.mid(log.size()).startsWith("Backup failed at: "));
     }
 };
 

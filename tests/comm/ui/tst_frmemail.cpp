@@ -3,6 +3,7 @@
 #include "uitest.h"
 
 #include "base/appstate.h"
+#include "base/settings.h"
 #include "comm/emailoption.h"
 #include "comm/ui/frmemail.h"
 #include "comm/ui/frmemaileinstellung.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -31,6 +33,13 @@ class TestFrmEmail : public QObject
     void storeSettings(int port, const QString &password)
     {
         FrmEmailEinstellung *settings = FrmEmailEinstellung::Aufruf();
+        typeSettings(settings, port, password);
+        QTest::mouseClick(settings->cmdUebernehmen(), Qt::LeftButton);
+        QVERIFY(settings->isClosed());
+    }
+
+    static void typeSettings(FrmEmailEinstellung *settings, int port, const QString &password)
+    {
         settings->field(0)->setText(QStringLiteral("127.0.0.1"));
         settings->field(1)->setText(QString::number(port));
         settings->field(2)->setText(QStringLiteral("kasse"));
@@ -38,8 +47,6 @@ class TestFrmEmail : public QObject
         settings->field(4)->setText(QStringLiteral("Kasse Jörg"));
         settings->field(5)->setText(QStringLiteral("kasse@verein.de"));
         settings->field(7)->setValue(QStringLiteral("1"));
-        QTest::mouseClick(settings->cmdUebernehmen(), Qt::LeftButton);
-        QVERIFY(settings->isClosed());
     }
 
     static FrmEmail *openWith(const QString &recipients)
@@ -124,6 +131,55 @@ private slots:
         QVERIFY(messages.first().text.contains(QStringLiteral("b@y.de")));
         QCOMPARE(messages.first().icon, DialogService::Icon::Warning);
         QVERIFY(!window->isClosed());
+    }
+
+    // Two of three delivered: the message says so and names only the one not reached, who is
+    // all that is left to send to.
+    void partlySentNamesOnlyTheFailures()
+    {
+        SmtpTestServer server;
+        QVERIFY(server.start({{}, {}, {}, {QStringLiteral("b@y.de")}}));
+        ScriptedDialogService dialogs;
+        storeSettings(server.port(), QStringLiteral("geheim"));
+        FrmEmail *window = openWith(QStringLiteral("a@x.de;b@y.de;c@z.de"));
+        dialogs.clear();
+        dialogs.answerQuestion(true);
+        QTest::mouseClick(window->cmdSenden(), Qt::LeftButton);
+        const QStringList messages = dialogs.texts(Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(MessageText(222).arg(2).arg(3)), qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(QStringLiteral("b@y.de")));
+        QVERIFY(!messages.first().contains(QStringLiteral("a@x.de")));
+        QVERIFY(!messages.first().contains(QStringLiteral("c@z.de")));
+        QVERIFY(!messages.first().contains(MessageText(42)));
+        QCOMPARE(server.messages().size(), 2);
+        QCOMPARE(window->field(4)->text(), QStringLiteral("b@y.de"));
+    }
+
+    // The certificate file of a server with its own certificate is chosen in the settings
+    // window and kept for this user; a file without a certificate is refused.
+    void aServerCertificateFileIsChosen()
+    {
+        SmtpTestServer server;
+        QVERIFY(server.start({true, {}, {}, {}}));
+        ScriptedDialogService dialogs;
+        FrmEmailEinstellung *settings = FrmEmailEinstellung::Aufruf();
+        typeSettings(settings, server.port(), QStringLiteral("geheim"));
+        const QString wrong = m_home->writeFile(QStringLiteral("kein-zertifikat.pem"), "hallo");
+        dialogs.answerFile(wrong);
+        QTest::mouseClick(settings->field(8)->button(), Qt::LeftButton);
+        QCOMPARE(settings->field(8)->text(), wrong);
+        QTest::mouseClick(settings->cmdUebernehmen(), Qt::LeftButton);
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(224).arg(wrong)});
+        QVERIFY(!settings->isClosed());
+        QCOMPARE(Settings::read(QStringLiteral("MailCaFile")), QString());
+
+        dialogs.answerFile(server.certificate());
+        QTest::mouseClick(settings->field(8)->button(), Qt::LeftButton);
+        QTest::mouseClick(settings->cmdUebernehmen(), Qt::LeftButton);
+        QVERIFY(settings->isClosed());
+        QCOMPARE(Settings::read(QStringLiteral("MailCaFile")), server.certificate());
+        QCOMPARE(FrmEmailEinstellung::Aufruf()->field(8)->text(), server.certificate());
     }
 
     void invalidAddressIsEmptiedOnLeaving_data()

@@ -9,10 +9,14 @@
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -58,17 +62,49 @@ private slots:
         m_home.reset();
     }
 
-    void notConfiguredSaysSoAndKeepsTheText()
+    // Out of the box the maker's account is not set up: the window says so when it opens, and
+    // the message goes out through the user's mail program or into a file, facts included.
+    void notConfiguredOffersMailProgramAndFile()
     {
         ScriptedDialogService dialogs;
         FrmSupportSenden *window = openFilled();
         QCOMPARE(window->field(1)->text(), QStringLiteral("Jörg"));
-        QTest::mouseClick(window->cmdSenden(), Qt::LeftButton);
-        QCOMPARE(dialogs.count(Kind::Question), 0);
-        QCOMPARE(dialogs.count(Kind::Message), 1);
-        QVERIFY(dialogs.texts(Kind::Message).first().contains(QStringLiteral("nicht eingerichtet")));
+        QVERIFY(!window->lblHinweis()->isHidden());
+        QVERIFY(window->lblHinweis()->text().contains(QStringLiteral("nicht eingerichtet")));
+        QVERIFY(!window->windowTitle().contains(QLatin1Char('?')));
+        QVERIFY(!window->cmdSenden()->isEnabled());
+        QCOMPARE(dialogs.count(Kind::Message), 0);
+        saveScreenshot(window, QStringLiteral("frmSupportSenden_ohneKonto"));
+        window->txtNachricht()->setPlainText(QStringLiteral("Wie geht das?\nA&B + C = 100%"));
+
+        QTest::mouseClick(window->cmdEmailProgramm(), Qt::LeftButton);
+        QCOMPARE(dialogs.count(Kind::OpenUrl), 1);
+        const QUrl url(dialogs.entries(Kind::OpenUrl).first().text);
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Frage"));
+        const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+        QVERIFY2(body.startsWith(QStringLiteral("Wie geht das?\r\nA&B + C = 100%\r\n")), qPrintable(body));
+        QVERIFY(body.contains(QStringLiteral("Folgende Informationen wurden gesammelt")));
+        QVERIFY(body.contains(QStringLiteral("joerg@verein.de")));
+
+        // The desktop has no mail program: the file is offered instead.
+        dialogs.setDesktopSucceeds(false);
+        QTest::mouseClick(window->cmdEmailProgramm(), Qt::LeftButton);
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(225)});
+
+        dialogs.clear();
+        const QString file = m_home->path(QStringLiteral("support.txt"));
+        dialogs.answerFile(file);
+        QTest::mouseClick(window->cmdSpeichern(), Qt::LeftButton);
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(227).arg(file)});
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(saved.readAll());
+        QVERIFY2(text.startsWith(QStringLiteral("Betreff: Frage\r\n\r\nWie geht das?\r\nA&B + C = 100%\r\n")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Folgende Informationen wurden gesammelt")));
         QVERIFY(!window->isClosed());
-        QCOMPARE(window->txtNachricht()->toPlainText(), QStringLiteral("Wie geht das?"));
     }
 
     void sentOrRefused_data()

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -127,6 +128,187 @@ private slots:
         w.reject();
         QCOMPARE(Settings::read(QStringLiteral("LW_DB")), QStringLiteral("DSN=Kasse;UID=max;"));
         QCOMPARE(Settings::read(QStringLiteral("LW_Opt")), QStringLiteral("2"));
+    }
+
+    // A condition is shown in the statement with its value as "?" (bound, never written into
+    // the text); a statement typed afterwards replaces it and runs as typed.
+    void theConditionStandsInTheStatement_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("typed"); // empty: the statement with the condition runs
+        QTest::addColumn<QStringList>("mandates");
+
+        QTest::newRow("like") << "Name"
+                              << "like"
+                              << "*brien*"
+                              << "" << QStringList {"M-2"};
+        QTest::newRow("a quote in the value") << "Name"
+                                              << "="
+                                              << "Sean O'Brien"
+                                              << "" << QStringList {"M-2"};
+        QTest::newRow("a number") << "Betrag"
+                                  << ">"
+                                  << "50"
+                                  << "" << QStringList {"M-2", "M-3"};
+        QTest::newRow("typed afterwards")
+            << "Name"
+            << "like"
+            << "*brien*"
+            << "SELECT * FROM \"Mitglieder 2024\" WHERE Mandat = 'M-3'" << QStringList {"M-3"};
+        QTest::newRow("typed with a column the condition lacks")
+            << "Zweck"
+            << "="
+            << "Spende"
+            << "SELECT Mandat AS M, Name FROM \"Mitglieder 2024\"" << QStringList {"M-1", "M-2", "M-3"};
+    }
+
+    void theConditionStandsInTheStatement()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, mandates);
+        TestHome home;
+        QVERIFY(home.open());
+        const QString source = makeSource(home);
+        ScriptedDialogService dialogs;
+        FrmDBAuswahl w;
+        w.setKind(OutsideKind::File);
+        w.setSource(source);
+        w.Oeffnen();
+        w.tableList()->setCurrentRow(0);
+        w.ObjektWaehlen(true, w.tableList()->item(0)->text());
+        w.setFilter({column, op, value});
+        const QString shown = w.statement();
+        QCOMPARE(shown,
+                 QStringLiteral("SELECT * FROM \"Mitglieder 2024\"\nWHERE \"%1\" %2 ?")
+                     .arg(column, op == QLatin1String("like") ? QStringLiteral("LIKE") : op));
+        QVERIFY(!shown.contains(value));
+        if (!typed.isEmpty())
+            w.setStatement(typed);
+        w.Filtern();
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList());
+        QStringList found;
+        for (int i = 0; i < w.resultList()->topLevelItemCount(); ++i)
+            found << w.resultList()->topLevelItem(i)->text(0);
+        QCOMPARE(found, mandates);
+    }
+
+    // What an outside source may say: a missing file is named as missing, the source's own text
+    // stands below a sentence of ours, an Access file's stored queries are listed but not run.
+    void whatTheSourceSays_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<int>("message");
+        QTest::newRow("missing file") << "missing" << 228;
+        QTest::newRow("refused statement") << "refused" << 229;
+        QTest::newRow("Access query") << "query" << 230;
+    }
+
+    void whatTheSourceSays()
+    {
+        QFETCH(QString, case_);
+        QFETCH(int, message);
+        TestHome home;
+        QVERIFY(home.open());
+        ScriptedDialogService dialogs;
+        FrmDBAuswahl w;
+        w.setKind(OutsideKind::File);
+        if (case_ == QLatin1String("missing")) {
+            const QString path = home.path(QStringLiteral("weg.mdb"));
+            w.setSource(path);
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOeffnen")), Qt::LeftButton);
+            QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(message) + QLatin1Char('\n') + path});
+        } else if (case_ == QLatin1String("refused")) {
+            w.setSource(makeSource(home));
+            w.setStatement(QStringLiteral("SELECT Nichtda FROM \"Mitglieder 2024\""));
+            w.Filtern();
+            const QStringList texts = dialogs.texts(Kind::Message);
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.first().startsWith(MessageText(message) + QLatin1Char('\n')), qPrintable(texts.first()));
+            QVERIFY(texts.first().contains(QStringLiteral("Nichtda"), Qt::CaseInsensitive));
+        } else {
+            w.setSource(sharedPath(QStringLiteral("data/mdb/nwind.mdb")));
+            w.Oeffnen();
+            auto *queries = w.findChild<QListWidget *>(QStringLiteral("lstAbfragen"));
+            QVERIFY(queries->count() > 0);
+            const QString before = w.statement();
+            w.ObjektWaehlen(false, queries->item(0)->text());
+            QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(message)});
+            QCOMPARE(w.statement(), before);
+        }
+    }
+
+    // Amounts held as text with a point ("12.50", as many programs export them) reach the
+    // workspace as amounts; the other rows are not blocked by them.
+    void textAmountsWithAPoint()
+    {
+        TestHome home;
+        QVERIFY(home.open());
+        const QString source = home.path(QStringLiteral("text.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("text"));
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE Zahlungen (Mandat TEXT, Name TEXT, Zweck TEXT, Betrag TEXT, "
+                                          "BLZ TEXT, Konto TEXT, Land TEXT, IBAN TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Zahlungen VALUES ('M-1', 'Erika Muster', 'Beitrag', '12.50', "
+                                          "NULL, NULL, 'DE', 'DE89370400440532013000'), ('M-2', 'Max Beispiel', "
+                                          "'Beitrag', '-0.5', NULL, NULL, 'DE', 'DE89370400440532013000'), "
+                                          "('M-3', 'Jörg Weiß', 'Beitrag', '250', NULL, NULL, 'DE', "
+                                          "'DE89370400440532013000')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("text"));
+        ScriptedDialogService dialogs;
+        auto *dta = openChild<FrmDTA>();
+        WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
+        WhenModal<FrmDBAuswahl> window([&](FrmDBAuswahl *w) {
+            w->setKind(OutsideKind::File);
+            w->setSource(source);
+            w->Oeffnen();
+            w->ObjektWaehlen(true, QStringLiteral("Zahlungen"));
+            w->Filtern();
+            w->AlleAuswaehlen(true);
+            w->Uebertragen();
+        });
+        dta->fromDatabaseAction()->trigger();
+        QVERIFY(window.seen());
+        QCOMPARE(dta->sourceModel()->rowCount(), 3);
+        QCOMPARE(dta->sourceModel()->rows().at(0).Betrag, QStringLiteral("12,50"));
+        QCOMPARE(dta->sourceModel()->rows().at(1).Betrag, QStringLiteral("-0,50"));
+        QCOMPARE(dta->sourceModel()->rows().at(2).Betrag, QStringLiteral("250"));
+    }
+
+    // Dates of an Access file show in the program's format.
+    void accessDatesInTheProgramsFormat()
+    {
+        TestHome home;
+        QVERIFY(home.open());
+        ScriptedDialogService dialogs;
+        FrmDBAuswahl w;
+        w.setKind(OutsideKind::File);
+        w.setSource(sharedPath(QStringLiteral("data/mdb/datetest.mdb")));
+        w.Oeffnen();
+        QCOMPARE(w.tableList()->count(), 1);
+        w.ObjektWaehlen(true, w.tableList()->item(0)->text());
+        w.Filtern();
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList());
+        QVERIFY(w.resultList()->topLevelItemCount() > 0);
+        static const QRegularExpression shown(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}( \\d{2}:\\d{2}:\\d{2})?$"));
+        int dates = 0;
+        for (int i = 0; i < w.resultList()->topLevelItemCount(); ++i) {
+            for (int c = 0; c < w.resultList()->columnCount(); ++c) {
+                const QString cell = w.resultList()->topLevelItem(i)->text(c);
+                QVERIFY2(!cell.contains(QLatin1Char('/')), qPrintable(cell));
+                if (shown.match(cell).hasMatch())
+                    ++dates;
+            }
+        }
+        QVERIFY(dates > 0);
     }
 
     // An Access file lists its tables and shows the rows of one, read in place.

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -179,8 +180,8 @@ private slots:
         before.remove(QStringLiteral("Betrag"));
         after.remove(QStringLiteral("Betrag"));
         QCOMPARE(after, before);
-        // The header keeps the sum it was written with.
-        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT Kontrollsumme FROM SEPAKoepfe")).toDouble(), 60.0);
+        // The header follows its rows.
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT Kontrollsumme FROM SEPAKoepfe")).toDouble(), 62.5);
         QCOMPARE(dialog->txt(9)->text(), QStringLiteral("12,50 €"));
 
         // Written again, the file sums the rows it reads.
@@ -284,6 +285,123 @@ private slots:
             QCOMPARE(storedRow(QStringLiteral("M-1")).value(QStringLiteral("IBAN")).toString(),
                      QStringLiteral("DE43500105170012345678"));
         }
+    }
+
+    // Typed letters in the bank code, then Tab: the real message box takes the focus from the
+    // account field, whose check must not run meanwhile and build an IBAN from the letters.
+    void lettersInTheBankCodeAreCheckedOnce()
+    {
+        m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET BLZ = '37040044', Konto = '532013000' "
+                                            "WHERE Mandat = 'M-1'"));
+        auto dialog = open();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        const QString iban = dialog->txt(7)->text();
+        dialog->chkBearbeiten()->click();
+        QVERIFY(dialog->chkBearbeiten()->isChecked());
+
+        QStringList shown;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&shown, &dialog] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown << box->text() + QLatin1Char('|') + dialog->txt(7)->text();
+            box->accept();
+        });
+        closer.start();
+        dialog->txt(3)->lineEdit()->setFocus();
+        dialog->txt(3)->lineEdit()->selectAll();
+        QTest::keyClicks(dialog->txt(3)->lineEdit(), QStringLiteral("12A"));
+        QTest::keyClick(dialog->txt(3)->lineEdit(), Qt::Key_Tab);
+        QTRY_COMPARE(shown.size(), 1);
+        QTest::qWait(50);
+        closer.stop();
+        QCOMPARE(shown, QStringList {QStringLiteral("Nur numerische Daten sind zugelassen!|") + iban});
+        QCOMPARE(dialog->txt(7)->text(), iban);
+        QCOMPARE(dialog->txt(3)->text(), QString());
+        QTRY_COMPARE(dialog->focusWidget(), dialog->txt(3)->lineEdit());
+    }
+
+    // A, B, C: the deleted row's place stays the position, so ">" shows the row after it.
+    void navigatingAfterADelete_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("first, then next") << "M-1" << 2 << "M-2";
+        QTest::newRow("middle, then next") << "M-2" << 2 << "M-3";
+        QTest::newRow("middle, then previous") << "M-2" << 1 << "M-1";
+        QTest::newRow("last, then next") << "M-3" << 2 << "M-2";
+        QTest::newRow("first, then first") << "M-1" << 0 << "M-2";
+        QTest::newRow("first, then last") << "M-1" << 3 << "M-3";
+    }
+
+    void navigatingAfterADelete()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(int, button);
+        QFETCH(QString, shown);
+        ScriptedDialogService dialogs;
+        auto dialog = open();
+        while (dialog->txt(1)->text() != deleted)
+            QTest::mouseClick(dialog->cmdNav(2), Qt::LeftButton);
+        dialog->chkBearbeiten()->click();
+        dialogs.answerQuestion(true);
+        dialog->mnuLoeschen()->trigger();
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(54)});
+        QVERIFY(dialog->cmdNav(button)->isEnabled());
+        QTest::mouseClick(dialog->cmdNav(button), Qt::LeftButton);
+        QCOMPARE(dialog->txt(1)->text(), shown);
+    }
+
+    // The file's header row keeps its count and sum equal to its rows after every edit.
+    void theHeaderFollowsItsRows_data()
+    {
+        QTest::addColumn<QString>("mandat");
+        QTest::addColumn<QString>("betrag"); // empty: the row is deleted
+        QTest::addColumn<int>("anzahl");
+        QTest::addColumn<QString>("summe");
+
+        QTest::newRow("raised") << "M-3"
+                                << "35,00" << 3 << "65.00";
+        QTest::newRow("lowered by a cent") << "M-1"
+                                           << "9,99" << 3 << "59.99";
+        QTest::newRow("deleted") << "M-2"
+                                 << "" << 2 << "40.00";
+    }
+
+    void theHeaderFollowsItsRows()
+    {
+        QFETCH(QString, mandat);
+        QFETCH(QString, betrag);
+        QFETCH(int, anzahl);
+        QFETCH(QString, summe);
+        ScriptedDialogService dialogs;
+        auto dialog = open();
+        while (dialog->txt(1)->text() != mandat)
+            QTest::mouseClick(dialog->cmdNav(2), Qt::LeftButton);
+        dialog->chkBearbeiten()->click();
+        if (betrag.isEmpty()) {
+            dialogs.answerQuestion(true);
+            dialog->mnuLoeschen()->trigger();
+        } else {
+            typeAndLeave(dialog->txt(9), betrag);
+            dialog->mnuBearbeiten()->trigger();
+        }
+        QSqlQuery head = m_home->db().exec(
+            QStringLiteral("SELECT AnzahlDatensaetze, Kontrollsumme FROM SEPAKoepfe WHERE SEPAIndex = :i"),
+            {{QStringLiteral("i"), m_index}});
+        QVERIFY(head.next());
+        QCOMPARE(head.value(0).toInt(), anzahl);
+        QCOMPARE(QString::number(head.value(1).toDouble(), 'f', 2), summe);
+        const double rows = m_home->db()
+                                .scalar(QStringLiteral("SELECT SUM(Betrag) FROM SEPADetaildaten WHERE SEPAIndex = :i"),
+                                        {{QStringLiteral("i"), m_index}})
+                                .toDouble();
+        QCOMPARE(QString::number(rows, 'f', 2), summe);
     }
 
     void enterSearchesTheFile_data()
