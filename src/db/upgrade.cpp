@@ -43,6 +43,8 @@ void SchemaUpgrade::run()
     completeTables();
     uniqueMessageIds();
     archiveRowIndex();
+    bookingsByClientId();
+    ibansWithoutBlanks();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
@@ -262,5 +264,34 @@ void SchemaUpgrade::archiveRowIndex()
     m_db.execute(QStringLiteral("CREATE INDEX idxSEPADetaildatenSEPAIndexPos ON SEPADetaildaten (SEPAIndex, pos)"));
     if (hasIndex(QStringLiteral("idxSEPADetaildatenSEPAIndex")))
         m_db.execute(QStringLiteral("DROP INDEX idxSEPADetaildatenSEPAIndex"));
+    transaction.commit();
+}
+
+void SchemaUpgrade::bookingsByClientId()
+{
+    // Bookings found their client by its name, so two clients of one name shared them. Each
+    // booking now carries the client's ID; of several clients of one name the oldest keeps
+    // the bookings, as it did when the name was looked up.
+    const TableDef *def = Schema::mainTable(QStringLiteral("Buchungen"));
+    Transaction transaction(m_db);
+    if (!m_db.hasColumn(def->name, QStringLiteral("MandantID")))
+        m_db.addColumn(def->name, *def->column(QStringLiteral("MandantID")), -1, def);
+    m_db.execute(QStringLiteral("UPDATE Buchungen SET MandantID = (SELECT MIN(a.ID) FROM Anweisender a "
+                                "WHERE a.Kontoinhaber = Buchungen.Mandant) WHERE MandantID IS NULL"));
+    m_db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idxBuchungenMandantIDArchivJN ON Buchungen (MandantID, ArchivJN)"));
+    transaction.commit();
+}
+
+void SchemaUpgrade::ibansWithoutBlanks()
+{
+    // IBANs typed with blanks never matched the archive, which holds them without.
+    const QString plain = QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(IBAN, ' ', ''), char(160), ''), char(9), ''))");
+    Transaction transaction(m_db);
+    for (const char *table : {"Anweisender", "Adressbuch", "Buchungen"}) {
+        if (m_db.hasColumn(QString::fromLatin1(table), QStringLiteral("IBAN")))
+            m_db.execute(
+                QStringLiteral("UPDATE %1 SET IBAN = %2 WHERE IBAN <> %2").arg(QString::fromLatin1(table), plain));
+    }
     transaction.commit();
 }
