@@ -343,7 +343,10 @@ private slots:
                            "'0000067890', 'Commerzbank', 'COBADEFFXXX', 'DE', '*')"));
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmBuchungen>();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QComboBox *mandate = w->mandatField(0)->comboBox();
+        mandate->setFocus();
         QTest::keyClicks(mandate, QStringLiteral("M-1"));
         QCOMPARE(mandate->currentText(), QStringLiteral("M-1"));
         QCOMPARE(mandate->lineEdit()->selectedText(), QString());
