@@ -636,7 +636,13 @@ bool FrmBuchungen::SepaErzeugen()
         if (m_txt[i]->text() == kNichtErmittelbar)
             m_txt[i]->setText(QString());
     }
-    if (PflichtfelderPruefen({m_txt[0], m_txt[1], m_txt[3], m_txt[4], m_txt[5], m_txt[8], m_txt[9]}))
+    // A client with a foreign IBAN has no German bank code and account, and needs none.
+    QList<QWidget *> required {m_txt[0], m_txt[1], m_txt[3], m_txt[4], m_txt[5], m_txt[8], m_txt[9]};
+    if (!BankleitzahlNoetig(m_txt[0]->text())) {
+        required.removeAll(m_txt[3]);
+        required.removeAll(m_txt[8]);
+    }
+    if (PflichtfelderPruefen(required))
         return false;
     if (m_model->rowCount() == 0) {
         Dialogs::message(this, MessageText(203), DialogService::Icon::Information);

@@ -474,6 +474,23 @@ private slots:
         QCOMPARE(w->model()->rowCount(), 0);
     }
 
+    // A client known by an Austrian IBAN alone, without German bank code and account, writes
+    // its bookings as any other client.
+    void foreignClientWritesItsBookings()
+    {
+        m_home->db().execute(QStringLiteral("UPDATE Anweisender SET Land = 'AT', BLZ = '', Konto = '', IBAN = "
+                                            "'AT611904300234573201', BICFI = 'BKAUATWW', Bankname = 'Bank Austria'"));
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-1"), QStringLiteral("Anne Koehler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        QVERIFY(w->Buchen());
+        const QByteArray file = writeFile(w, QStringLiteral("wien"));
+        QVERIFY(file.contains("<IBAN>AT611904300234573201</IBAN>"));
+        QCOMPARE(dialogs.count(Kind::Message), 1); // only the success
+        QCOMPARE(w->model()->rowCount(), 0);
+    }
+
     void refusedBookings_data()
     {
         QTest::addColumn<QString>("iban");
