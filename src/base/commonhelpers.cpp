@@ -63,3 +63,14 @@ QString writeFailureReason(const QFileDevice &file)
         return QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.").arg(folder);
     return file.errorString();
 }
+
+QString IbanNormalisieren(const QString &iban)
+{
+    QString plain;
+    plain.reserve(iban.size());
+    for (const QChar c : iban) {
+        if (!c.isSpace())
+            plain += c.toUpper();
+    }
+    return plain;
+}

@@ -31,3 +31,7 @@ AddressAction addressActionFor(const QString &text);
 // leaves the device without a text of its own ("Unknown error"), so a disk with next to no
 // free space is named as the reason.
 QString writeFailureReason(const QFileDevice &file);
+
+// An IBAN as it is stored and compared: without blanks (also no-break and other white space)
+// and in capitals, so that "de89 3704 0044 0532 0130 00" and "DE89370400440532013000" are one.
+QString IbanNormalisieren(const QString &iban);

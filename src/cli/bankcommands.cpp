@@ -7,6 +7,7 @@
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "masterdata/stammdaten.h"
 #include "messages/messages.h"
 
 #include <QRegularExpression>
@@ -210,10 +211,9 @@ int clientAdd(const QStringList &arguments, QTextStream &out, QTextStream &err)
                 bank = found.name;
         }
         Transaction transaction(db);
-        Cursor existing = db.openQuery(QStringLiteral("qryprmAnweisender"),
-                                       {{QStringLiteral("prmIBAN"), iban}, {QStringLiteral("prmKontoinhaber"), name}});
-        if (!existing.eof()) {
-            err << "Den Mandanten „" << name << "“ mit der IBAN " << iban << " gibt es schon.\n";
+        // Bookings and files go by the client; a second client of one name could not be told apart.
+        if (MandantMitNamen(db, name)) {
+            err << MessageText(200).arg(name) << '\n';
             return CliFailed;
         }
         Cursor clients = db.openTable(QStringLiteral("Anweisender"), QStringLiteral("0 = 1"));

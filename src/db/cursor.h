@@ -21,6 +21,7 @@ public:
 
     bool isOpen() const { return m_db != nullptr; }
     bool isUpdatable() const { return !m_table.isEmpty(); }
+    Database *database() const { return m_db; } // the database the rows come from; null when closed
     QString table() const { return m_table; }
 
     int recordCount() const { return int(m_rows.size()); }

@@ -78,7 +78,7 @@ std::optional<MandatDaten> MandatSuchen(Database &db, const QString &iban, const
     Cursor row = db.snapshot(QStringLiteral("SELECT Mandat, AusstellungsDatum, Email FROM Adressbuch "
                                             "WHERE IBAN = :iban COLLATE NOCASE AND Mandat = :mandat COLLATE NOCASE "
                                             "ORDER BY ID"),
-                             {{QStringLiteral("iban"), iban}, {QStringLiteral("mandat"), mandat}});
+                             {{QStringLiteral("iban"), IbanNormalisieren(iban)}, {QStringLiteral("mandat"), mandat}});
     if (row.eof())
         return std::nullopt;
     return MandatDaten {cell(row, QStringLiteral("Mandat")), dateText(row.value(QStringLiteral("AusstellungsDatum"))),
@@ -103,8 +103,11 @@ QString GlaeubigerIdSuchen(const QString &iban, const QString &bisher)
     return GlaeubigerIdSuchen(MainDatabase(), iban, bisher);
 }
 
-RecordResult EmpfaengerAnlegen(Database &db, const EmpfaengerAnlage &e)
+RecordResult EmpfaengerAnlegen(Database &db, const EmpfaengerAnlage &anlage)
 {
+    // IBANs are stored as the archive holds them: no blanks, capitals.
+    EmpfaengerAnlage e = anlage;
+    e.iban = IbanNormalisieren(anlage.iban);
     const QString failed = QStringLiteral("Das Programm konnte den Datensatz in Tabelle Adressbuch nicht speichern!");
     QDate datum = Clock::today();
     if (!e.ausstellungsdatum.trimmed().isEmpty()) {
@@ -147,8 +150,11 @@ RecordResult EmpfaengerAnlegen(const EmpfaengerAnlage &empfaenger)
     return EmpfaengerAnlegen(MainDatabase(), empfaenger);
 }
 
-RecordResult EmpfaengerSpeichern(Database &db, const EmpfaengerDaten &e)
+RecordResult EmpfaengerSpeichern(Database &db, const EmpfaengerDaten &daten)
 {
+    // IBANs are stored as the archive holds them: no blanks, capitals.
+    EmpfaengerDaten e = daten;
+    e.iban = IbanNormalisieren(daten.iban);
     const auto orEmpty = [](const QString &text) {
         return text.isNull() ? QStringLiteral("") : text;
     };
@@ -205,10 +211,11 @@ RecordResult MandatsdatumSpeichern(Database &db, const QString &mandat, const QS
 {
     try {
         Transaction transaction(db);
-        Cursor book = db.openTable(
-            QStringLiteral("Adressbuch"), kAdressbuchEintrag,
-            {{QStringLiteral("mandat"), mandat}, {QStringLiteral("iban"), iban}, {QStringLiteral("name"), name}},
-            QStringLiteral("ID"));
+        Cursor book = db.openTable(QStringLiteral("Adressbuch"), kAdressbuchEintrag,
+                                   {{QStringLiteral("mandat"), mandat},
+                                    {QStringLiteral("iban"), IbanNormalisieren(iban)},
+                                    {QStringLiteral("name"), name}},
+                                   QStringLiteral("ID"));
         if (book.eof())
             return {};
         book.edit();
@@ -332,7 +339,7 @@ DropDownListData MandantenListe(Database &db)
 {
     QList<ListColumn> columns {{QStringLiteral("Kontoinhaber"), 6000}};
     for (const char *caption : {"Konto", "IBAN", "BLZ", "BIC", "Bankname", "SEPAID", "Land", "URL", "logo", "Strasse",
-                                "HausNr", "PLZ", "Ort"})
+                                "HausNr", "PLZ", "Ort", "ID"})
         columns << ListColumn {QString::fromLatin1(caption), 0};
     DropDownListData list
         = fill(db, QStringLiteral("SELECT * FROM Anweisender ORDER BY ID"), columns, [](const Cursor &row) {
@@ -341,7 +348,7 @@ DropDownListData MandantenListe(Database &db)
                             QStringLiteral("BLZ"), QStringLiteral("BICFI"), QStringLiteral("Bankname"),
                             QStringLiteral("SEPAID"), QStringLiteral("Land"), QStringLiteral("URL"),
                             QStringLiteral("Logo"), QStringLiteral("Strasse"), QStringLiteral("HausNr"),
-                            QStringLiteral("PLZ"), QStringLiteral("Ort")});
+                            QStringLiteral("PLZ"), QStringLiteral("Ort"), QStringLiteral("ID")});
           });
     list.headersShown = true;
     if (!list.rows.isEmpty())

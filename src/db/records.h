@@ -124,4 +124,4 @@ DropDownListData LaenderListe(Database &db); // countries, the sixth line select
 DropDownListData FibukontenListe(Database &db); // accounting accounts
 DropDownListData EmailListe(Database &db); // address-book entries with an e-mail address
 DropDownListData AdressbuchListe(Database &db); // the address book by mandate
-DropDownListData MandantenListe(Database &db); // the clients (table Anweisender)
+DropDownListData MandantenListe(Database &db); // the clients (table Anweisender), their ID in column 15

@@ -86,18 +86,20 @@ QList<TableDef> buildMain()
             + stamps() + QList<ColumnDef> {key()},
         {IndexDef {QStringLiteral("idxAdressbuchIBANMandat"), {QStringLiteral("IBAN"), QStringLiteral("Mandat")}}}};
 
-    t << TableDef {QStringLiteral("Buchungen"),
-                   {key(), text(QStringLiteral("Mandant")), text(QStringLiteral("Mandat")),
-                    col(QStringLiteral("Datum"), ColumnKind::Date), text(QStringLiteral("Name")),
-                    text(QStringLiteral("Verwendungszweck")), col(QStringLiteral("Betrag"), ColumnKind::Double),
-                    text(QStringLiteral("Bankname")), text(QStringLiteral("BLZ"), 50),
-                    text(QStringLiteral("Konto"), 50), text(QStringLiteral("IBAN"), 50),
-                    text(QStringLiteral("BICFI"), 50), text(QStringLiteral("EMail"), 50),
-                    col(QStringLiteral("ArchivJN"), ColumnKind::YesNo),
-                    // the day the booking was made; the collection date once a file took it
-                    col(QStringLiteral("Buchungsdatum"), ColumnKind::Date)},
-                   {IndexDef {QStringLiteral("idxBuchungenMandantArchivJN"),
-                              {QStringLiteral("Mandant"), QStringLiteral("ArchivJN")}}}};
+    t << TableDef {
+        QStringLiteral("Buchungen"),
+        {key(), text(QStringLiteral("Mandant")), text(QStringLiteral("Mandat")),
+         col(QStringLiteral("Datum"), ColumnKind::Date), text(QStringLiteral("Name")),
+         text(QStringLiteral("Verwendungszweck")), col(QStringLiteral("Betrag"), ColumnKind::Double),
+         text(QStringLiteral("Bankname")), text(QStringLiteral("BLZ"), 50), text(QStringLiteral("Konto"), 50),
+         text(QStringLiteral("IBAN"), 50), text(QStringLiteral("BICFI"), 50), text(QStringLiteral("EMail"), 50),
+         col(QStringLiteral("ArchivJN"), ColumnKind::YesNo),
+         // the day the booking was made; the collection date once a file took it
+         col(QStringLiteral("Buchungsdatum"), ColumnKind::Date), col(QStringLiteral("MandantID"), ColumnKind::Long)},
+        {IndexDef {QStringLiteral("idxBuchungenMandantArchivJN"),
+                   {QStringLiteral("Mandant"), QStringLiteral("ArchivJN")}},
+         IndexDef {QStringLiteral("idxBuchungenMandantIDArchivJN"),
+                   {QStringLiteral("MandantID"), QStringLiteral("ArchivJN")}}}};
 
     ColumnDef fibukonto = text(QStringLiteral("Fibukonto"), 25);
     fibukonto.primaryKey = true;

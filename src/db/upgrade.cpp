@@ -44,6 +44,8 @@ void SchemaUpgrade::run()
     uniqueMessageIds();
     archiveRowIndex();
     bookingDates();
+    bookingsByClientId();
+    ibansWithoutBlanks();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
@@ -271,4 +273,50 @@ void SchemaUpgrade::bookingDates()
     const TableDef *buchungen = Schema::mainTable(QStringLiteral("Buchungen"));
     if (!m_db.hasColumn(buchungen->name, QStringLiteral("Buchungsdatum")))
         m_db.addColumn(buchungen->name, *buchungen->column(QStringLiteral("Buchungsdatum")));
+}
+
+void SchemaUpgrade::bookingsByClientId()
+{
+    // Bookings found their client by its name, so two clients of one name shared them. Each
+    // booking now carries the client's ID; of several clients of one name the oldest keeps
+    // the bookings, as it did when the name was looked up. A database that has all this is
+    // not written to, so that a read-only one still opens.
+    const TableDef *def = Schema::mainTable(QStringLiteral("Buchungen"));
+    const bool column = m_db.hasColumn(def->name, QStringLiteral("MandantID"));
+    const bool unassigned = column
+        && m_db.scalar(QStringLiteral("SELECT 1 FROM Buchungen b WHERE b.MandantID IS NULL AND EXISTS (SELECT 1 "
+                                      "FROM Anweisender a WHERE a.Kontoinhaber = b.Mandant) LIMIT 1"))
+               .isValid();
+    const bool index = m_db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                                                  "'idxBuchungenMandantIDArchivJN'"))
+                           .isValid();
+    if (column && !unassigned && index)
+        return;
+    Transaction transaction(m_db);
+    if (!column)
+        m_db.addColumn(def->name, *def->column(QStringLiteral("MandantID")), -1, def);
+    m_db.execute(QStringLiteral("UPDATE Buchungen SET MandantID = (SELECT MIN(a.ID) FROM Anweisender a "
+                                "WHERE a.Kontoinhaber = Buchungen.Mandant) WHERE MandantID IS NULL"));
+    m_db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idxBuchungenMandantIDArchivJN ON Buchungen (MandantID, ArchivJN)"));
+    transaction.commit();
+}
+
+void SchemaUpgrade::ibansWithoutBlanks()
+{
+    // IBANs typed with blanks never matched the archive, which holds them without.
+    const QString plain = QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(IBAN, ' ', ''), char(160), ''), char(9), ''))");
+    QStringList tables;
+    for (const char *name : {"Anweisender", "Adressbuch", "Buchungen"}) {
+        const QString table = QString::fromLatin1(name);
+        if (m_db.hasColumn(table, QStringLiteral("IBAN"))
+            && m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE IBAN <> %2 LIMIT 1").arg(table, plain)).isValid())
+            tables << table;
+    }
+    if (tables.isEmpty())
+        return;
+    Transaction transaction(m_db);
+    for (const QString &table : std::as_const(tables))
+        m_db.execute(QStringLiteral("UPDATE %1 SET IBAN = %2 WHERE IBAN <> %2").arg(table, plain));
+    transaction.commit();
 }

@@ -37,6 +37,8 @@ public:
     void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
     void archiveRowIndex(); // SEPADetaildaten by SEPAIndex and pos instead of SEPAIndex alone
     void bookingDates(); // Buchungen.Buchungsdatum; earlier bookings keep their date in Datum
+    void bookingsByClientId(); // Buchungen.MandantID, filled from the client of that name
+    void ibansWithoutBlanks(); // IBANs of clients, address book and bookings without blanks, in capitals
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

@@ -1,7 +1,9 @@
 #include "masterdata/buchungen.h"
 
 #include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/database.h"
+#include "db/dberror.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -24,13 +26,13 @@ QDate dateOf(const QVariant &stored)
 
 } // namespace
 
-QList<Buchung> BuchungenLaden(Database &db, const QString &mandant, bool archiv)
+QList<Buchung> BuchungenLaden(Database &db, qint64 mandantId, bool archiv)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT ID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, "
-                                         "BLZ, Konto, IBAN, BICFI, EMail, ArchivJN FROM Buchungen "
-                                         "WHERE Mandant = :mandant AND (COALESCE(ArchivJN, 0) <> 0) = :archiv "
+                                         "BLZ, Konto, IBAN, BICFI, EMail, ArchivJN, MandantID FROM Buchungen "
+                                         "WHERE MandantID = :mandant AND (COALESCE(ArchivJN, 0) <> 0) = :archiv "
                                          "ORDER BY ID"),
-                          {{QStringLiteral("mandant"), mandant}, {QStringLiteral("archiv"), archiv ? 1 : 0}});
+                          {{QStringLiteral("mandant"), mandantId}, {QStringLiteral("archiv"), archiv ? 1 : 0}});
     QList<Buchung> list;
     while (q.next()) {
         Buchung b;
@@ -48,6 +50,7 @@ QList<Buchung> BuchungenLaden(Database &db, const QString &mandant, bool archiv)
         b.bicfi = textOf(q, 11);
         b.email = textOf(q, 12);
         b.archiviert = q.value(13).toInt() != 0;
+        b.mandantId = q.value(14).toLongLong();
         list << b;
     }
     return list;
@@ -55,15 +58,20 @@ QList<Buchung> BuchungenLaden(Database &db, const QString &mandant, bool archiv)
 
 qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
 {
+    if (b.mandantId <= 0)
+        throw DbError(DbErrorCode::InvalidNull, QStringLiteral("Die Buchung hat keinen Mandanten."));
     Transaction transaction(db);
     if (ersetzt > 0)
         db.execute(QStringLiteral("DELETE FROM Buchungen WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
                    {{QStringLiteral("id"), ersetzt}});
     QSqlQuery q = db.exec(
-        QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, BLZ, "
-                       "Konto, IBAN, BICFI, EMail, ArchivJN, Buchungsdatum) VALUES (:mandant, :mandat, :datum, :name, "
-                       ":vz, :betrag, :bank, :blz, :konto, :iban, :bic, :email, 0, :gebucht) RETURNING ID"),
-        {{QStringLiteral("mandant"), b.mandant},
+        QStringLiteral(
+            "INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, "
+            "Bankname, BLZ, Konto, IBAN, BICFI, EMail, ArchivJN, Buchungsdatum) VALUES (:mandantId, :mandant, "
+            ":mandat, :datum, :name, :vz, :betrag, :bank, :blz, :konto, :iban, :bic, :email, 0, :gebucht) "
+            "RETURNING ID"),
+        {{QStringLiteral("mandantId"), b.mandantId},
+         {QStringLiteral("mandant"), b.mandant},
          {QStringLiteral("mandat"), b.mandat},
          {QStringLiteral("datum"), Database::toStorage(b.datum)},
          {QStringLiteral("name"), b.name},
@@ -72,7 +80,7 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
          {QStringLiteral("bank"), b.bankname},
          {QStringLiteral("blz"), b.blz},
          {QStringLiteral("konto"), b.konto},
-         {QStringLiteral("iban"), b.iban},
+         {QStringLiteral("iban"), IbanNormalisieren(b.iban)},
          {QStringLiteral("bic"), b.bicfi},
          {QStringLiteral("email"), b.email},
          {QStringLiteral("gebucht"), Database::toStorage(Clock::today())}});
@@ -112,11 +120,11 @@ int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaInde
     return marked;
 }
 
-BuchungsSumme OffeneBuchungenSumme(Database &db, const QString &mandant)
+BuchungsSumme OffeneBuchungenSumme(Database &db, qint64 mandantId)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Betrag), 0) FROM Buchungen "
-                                         "WHERE Mandant = :mandant AND COALESCE(ArchivJN, 0) = 0"),
-                          {{QStringLiteral("mandant"), mandant}});
+                                         "WHERE MandantID = :mandant AND COALESCE(ArchivJN, 0) = 0"),
+                          {{QStringLiteral("mandant"), mandantId}});
     BuchungsSumme s;
     if (q.next()) {
         s.anzahl = q.value(0).toInt();

@@ -13,7 +13,8 @@ class Database;
 struct Buchung
 {
     qint64 id = 0; // Buchungen.ID; 0 for one not yet stored
-    QString mandant; // the client's Kontoinhaber
+    qint64 mandantId = 0; // the client's Anweisender.ID: the key every list goes by
+    QString mandant; // the client's Kontoinhaber, kept for reports and evaluations
     QString mandat;
     QDate datum; // the mandate's signature date
     QString name;
@@ -28,11 +29,13 @@ struct Buchung
     bool archiviert = false;
 };
 
-// The client's bookings, open or archived, in the order they were entered. Throws DbError.
-QList<Buchung> BuchungenLaden(Database &db, const QString &mandant, bool archiv);
+// The bookings of the client with that ID, open or archived, in the order they were entered.
+// Throws DbError.
+QList<Buchung> BuchungenLaden(Database &db, qint64 mandantId, bool archiv);
 
 // Stores a new booking, open, and returns its ID. With `ersetzt` set, the open booking of
-// that ID is deleted in the same transaction; an archived one is never touched.
+// that ID is deleted in the same transaction; an archived one is never touched. A booking
+// without a client is refused (DbError), since no list would ever show it.
 qint64 BuchungSpeichern(Database &db, const Buchung &buchung, qint64 ersetzt = 0);
 
 // Deletes the booking of that ID; false when there is none.
@@ -49,7 +52,7 @@ struct BuchungsSumme
     int anzahl = 0;
     double gesamt = 0;
 };
-BuchungsSumme OffeneBuchungenSumme(Database &db, const QString &mandant);
+BuchungsSumme OffeneBuchungenSumme(Database &db, qint64 mandantId);
 
 // The booking as a row of a payment list (amount in the currency format, date as a date
 // text, country from the IBAN).

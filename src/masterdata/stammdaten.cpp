@@ -1,10 +1,12 @@
 #include "masterdata/stammdaten.h"
 
+#include "bank/bankdirectory.h"
 #include "bank/iban.h"
 #include "base/appstate.h"
 #include "base/commonhelpers.h"
 #include "db/database.h"
 #include "db/dberror.h"
+#include "messages/messages.h"
 #include "sepa/paymentrow.h"
 
 #include <QDateTime>
@@ -69,6 +71,42 @@ std::optional<QString> IbanAusEingabe(Database &db, const QString &land, const Q
     if (!passtInFeld(blz, layout.LaengeBLZ()) || !passtInFeld(konto, layout.Konto()))
         return QString();
     return IbanBerechnen(layout, blz, konto);
+}
+
+std::optional<KontoAusIban> KontoAusIbanErmitteln(Database &db, const QString &iban)
+{
+    KontoAusIban konto;
+    konto.iban = IbanNormalisieren(iban);
+    clsIBAN layout;
+    if (konto.iban.size() < 5 || !layout.load(db, konto.iban.left(2)))
+        return std::nullopt;
+    const IbanTeile teile = IbanZerlegen(layout, konto.iban);
+    if (teile.land.isEmpty())
+        return std::nullopt;
+    konto.land = teile.land;
+    konto.blz = teile.blz;
+    konto.konto = teile.konto;
+    const BankDaten bank = BankSuchen(db, teile.land, teile.blz);
+    if (bank.name != kNichtErmittelbar)
+        konto.bankname = bank.name;
+    if (bank.bic != kNichtErmittelbar)
+        konto.bic = bank.bic;
+    return konto;
+}
+
+bool IbanEingabeGueltig(Database &db, const QString &iban)
+{
+    const QString plain = IbanNormalisieren(iban);
+    if (plain.size() > 34 || !IbanPruefen(plain))
+        return false;
+    clsIBAN layout;
+    return !layout.load(db, plain.left(2)) || layout.GesamtLaenge() == 0 || plain.size() == layout.GesamtLaenge();
+}
+
+bool BankleitzahlNoetig(const QString &iban)
+{
+    const QString plain = IbanNormalisieren(iban);
+    return plain.isEmpty() || plain.startsWith(QLatin1String("DE"));
 }
 
 bool EnthaltendSuchen(Cursor &cursor, const QString &column, const QString &text)
@@ -159,9 +197,10 @@ bool AdressbuchEintragFinden(Cursor &book, const QString &mandat, const QString 
 {
     const int mandatIndex = book.fieldIndex(QStringLiteral("Mandat"));
     const int ibanIndex = book.fieldIndex(QStringLiteral("IBAN"));
+    const QString plain = IbanNormalisieren(iban);
     return book.findFirst([&](const Cursor &c) {
         return c.value(mandatIndex).toString().compare(mandat, Qt::CaseInsensitive) == 0
-            && c.value(ibanIndex).toString().compare(iban, Qt::CaseInsensitive) == 0;
+            && IbanNormalisieren(c.value(ibanIndex).toString()) == plain;
     });
 }
 
@@ -180,6 +219,8 @@ void AdressbuchSpeichern(Cursor &book, const QVariantMap &werte, bool neu)
     }
     if (werte.value(QStringLiteral("Fibukonto")).toString().isEmpty())
         zeile.insert(QStringLiteral("Fibukonto"), QStringLiteral("*"));
+    if (zeile.contains(QStringLiteral("IBAN")))
+        zeile.insert(QStringLiteral("IBAN"), IbanNormalisieren(zeile.value(QStringLiteral("IBAN")).toString()));
     speichern(book, zeile, neu);
 }
 
@@ -188,9 +229,40 @@ Cursor MandantenOeffnen(Database &db)
     return db.openTable(QStringLiteral("Anweisender"), {}, {}, QStringLiteral("ID"));
 }
 
+std::optional<qint64> MandantMitNamen(Database &db, const QString &name, qint64 ausser)
+{
+    const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM Anweisender WHERE TRIM(Kontoinhaber) = :name "
+                                                 "COLLATE NOCASE AND ID <> :ausser ORDER BY ID LIMIT 1"),
+                                  {{QStringLiteral("name"), name.trimmed()}, {QStringLiteral("ausser"), ausser}});
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
 void MandantSpeichern(Cursor &clients, const QVariantMap &werte, bool neu)
 {
-    speichern(clients, werte, neu);
+    Database *db = clients.database();
+    if (!db)
+        throw DbError(DbErrorCode::NoCurrentRecord, QStringLiteral("Die Mandanten sind nicht geöffnet."));
+    QVariantMap zeile = werte;
+    const qint64 id = neu ? 0 : clients.value(QStringLiteral("ID")).toLongLong();
+    const QString bisher = neu ? QString() : clients.text(QStringLiteral("Kontoinhaber"));
+    QString name = bisher;
+    if (zeile.contains(QStringLiteral("Kontoinhaber"))) {
+        name = zeile.value(QStringLiteral("Kontoinhaber")).toString().trimmed();
+        zeile.insert(QStringLiteral("Kontoinhaber"), name);
+        // Files and bookings go by the client; two of one name could not be told apart.
+        if (!name.isEmpty() && MandantMitNamen(*db, name, id))
+            throw DbError(DbErrorCode::DuplicateKey, MessageText(200).arg(name));
+    }
+    if (zeile.contains(QStringLiteral("IBAN")))
+        zeile.insert(QStringLiteral("IBAN"), IbanNormalisieren(zeile.value(QStringLiteral("IBAN")).toString()));
+    Transaction transaction(*db);
+    if (!neu && name != bisher)
+        db->execute(QStringLiteral("UPDATE Buchungen SET Mandant = :name WHERE MandantID = :id"),
+                    {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
+    speichern(clients, zeile, neu);
+    transaction.commit();
 }
 
 Loeschen MandantLoeschen(Cursor &clients)
@@ -214,7 +286,18 @@ void FibukontoSpeichern(Cursor &accounts, const QVariantMap &werte)
     QVariantMap zeile = werte;
     zeile.insert(QStringLiteral("Fibukonto"), konto);
     const bool vorhanden = accounts.findFirst(QStringLiteral("Fibukonto"), konto);
-    speichern(accounts, zeile, !vorhanden);
+    const QString bisher = vorhanden ? accounts.text(QStringLiteral("Fibukonto")) : QString();
+    Database *db = accounts.database();
+    if (!vorhanden || bisher == konto || !db) {
+        speichern(accounts, zeile, !vorhanden);
+        return;
+    }
+    // Only the capitals changed: the payees that hold the account keep it under its new spelling.
+    Transaction transaction(*db);
+    db->execute(QStringLiteral("UPDATE Adressbuch SET Fibukonto = :neu WHERE Fibukonto = :alt COLLATE NOCASE"),
+                {{QStringLiteral("neu"), konto}, {QStringLiteral("alt"), bisher}});
+    speichern(accounts, zeile, false);
+    transaction.commit();
 }
 
 Loeschen FibukontoLoeschen(Cursor &accounts)

@@ -21,6 +21,28 @@ class Database;
 // they do not, since an IBAN left from other numbers would no longer belong to them.
 std::optional<QString> IbanAusEingabe(Database &db, const QString &land, const QString &blz, const QString &konto);
 
+// What a typed IBAN tells of its account: country, bank code and account after the country's
+// layout, bank name and BIC from the bank directory (empty when the directory does not know
+// the bank). Nothing when the IBAN's country has no layout.
+struct KontoAusIban
+{
+    QString iban; // without blanks, in capitals
+    QString land;
+    QString blz;
+    QString konto;
+    QString bankname;
+    QString bic;
+};
+std::optional<KontoAusIban> KontoAusIbanErmitteln(Database &db, const QString &iban);
+
+// Whether a typed IBAN can be right: check digits, and the length of its country's layout
+// where the country table has one. Blanks and small letters do not matter.
+bool IbanEingabeGueltig(Database &db, const QString &iban);
+
+// Bank code and account number are asked for only where the IBAN is made of them: a German
+// account. A foreign IBAN stands for itself.
+bool BankleitzahlNoetig(const QString &iban);
+
 // Moves to the first row, in cursor order, whose column contains the text anywhere, without
 // regard to case; the position stays on no match.
 bool EnthaltendSuchen(Cursor &cursor, const QString &column, const QString &text);
@@ -57,8 +79,12 @@ void AdressbuchSpeichern(Cursor &book, const QVariantMap &werte, bool neu);
 
 // The clients in the table's own order.
 Cursor MandantenOeffnen(Database &db);
-// Saves a client as a new row or into the cursor's current row (changed columns only).
+// Saves a client as a new row or into the cursor's current row (changed columns only). A
+// name that another client holds already (without regard to case) is refused with
+// DbErrorCode::Duplicate, and a renamed client's bookings carry the new name along.
 void MandantSpeichern(Cursor &clients, const QVariantMap &werte, bool neu);
+// The ID of another client than `ausser` named so (without regard to case and outer blanks).
+std::optional<qint64> MandantMitNamen(Database &db, const QString &name, qint64 ausser = 0);
 
 enum class Loeschen { Geloescht, LetzterMandant, StandardKonto };
 // Deletes the current client unless it is the only one.
@@ -67,7 +93,8 @@ Loeschen MandantLoeschen(Cursor &clients);
 // The accounting accounts in the table's own order.
 Cursor FibukontenOeffnen(Database &db);
 // Saves an account under its number: into the row of that number, else as a new row. An
-// empty number is refused.
+// empty number is refused. A number typed in other capitals than stored renames the account,
+// and the payees of the address book that hold it follow in the same transaction.
 void FibukontoSpeichern(Cursor &accounts, const QVariantMap &werte);
 // Deletes the current account unless its row is the account "*".
 Loeschen FibukontoLoeschen(Cursor &accounts);

@@ -298,6 +298,14 @@ private slots:
                       QStringLiteral("DE89370400440532013000")})
                      .exitCode,
                  1);
+        // So is a second client of that name with another account, in other capitals: its
+        // bookings and files could not be told from the first one's.
+        const Run twin = run({QStringLiteral("client"), QStringLiteral("add"), QStringLiteral("--name"),
+                              QStringLiteral("SPORTVEREIN O'BRIEN E.V. "), QStringLiteral("--iban"),
+                              QStringLiteral("DE02120300000000202051")});
+        QCOMPARE(twin.exitCode, 1);
+        QVERIFY2(twin.err.contains(QStringLiteral("bereits vorhanden")), qPrintable(twin.err));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Anweisender")), 1);
         QCOMPARE(
             run({QStringLiteral("client"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Zweiter"),
                  QStringLiteral("--iban"), QStringLiteral("AT611904300234573201"), QStringLiteral("--bic"),

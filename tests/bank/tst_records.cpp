@@ -396,13 +396,17 @@ private slots:
         db().execute(QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, IBAN, BICFI, Land) VALUES "
                                     "('Verein', 'DE89370400440532013000', 'COBADEFFXXX', 'DE')"));
         const DropDownListData list = MandantenListe(db());
-        QCOMPARE(list.columns.size(), 14);
+        QCOMPARE(list.columns.size(), 15);
         QCOMPARE(list.columns.at(0).width, 6000);
+        // The hidden last column holds the client's ID, by which bookings find their client.
+        QCOMPARE(list.columns.at(14).width, 0);
         QCOMPARE(list.columns.at(9).caption, QStringLiteral("logo"));
         QCOMPARE(list.selectedRow, 0);
         QCOMPARE(list.rows.size(), 1);
-        QCOMPARE(list.rows.at(0).size(), 14);
+        QCOMPARE(list.rows.at(0).size(), 15);
         QCOMPARE(list.rows.at(0).at(0), QStringLiteral("Verein"));
+        QCOMPARE(list.rows.at(0).at(14),
+                 db().scalar(QStringLiteral("SELECT ID FROM Anweisender WHERE Kontoinhaber = 'Verein'")).toString());
         QCOMPARE(list.rows.at(0).at(4), QStringLiteral("COBADEFFXXX"));
         QCOMPARE(list.rows.at(0).at(6), QString());
     }

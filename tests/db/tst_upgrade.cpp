@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/records.h"
 #include "db/upgrade.h"
+#include "masterdata/buchungen.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -373,6 +374,56 @@ private slots:
         // the signature date stored as display text by an earlier version
         QVERIFY(xml.contains("<DtOfSgntr>2020-01-15</DtOfSgntr>"));
         QVERIFY(xml.contains("<BICFI>COBADEFFXXX</BICFI>"));
+    }
+
+    // Bookings of a version that found their client by name: each gets the ID of the client of
+    // that name (the oldest of two namesakes, which had them before), so they stay listed; and
+    // IBANs typed with blanks or small letters are stored as the archive holds them.
+    void bookingsKeepTheirClientAndIbansLoseTheirBlanks()
+    {
+        Database db;
+        buildOldDatabase(db);
+        for (const char *sql : {
+                 "CREATE TABLE Buchungen (ID INTEGER PRIMARY KEY, Mandant TEXT, Mandat TEXT, Datum DATETIME, Name "
+                 "TEXT, Verwendungszweck TEXT, Betrag DOUBLE, Bankname TEXT, BLZ TEXT, Konto TEXT, IBAN TEXT, BICFI "
+                 "TEXT, EMail TEXT, ArchivJN INTEGER)",
+                 "INSERT INTO Anweisender (Kontoinhaber, IBAN) VALUES ('Verein', 'DE02 1203 0000 0000 2020 51')",
+                 "INSERT INTO Buchungen (Mandant, Mandat, Betrag, IBAN, ArchivJN) VALUES "
+                 "('Verein', 'M1', 10, 'de23 3704 0044 1000 0000 00', 0), ('Firma', 'M2', 20, "
+                 "'DE23370400441000000000', "
+                 "0), ('Verein', 'M3', 30, 'DE23370400441000000000', -1), ('Weg', 'M4', 40, NULL, 0)",
+                 "UPDATE Adressbuch SET IBAN = 'de23 3704 0044 1000 0000 00'",
+             })
+            db.execute(QString::fromUtf8(sql));
+        SchemaUpgrade(db).run();
+
+        const qint64 verein
+            = db.scalar(QStringLiteral("SELECT MIN(ID) FROM Anweisender WHERE Kontoinhaber = 'Verein'")).toLongLong();
+        const qint64 firma
+            = db.scalar(QStringLiteral("SELECT ID FROM Anweisender WHERE Kontoinhaber = 'Firma'")).toLongLong();
+        const auto mandate = [&](qint64 client, bool archiv) {
+            QStringList list;
+            for (const Buchung &b : BuchungenLaden(db, client, archiv))
+                list << b.mandat + QLatin1Char('=') + b.iban;
+            return list;
+        };
+        QCOMPARE(mandate(verein, false), QStringList {QStringLiteral("M1=DE23370400441000000000")});
+        QCOMPARE(mandate(verein, true), QStringList {QStringLiteral("M3=DE23370400441000000000")});
+        QCOMPARE(mandate(firma, false), QStringList {QStringLiteral("M2=DE23370400441000000000")});
+        QCOMPARE(OffeneBuchungenSumme(db, verein).anzahl, 1);
+        // A booking of a client that no longer exists stays stored, listed under none.
+        QVERIFY(db.scalar(QStringLiteral("SELECT MandantID FROM Buchungen WHERE Mandat = 'M4'")).isNull());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(IBAN, ',') FROM (SELECT IBAN FROM Anweisender "
+                                          "WHERE Kontoinhaber = 'Verein' ORDER BY ID)"))
+                     .toString(),
+                 QStringLiteral("DE89370400440532013000,DE02120300000000202051"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT IBAN FROM Adressbuch")).toString(),
+                 QStringLiteral("DE23370400441000000000"));
+
+        // A second run finds everything done.
+        const QString before = dump(db);
+        SchemaUpgrade(db).run();
+        QCOMPARE(dump(db), before);
     }
 
     void missingBaseTablesAreCreated()

@@ -2,6 +2,7 @@
 #include "support/testsupport.h"
 
 #include "db/database.h"
+#include "db/dberror.h"
 #include "masterdata/buchungen.h"
 
 #include <QLocale>
@@ -18,10 +19,11 @@ class TestBuchungen : public QObject
     std::unique_ptr<TestHome> m_home;
     TestEngines m_engines;
 
-    static Buchung buchung(const QString &mandant, const QString &mandat, const QString &text, double betrag)
+    static Buchung buchung(qint64 mandantId, const QString &mandat, const QString &text, double betrag)
     {
         Buchung b;
-        b.mandant = mandant;
+        b.mandantId = mandantId;
+        b.mandant = QStringLiteral("Kegelclub d'Alte Eiche");
         b.mandat = mandat;
         b.datum = QDate(2024, 1, 15);
         b.name = QStringLiteral("Änne Köhler");
@@ -58,7 +60,7 @@ private slots:
     void monthAfterMonthOnlyTheOpenOnesAreArchived()
     {
         Database &db = m_home->db();
-        const QString club = QStringLiteral("Kegelclub d'Alte Eiche");
+        const qint64 club = 7;
         const qint64 january
             = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 10));
         QCOMPARE(BuchungenArchivieren(db, {january}), 1);
@@ -87,7 +89,7 @@ private slots:
     void replaceAndDeleteByID()
     {
         Database &db = m_home->db();
-        const QString club = QStringLiteral("TSV");
+        const qint64 club = 3;
         const qint64 archived = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 1));
         BuchungenArchivieren(db, {archived});
         const qint64 first = BuchungSpeichern(db, buchung(club, QStringLiteral("M-1"), QStringLiteral("A"), 2));
@@ -113,9 +115,28 @@ private slots:
         QCOMPARE(BuchungenLaden(db, club, true).size(), 1);
     }
 
+    // Two clients of one name (from a version that allowed it) keep their bookings apart: each
+    // list goes by the client's ID. A booking without a client is refused, and an IBAN typed
+    // with blanks is stored as the archive holds it.
+    void bookingsGoByTheClientsID()
+    {
+        Database &db = m_home->db();
+        Buchung first = buchung(1, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 10);
+        first.iban = QStringLiteral("de43 5001 0517 0012 3456 78");
+        const qint64 firstId = BuchungSpeichern(db, first);
+        const qint64 secondId = BuchungSpeichern(db, buchung(2, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 99));
+        QCOMPARE(ids(BuchungenLaden(db, 1, false)), QList<qint64> {firstId});
+        QCOMPARE(ids(BuchungenLaden(db, 2, false)), QList<qint64> {secondId});
+        QCOMPARE(OffeneBuchungenSumme(db, 2).gesamt, 99.0);
+        QCOMPARE(BuchungenLaden(db, 1, false).first().iban, QStringLiteral("DE43500105170012345678"));
+
+        QVERIFY_THROWS_EXCEPTION(DbError, BuchungSpeichern(db, buchung(0, QStringLiteral("M-2"), QString(), 5)));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Buchungen")).toInt(), 2);
+    }
+
     void paymentRow()
     {
-        Buchung b = buchung(QStringLiteral("TSV"), QStringLiteral("M-1"), QStringLiteral("Beitrag"), 1234.5);
+        Buchung b = buchung(3, QStringLiteral("M-1"), QStringLiteral("Beitrag"), 1234.5);
         const PaymentRow r = ZahlungAusBuchung(b);
         QCOMPARE(r.Betrag, formatAmountText(1234.5));
         QCOMPARE(r.Land, QStringLiteral("DE"));

@@ -141,6 +141,10 @@ private:
     QString m_lastType;
     int m_anzahlFehler = 0;
     QString m_emails;
+    // The rows of the last file written from this list, and that file: a second write of the
+    // same rows asks first.
+    PaymentList m_geschriebeneZeilen;
+    QString m_geschriebeneDatei;
     QString m_folder; // the folder of the last chosen file, stored as "LW" at closing
     bool m_fresh = true; // no CSV file read since the last reset
     bool m_fromDatabase = false; // "Aus Datenbank" was chosen

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -254,10 +255,28 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     const int kind = art == SepaArt::Lastschrift ? 0 : 1;
     // The dialog reads the list while it is open; a copy keeps it steady.
     const PaymentList rows = m_paymentModel->rows();
+    const auto gleich = [](const PaymentList &a, const PaymentList &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            for (int column = 0; column < PaymentRow::ColumnCount; ++column) {
+                if (a.at(i).cell(column) != b.at(i).cell(column))
+                    return false;
+            }
+        }
+        return true;
+    };
+    if (!m_geschriebeneDatei.isEmpty() && gleich(rows, m_geschriebeneZeilen)
+        && !Dialogs::question(this, MessageText(204).arg(QDir::toNativeSeparators(m_geschriebeneDatei))))
+        return;
     const qint32 written
         = FrmSEPA::Aufruf(kontoinhaber(), m_fields[0]->text(), m_fields[1]->text(), m_fields[4]->text(),
                           ok ? betrag : 0, anzahl, 0, QString(), m_fields[7]->text(), m_lastCode, m_lastType, QString(),
                           rows, url, QString(), kind, m_savePayers->isChecked(), this);
+    if (AppState::instance().SepaDateiErstellt) {
+        m_geschriebeneZeilen = rows;
+        m_geschriebeneDatei = FrmSEPA::geschriebeneDatei();
+    }
     if (written > 0 && !m_rueckgaben.isEmpty()) {
         // Only the returns whose row went into the file count as collected again.
         QList<qint64> collected;

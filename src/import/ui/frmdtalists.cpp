@@ -132,6 +132,9 @@ void FrmDTA::GesamtSumme()
     m_sums[0]->setText(QString::number(summe.anzahl));
     // In the currency format, as after the transfer: the total keeps its "€".
     m_sums[1]->setText(formatAmountText(summe.summe));
+    // The header tells what the file will hold, so it follows a deleted or changed row.
+    m_sums[2]->setText(m_sums[0]->text());
+    m_sums[3]->setText(m_sums[1]->text());
 }
 int FrmDTA::selectedPayment() const
 {

@@ -78,6 +78,9 @@ FrmAdressbuch::FrmAdressbuch(QWidget *parent)
 
     completeBankFields(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
                        m_fields[BICFI], m_fields[PLZ], m_fields[Ort]);
+    completeFromIban(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
+                     m_fields[BICFI]);
+    m_new = addNewButton(QStringLiteral("Einen neuen Empfänger anlegen"), [this] { newEntry(); });
     onEnter(m_fields[Mandat], [this] { search(Mandat, QStringLiteral("Mandat")); });
     onEnter(m_fields[Kontoinhaber], [this] { search(Kontoinhaber, QStringLiteral("Empfaenger")); });
     onEnter(m_fields[Konto], [this] { search(Konto, QStringLiteral("Konto")); });
@@ -129,6 +132,24 @@ ZahlungsListe FrmAdressbuch::listRows()
     return EmpfaengerZahlungen(MainDatabase(), m_fields[Mandat]->text(), m_fields[IBAN]->text());
 }
 
+void FrmAdressbuch::newEntry()
+{
+    // The country and the accounting account stay: the next payee is likely alike.
+    const QString land = m_fields[Land]->value();
+    const QString konto = m_fields[Fibukonto]->value();
+    clearAll();
+    setListValue(m_fields[Land], land);
+    setListValue(m_fields[Fibukonto], konto.isEmpty() ? QStringLiteral("*") : konto);
+    m_newEntry = true;
+    tabs()->setCurrentIndex(0);
+    m_fields[Mandat]->setFocus();
+}
+
+void FrmAdressbuch::rowFilled()
+{
+    m_newEntry = false;
+}
+
 void FrmAdressbuch::search(Field field, const QString &column)
 {
     if (m_cursor.isOpen() && EnthaltendSuchen(m_cursor, column, m_fields[field]->text())) {
@@ -137,6 +158,7 @@ void FrmAdressbuch::search(Field field, const QString &column)
     }
     if (field == Email)
         return;
+    m_newEntry = false;
     // The account fields are emptied for a new entry; the address fields keep their text.
     QList<QWidget *> emptied;
     for (Field f : {Mandat, Ausstellungsdatum, Kontoinhaber, BLZ, Konto, Bankname, IBAN, BICFI, Email, Name}) {
@@ -151,8 +173,10 @@ void FrmAdressbuch::save()
 {
     if (!Dialogs::question(this, MessageText(14)))
         return;
-    const QList<QWidget *> required {m_fields[Mandat],   m_fields[Kontoinhaber], m_fields[BLZ],   m_fields[Konto],
-                                     m_fields[Bankname], m_fields[IBAN],         m_fields[BICFI], m_fields[Fibukonto]};
+    const QList<QWidget *> required
+        = withoutBankCode({m_fields[Mandat], m_fields[Kontoinhaber], m_fields[BLZ], m_fields[Konto], m_fields[Bankname],
+                           m_fields[IBAN], m_fields[BICFI], m_fields[Fibukonto]},
+                          m_fields[IBAN]->text(), m_fields[BLZ], m_fields[Konto]);
     if (requiredMissing(required, {m_fields[Bankname], m_fields[BICFI]}))
         return;
     const QVariantMap values = fieldValues();
@@ -161,9 +185,11 @@ void FrmAdressbuch::save()
             m_cursor = openCursor();
         // The mandate reference and IBAN identify the payee, whichever entry was shown.
         const bool vorhanden = AdressbuchEintragFinden(m_cursor, m_fields[Mandat]->text(), m_fields[IBAN]->text());
-        if (!vorhanden && !Dialogs::question(this, MessageText(16)))
+        // After "Neu" the user asked for a new entry already.
+        if (!vorhanden && !m_newEntry && !Dialogs::question(this, MessageText(16)))
             return;
         AdressbuchSpeichern(m_cursor, values, !vorhanden);
+        m_newEntry = false;
     } catch (const DbError &error) {
         Dialogs::message(this, MessageText(17) + QLatin1Char('\n') + error.description(),
                          DialogService::Icon::Critical);

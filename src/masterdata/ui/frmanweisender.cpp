@@ -94,13 +94,12 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
     address->setColumnMinimumWidth(1, Style::twipsToPixels(4000));
     setMailAddressChecked(true);
 
-    m_new = new QPushButton(QStringLiteral("&Neu"), this);
-    m_new->setObjectName(QStringLiteral("cmdNeu"));
-    Style::setHintToolTip(m_new, QStringLiteral("Einen neuen Mandanten anlegen"));
-    buttonRow()->insertWidget(buttonRow()->count() - 2, m_new);
+    m_new = addNewButton(QStringLiteral("Einen neuen Mandanten anlegen"), [this] { newClient(); });
 
     completeBankFields(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
                        m_fields[BICFI], m_fields[PLZ], m_fields[Ort]);
+    completeFromIban(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
+                     m_fields[BICFI]);
     onEnter(m_fields[GlaeubigerId], [this] {
         search(GlaeubigerId, QStringLiteral("SEPAID"), {GlaeubigerId, Land}, Land);
     });
@@ -122,7 +121,6 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
     };
     addReportEntry(QStringLiteral("mnuVorschau"), QStringLiteral("Vorschau"), [overview] { overview(true); });
     addReportEntry(QStringLiteral("mnuDrucken"), QStringLiteral("Drucken"), [overview] { overview(false); });
-    connect(m_new, &QPushButton::clicked, this, &FrmAnweisender::newClient);
     connect(m_start, &QPushButton::clicked, this, &FrmAnweisender::start);
 }
 
@@ -186,8 +184,10 @@ void FrmAnweisender::save()
 {
     if (!Dialogs::question(this, MessageText(14)))
         return;
-    const QList<QWidget *> required {m_fields[GlaeubigerId], m_fields[Land],     m_fields[Mandant], m_fields[BLZ],
-                                     m_fields[Konto],        m_fields[Bankname], m_fields[IBAN],    m_fields[BICFI]};
+    const QList<QWidget *> required
+        = withoutBankCode({m_fields[GlaeubigerId], m_fields[Land], m_fields[Mandant], m_fields[BLZ], m_fields[Konto],
+                           m_fields[Bankname], m_fields[IBAN], m_fields[BICFI]},
+                          m_fields[IBAN]->text(), m_fields[BLZ], m_fields[Konto]);
     if (requiredMissing(required, {m_fields[Bankname], m_fields[BICFI]}))
         return;
     // Without a shown row the fields belong to no stored client: they become a new one,
@@ -201,6 +201,13 @@ void FrmAnweisender::save()
             m_cursor = openCursor();
         MandantSpeichern(m_cursor, values, neu);
     } catch (const DbError &error) {
+        if (error.is(DbErrorCode::DuplicateKey)) {
+            // The name belongs to another client: say so, and let the user change it.
+            Dialogs::message(this, error.description(), DialogService::Icon::Warning);
+            tabs()->setCurrentIndex(0);
+            m_fields[Mandant]->setFocus();
+            return;
+        }
         Dialogs::message(this, MessageText(23) + QLatin1Char('\n') + error.description(),
                          DialogService::Icon::Critical);
         return;

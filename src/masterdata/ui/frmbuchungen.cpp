@@ -10,6 +10,7 @@
 #include "db/databases.h"
 #include "db/records.h"
 #include "masterdata/buchungen.h"
+#include "masterdata/stammdaten.h"
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmverwendungszweck.h"
 #include "messages/messages.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -99,6 +101,8 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     QComboBox *mandates = m_mandat[0]->comboBox();
     mandates->setEditable(true);
     mandates->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: "M-1" is a mandate of its own, never completed to "M-10".
+    mandates->setCompleter(nullptr);
     // The combo box hands typed keys straight to its line edit, past the line edit's filters.
     mandates->installEventFilter(this);
     mandates->lineEdit()->installEventFilter(this);
@@ -263,6 +267,13 @@ QString FrmBuchungen::kontoinhaber() const
     return m_txt[5]->text();
 }
 
+qint64 FrmBuchungen::mandantId() const
+{
+    // The client's ID, never its name: bookings belong to exactly one client.
+    const int row = m_txt[5]->currentListRow();
+    return row < 0 || kontoinhaber().isEmpty() ? 0 : m_txt[5]->listCell(row, 15).toLongLong();
+}
+
 void FrmBuchungen::MandantWaehlen()
 {
     CaptionedField *clients = m_txt[5];
@@ -296,9 +307,9 @@ void FrmBuchungen::listeLaden()
     m_showOpen->setChecked(!m_archiv);
     m_model->clear();
     QList<Buchung> bookings;
-    if (AppState::instance().DatabaseOpen && !kontoinhaber().isEmpty()) {
+    if (AppState::instance().DatabaseOpen && mandantId() > 0) {
         try {
-            bookings = BuchungenLaden(MainDatabase(), kontoinhaber(), m_archiv);
+            bookings = BuchungenLaden(MainDatabase(), mandantId(), m_archiv);
         } catch (const DbError &) {
             // an unreadable table shows an empty list
         }
@@ -336,7 +347,7 @@ void FrmBuchungen::GesamtSumme()
 {
     BuchungsSumme sum;
     try {
-        sum = OffeneBuchungenSumme(MainDatabase(), kontoinhaber());
+        sum = OffeneBuchungenSumme(MainDatabase(), mandantId());
     } catch (const DbError &) {
     }
     m_sums[0]->setText(QString::number(sum.anzahl));
@@ -361,7 +372,20 @@ void FrmBuchungen::MandatWaehlen()
     m_mandat[4]->setText(list->listCell(row, 5));
     m_mandat[5]->setText(list->listCell(row, 6));
     m_mandat[6]->setText(list->listCell(row, 7));
+    m_mandatErledigt = list->listCell(row, 1);
     neuesMandat(false);
+}
+
+void FrmBuchungen::mandatVerlassen()
+{
+    const QString typed = m_mandat[0]->comboBox()->currentText();
+    // Settled already: the chosen entry, or the new mandate being typed.
+    if (typed.isEmpty() || typed == m_mandatErledigt)
+        return;
+    const int row = m_mandat[0]->currentListRow();
+    if (row >= 0 && m_mandat[0]->listCell(row, 1) == typed)
+        return;
+    MandatEingegeben();
 }
 
 void FrmBuchungen::MandatEingegeben()
@@ -369,6 +393,7 @@ void FrmBuchungen::MandatEingegeben()
     const QString typed = m_mandat[0]->comboBox()->currentText();
     if (typed.isEmpty())
         return;
+    m_mandatErledigt = typed;
     if (m_mandat[0]->setValue(typed)) {
         MandatWaehlen();
         return;
@@ -383,11 +408,41 @@ void FrmBuchungen::MandatEingegeben()
     m_mandat[1]->lineEdit()->setFocus();
 }
 
+bool FrmBuchungen::ibanPruefen()
+{
+    const QString iban = IbanNormalisieren(m_mandat[2]->text());
+    if (iban.isEmpty() || !AppState::instance().DatabaseOpen)
+        return true;
+    bool valid = true;
+    try {
+        valid = IbanEingabeGueltig(MainDatabase(), iban);
+    } catch (const DbError &) {
+        valid = IbanPruefen(iban);
+    }
+    if (valid)
+        return true;
+    Dialogs::message(this, MessageText(202), DialogService::Icon::Warning);
+    m_mandat[2]->lineEdit()->setFocus();
+    m_mandat[2]->lineEdit()->selectAll();
+    return false;
+}
+
 void FrmBuchungen::ibanVerlassen()
 {
-    const QString iban = m_mandat[2]->text().remove(QLatin1Char(' ')).toUpper();
+    // The message box takes the focus; leaving the field for it is no second leave.
+    if (m_ibanCheck)
+        return;
+    const QScopedValueRollback<bool> guard(m_ibanCheck, true);
+    const QString iban = IbanNormalisieren(m_mandat[2]->text());
     if (iban.size() < 2 || !AppState::instance().DatabaseOpen)
         return;
+    m_mandat[2]->setText(iban);
+    // A wrong IBAN leaves no bank data behind that would look as if it belonged to it.
+    if (!ibanPruefen()) {
+        for (int i : {3, 4, 5, 6})
+            m_mandat[i]->setText(QString());
+        return;
+    }
     try {
         const IbanTeile teile = IbanZerlegen(MainDatabase(), iban);
         if (teile.land.isEmpty())
@@ -412,11 +467,18 @@ void FrmBuchungen::eintragLeeren()
     m_mandat[7]->setAmount(0);
     m_text->clear();
     m_selectedId = 0;
+    m_mandatErledigt.clear();
     neuesMandat(false);
 }
 
 bool FrmBuchungen::Buchen()
 {
+    // A booking without a client would be stored where no list shows it.
+    if (mandantId() <= 0) {
+        Dialogs::message(this, MessageText(201), DialogService::Icon::Information);
+        m_txt[5]->setFocus();
+        return false;
+    }
     // A looked-up bank that is not known holds no value.
     for (int i : {5, 6}) {
         if (m_mandat[i]->text() == kNichtErmittelbar)
@@ -432,6 +494,8 @@ bool FrmBuchungen::Buchen()
                                      m_text};
     if (PflichtfelderPruefen(required))
         return false;
+    if (!ibanPruefen())
+        return false;
     bool ok = false;
     const double betrag = m_mandat[7]->amount(&ok);
     if (!ok || !std::isfinite(betrag) || betrag <= 0) {
@@ -446,7 +510,7 @@ bool FrmBuchungen::Buchen()
     // An open booking of this mandate is replaced: the one picked in the list, else the first.
     qint64 ersetzt = 0;
     try {
-        const QList<Buchung> open = BuchungenLaden(MainDatabase(), kontoinhaber(), false);
+        const QList<Buchung> open = BuchungenLaden(MainDatabase(), mandantId(), false);
         for (const Buchung &b : open) {
             if (b.mandat != mandat)
                 continue;
@@ -460,6 +524,7 @@ bool FrmBuchungen::Buchen()
         return false;
 
     Buchung b;
+    b.mandantId = mandantId();
     b.mandant = kontoinhaber();
     b.mandat = mandat;
     const QDate signed_
@@ -471,7 +536,7 @@ bool FrmBuchungen::Buchen()
     b.bankname = m_mandat[6]->text();
     b.blz = m_mandat[4]->text();
     b.konto = m_mandat[3]->text();
-    b.iban = m_mandat[2]->text();
+    b.iban = IbanNormalisieren(m_mandat[2]->text());
     b.bicfi = m_mandat[5]->text();
     b.email = fromList ? m_mandat[0]->listCell(chosen, 10) : QString();
     try {
@@ -496,6 +561,8 @@ bool FrmBuchungen::Buchen()
         m_saveBox->setChecked(false);
         fillMandate();
     }
+    // The new booking is open: the open view shows it, whichever view was shown.
+    m_archiv = false;
     listeLaden();
     eintragLeeren();
     m_mandat[0]->comboBox()->setFocus();
@@ -534,6 +601,7 @@ void FrmBuchungen::ZeileWaehlen(int row)
     m_mandat[2]->setText(p.IBAN);
     m_mandat[5]->setText(p.BICFI);
     m_selectedId = m_archiv ? 0 : id;
+    m_mandatErledigt = p.Mandat;
 }
 
 bool FrmBuchungen::Loeschen()
@@ -568,10 +636,18 @@ bool FrmBuchungen::SepaErzeugen()
         if (m_txt[i]->text() == kNichtErmittelbar)
             m_txt[i]->setText(QString());
     }
-    if (PflichtfelderPruefen({m_txt[0], m_txt[1], m_txt[3], m_txt[4], m_txt[5], m_txt[8], m_txt[9]}))
+    // A client with a foreign IBAN has no German bank code and account, and needs none.
+    QList<QWidget *> required {m_txt[0], m_txt[1], m_txt[3], m_txt[4], m_txt[5], m_txt[8], m_txt[9]};
+    if (!BankleitzahlNoetig(m_txt[0]->text())) {
+        required.removeAll(m_txt[3]);
+        required.removeAll(m_txt[8]);
+    }
+    if (PflichtfelderPruefen(required))
         return false;
-    if (m_model->rowCount() == 0)
+    if (m_model->rowCount() == 0) {
+        Dialogs::message(this, MessageText(203), DialogService::Icon::Information);
         return false;
+    }
     // What goes into the file is exactly what is listed now; these are archived afterwards.
     const PaymentList rows = m_model->rows();
     const QList<qint64> ids = m_model->rowKeys();
@@ -648,6 +724,14 @@ void FrmBuchungen::Exportieren(bool excel)
 
 bool FrmBuchungen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut
+        && (watched == m_mandat[0]->comboBox() || watched == m_mandat[0]->comboBox()->lineEdit())) {
+        // Leaving the mandate with Tab or a click settles it as Enter does: a new mandate opens
+        // "Name" and "IBAN" for typing. The list's own popup and message boxes are no leaving.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            mandatVerlassen();
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (watched == m_mandat[0]->comboBox() || watched == m_mandat[0]->comboBox()->lineEdit()) {

@@ -65,9 +65,12 @@ private:
     void listeLaden();
     void titelSetzen();
     void ibanVerlassen();
+    void mandatVerlassen();
+    bool ibanPruefen(); // false, with a message, for an IBAN that cannot be right
     void eintragLeeren();
     void neuesMandat(bool neu);
     QString kontoinhaber() const;
+    qint64 mandantId() const; // 0 when no client is chosen
     int selectedRow() const;
     void menueFreigeben();
     void fillMandate();
@@ -94,4 +97,6 @@ private:
 
     bool m_archiv = false;
     qint64 m_selectedId = 0; // the booking shown in the entry fields after a click
+    bool m_ibanCheck = false;
+    QString m_mandatErledigt; // the mandate text last settled by Enter or by leaving the field
 };

@@ -54,7 +54,12 @@ FrmFibukonten::FrmFibukonten(QWidget *parent)
     std::copy(std::begin(buttons.nav), std::end(buttons.nav), std::begin(m_nav));
     m_delete = buttons.remove;
     m_save = buttons.save;
+    m_new = new QPushButton(QStringLiteral("&Neu"), this);
+    m_new->setObjectName(QStringLiteral("cmdNeu"));
+    Style::setHintToolTip(m_new, QStringLiteral("Ein neues Konto anlegen"));
+    buttons.row->insertWidget(buttons.row->count() - 2, m_new);
     layout->addLayout(buttons.row, 4, 0, 1, 2);
+    connect(m_new, &QPushButton::clicked, this, &FrmFibukonten::newAccount);
 
     connect(m_save, &QPushButton::clicked, this, &FrmFibukonten::save);
     connect(m_delete, &QPushButton::clicked, this, &FrmFibukonten::remove);
@@ -83,8 +88,16 @@ void FrmFibukonten::opened()
     Navigieren(this, 0, m_cursor);
 }
 
+void FrmFibukonten::newAccount()
+{
+    showEmpty();
+    m_newAccount = true;
+    m_konto->setFocus();
+}
+
 void FrmFibukonten::showRow()
 {
+    m_newAccount = false;
     try {
         m_konto->setText(m_cursor.text(QStringLiteral("Fibukonto")));
         m_bezeichnung->setText(m_cursor.text(QStringLiteral("Bezeichnung")));
@@ -136,6 +149,13 @@ void FrmFibukonten::save()
     try {
         if (!m_cursor.isOpen())
             m_cursor = FibukontenOeffnen(MainDatabase());
+        // A new account under a number in use would silently replace that account.
+        const QString konto = m_konto->text().trimmed();
+        if (m_newAccount && !konto.isEmpty() && m_cursor.findFirst(QStringLiteral("Fibukonto"), konto)
+            && !Dialogs::question(this, MessageText(205).arg(konto))) {
+            showRow();
+            return;
+        }
         FibukontoSpeichern(m_cursor,
                            {{QStringLiteral("Fibukonto"), m_konto->text()},
                             {QStringLiteral("Bezeichnung"), m_bezeichnung->text()},

@@ -25,6 +25,7 @@ public:
     QPushButton *navButton(int index) const { return m_nav[index]; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
+    QPushButton *newButton() const { return m_new; }
     const Cursor &cursor() const { return m_cursor; }
 
     void save();
@@ -32,6 +33,8 @@ public:
     void navigate(int button);
     void searchKonto();
     void searchBezeichnung();
+    // Empties the fields for an account that the next save adds.
+    void newAccount();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,5 +51,7 @@ private:
     QPushButton *m_nav[4];
     QPushButton *m_save;
     QPushButton *m_delete;
+    QPushButton *m_new;
     Cursor m_cursor;
+    bool m_newAccount = false;
 };

@@ -2,6 +2,7 @@
 
 #include "bank/bankdirectory.h"
 #include "base/appstate.h"
+#include "base/commonhelpers.h"
 #include "comm/ui/frmemail.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -318,6 +319,58 @@ void MasterDataWindow::completeBankFields(CaptionedField *land, CaptionedField *
         } catch (const DbError &) {
         }
     });
+}
+
+void MasterDataWindow::completeFromIban(CaptionedField *land, CaptionedField *blz, CaptionedField *konto,
+                                        CaptionedField *iban, CaptionedField *bankname, CaptionedField *bic)
+{
+    connect(iban, &CaptionedField::editingFinished, this, [=] {
+        const QString plain = IbanNormalisieren(iban->text());
+        if (plain != iban->text())
+            iban->setText(plain);
+        if (plain.isEmpty() || !AppState::instance().DatabaseOpen)
+            return;
+        try {
+            if (!IbanEingabeGueltig(MainDatabase(), plain))
+                return;
+            const std::optional<KontoAusIban> teile = KontoAusIbanErmitteln(MainDatabase(), plain);
+            if (!teile)
+                return;
+            if (land->value() != teile->land)
+                setListValue(land, teile->land);
+            // Bank code and account are German notions; a foreign IBAN stands for itself.
+            if (!BankleitzahlNoetig(plain))
+                return;
+            blz->setText(teile->blz);
+            konto->setText(teile->konto);
+            // A bank the directory does not know keeps what the user typed.
+            if (!teile->bankname.isEmpty())
+                bankname->setText(teile->bankname);
+            if (!teile->bic.isEmpty())
+                bic->setText(teile->bic);
+        } catch (const DbError &) {
+            // a damaged country or bank table leaves the fields as typed
+        }
+    });
+}
+
+QList<QWidget *> MasterDataWindow::withoutBankCode(const QList<QWidget *> &required, const QString &iban, QWidget *blz,
+                                                   QWidget *konto)
+{
+    if (BankleitzahlNoetig(iban))
+        return required;
+    QList<QWidget *> fields = required;
+    fields.removeAll(blz);
+    fields.removeAll(konto);
+    return fields;
+}
+
+QPushButton *MasterDataWindow::addNewButton(const QString &toolTip, const std::function<void()> &run)
+{
+    QPushButton *button = makeButton(QStringLiteral("cmdNeu"), QStringLiteral("&Neu"), toolTip, this);
+    m_buttons->insertWidget(m_buttons->count() - 2, button);
+    connect(button, &QPushButton::clicked, this, run);
+    return button;
 }
 
 void MasterDataWindow::opened()

@@ -91,6 +91,16 @@ protected:
     // recomputes the IBAN; leaving the post code looks the town up.
     void completeBankFields(CaptionedField *land, CaptionedField *blz, CaptionedField *konto, CaptionedField *iban,
                             CaptionedField *bankname, CaptionedField *bic, CaptionedField *plz, CaptionedField *ort);
+    // Leaving the IBAN writes it without blanks in capitals and, for a right IBAN, takes its
+    // country; of a German IBAN also bank code and account, and bank name and BIC where the
+    // directory knows them.
+    void completeFromIban(CaptionedField *land, CaptionedField *blz, CaptionedField *konto, CaptionedField *iban,
+                          CaptionedField *bankname, CaptionedField *bic);
+    // The required fields of a save: bank code and account only where the IBAN is German.
+    static QList<QWidget *> withoutBankCode(const QList<QWidget *> &required, const QString &iban, QWidget *blz,
+                                            QWidget *konto);
+    // "Neu" before the delete and save buttons; `run` empties the window for a new row.
+    QPushButton *addNewButton(const QString &toolTip, const std::function<void()> &run);
 
     virtual Cursor openCursor() = 0;
     virtual int openFailureMessage() const = 0;

@@ -194,6 +194,15 @@ QRadioButton *FrmSEPA::optDTA(int index) const
     return index == 0 || index == 1 ? m_opt[index] : nullptr;
 }
 
+namespace {
+QString g_geschriebeneDatei;
+} // namespace
+
+QString FrmSEPA::geschriebeneDatei()
+{
+    return g_geschriebeneDatei;
+}
+
 qint32 FrmSEPA::Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
                        double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
                        const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
@@ -201,6 +210,7 @@ qint32 FrmSEPA::Aufruf(const QString &Name, const QString &IBAN, const QString &
                        QWidget *parent)
 {
     Q_UNUSED(Empfaenger)
+    g_geschriebeneDatei.clear();
     FrmSEPA dialog(parent);
     dialog.einrichten(Name, IBAN, BIC, Bankname, Betrag, Anzahl, lngSEPAIndex, ReferenzID, SEPAID, LastCode, LastType,
                       Art, lvSepa, url, sArt, bolSave);
@@ -346,6 +356,10 @@ bool FrmSEPA::SepaDateiErstellen()
     required << m_lcCode << m_seqType;
     if (PflichtfelderPruefen(required))
         return false;
+    // The same payments in a second file would be collected or paid twice.
+    if (!m_geschrieben.isEmpty()
+        && !Dialogs::question(this, MessageText(204).arg(QDir::toNativeSeparators(m_geschrieben))))
+        return false;
 
     SepaAuftrag auftrag;
     auftrag.Ordner = m_lw->text();
@@ -406,6 +420,8 @@ bool FrmSEPA::SepaDateiErstellen()
     if (!m_neuErstellen && result.sepaIndex != 0)
         m_sepaIndex = result.sepaIndex;
     AppState::instance().SepaDateiErstellt = true;
+    m_geschrieben = QFileInfo(result.path).absoluteFilePath();
+    g_geschriebeneDatei = m_geschrieben;
     // The full path tells where the file went, also when the folder field shows a short form.
     Dialogs::message(this,
                      MessageText(51) + QStringLiteral("\n\n")

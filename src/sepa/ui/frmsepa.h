@@ -38,6 +38,10 @@ public:
                          const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt,
                          bool bolSave, QWidget *parent = nullptr);
 
+    // The file the last dialog wrote (full path); empty when it wrote none. The callers that
+    // keep their list after a write use it to ask before the same payments are written again.
+    static QString geschriebeneDatei();
+
     // The steps of Aufruf before the dialog is shown; Aufruf runs them and then exec().
     void einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
                     double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID, const QString &SEPAID,
@@ -86,6 +90,7 @@ private:
     bool m_neuErstellen = false; // re-creation of an archived file
     const PaymentList *m_lvSepa = nullptr;
     QString m_url;
+    QString m_geschrieben; // the file this dialog wrote
     // The chosen client's address: the creditor's postal address of a direct debit.
     QString m_strasse;
     QString m_hausNr;

@@ -182,6 +182,7 @@ private slots:
     void signatureDateForAllRows();
     void popupMenus();
     void deletingTheRedRow();
+    void samePaymentsAskBeforeASecondFile();
     void upperCaseRemittance();
     void recordEditorAdds();
     void recordEditorUnknownBank();
@@ -678,6 +679,54 @@ void TestRoad::deletingTheRedRow()
     // The recount keeps the currency of the transfer.
     QCOMPARE(dta->sumField(1)->text(), QStringLiteral("36,50 €"));
     QCOMPARE(dta->paymentModel()->redCount(), 0);
+    // The header tells what the file will hold, not what the list held before.
+    QCOMPARE(dta->sumField(3)->text(), QStringLiteral("2"));
+    QCOMPARE(dta->sumField(7)->text(), QStringLiteral("36,50 €"));
+}
+
+// Written once, the same list is not written again unasked: "Sepa erzeugen" names the file
+// that holds the payments already, and No opens no dialog. A changed list asks nothing.
+void TestRoad::samePaymentsAskBeforeASecondFile()
+{
+    Workspace w;
+    FrmDTA *dta = w.open();
+    QVERIFY(dta);
+    w.loadPayments();
+    w.transferAll();
+    selectPayment(dta, 2);
+    w.dialogs.answerQuestion(true);
+    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    const QString out = w.home.path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    int shown = 0;
+    const auto write = [&] {
+        WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
+            ++shown;
+            dialog->txtLW()->setText(out);
+            dialog->SepaDateiErstellen();
+            dialog->accept();
+        });
+        QTest::mouseClick(dta->sepaButton(), Qt::LeftButton);
+    };
+    write();
+    QCOMPARE(shown, 1);
+    const QString file = QDir::toNativeSeparators(
+        QFileInfo(out + QStringLiteral("/") + QFileInfo(QDir(out).entryList(QDir::Files).value(0)).fileName())
+            .absoluteFilePath());
+    w.dialogs.clear();
+    write();
+    QCOMPARE(shown, 1);
+    QCOMPARE(w.dialogs.texts(Kind::Question), QStringList {MessageText(204).arg(file)});
+    QCOMPARE(w.home.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 1);
+
+    // One row less is another file: no question.
+    selectPayment(dta, 1);
+    w.dialogs.answerQuestion(true);
+    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    w.dialogs.clear();
+    write();
+    QCOMPARE(shown, 2);
+    QVERIFY(!w.dialogs.texts(Kind::Question).contains(MessageText(204).arg(file)));
 }
 
 void TestRoad::upperCaseRemittance()

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "uitest.h"
 
+#include "db/cursor.h"
 #include "db/database.h"
 #include "masterdata/ui/frmadressbuch.h"
 #include "messages/messages.h"
@@ -73,6 +74,8 @@ private slots:
     void unknownBankIsNoValue();
     void picture();
     void reportEntries();
+    void newPayeeFromAnIbanAlone_data();
+    void newPayeeFromAnIbanAlone();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -316,6 +319,60 @@ void TestFrmAdressbuch::reportEntries()
     QCOMPARE(voucher->report().data.rows.size(), 1);
     voucher->close();
     QVERIFY(dialogs.entries(Kind::Message).isEmpty());
+}
+
+// "Neu" and a payee known by name, IBAN and mandate alone: a German IBAN, typed with blanks,
+// brings bank code, account, bank name and BIC; a foreign one needs neither bank code nor
+// account. The IBAN is stored as the archive holds it, so the payee's payments are found.
+void TestFrmAdressbuch::newPayeeFromAnIbanAlone_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QStringList>("stored"); // Land, BLZ, Konto, Bankname, IBAN, BICFI
+    QTest::newRow("German") << "de89 3704 0044 0532 0130 00" << QString() << QString()
+                            << QStringList {
+                                   "DE",         "37040044", "0532013000", "Commerzbank", "DE89370400440532013000",
+                                   "COBADEFFXXX"};
+    QTest::newRow("Austrian") << "AT61 1904 3002 3457 3201"
+                              << "BKAUATWW"
+                              << "UniCredit Bank Austria"
+                              << QStringList {"AT",      "", "", "UniCredit Bank Austria", "AT611904300234573201",
+                                              "BKAUATWW"};
+}
+
+void TestFrmAdressbuch::newPayeeFromAnIbanAlone()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, bic);
+    QFETCH(QString, bank);
+    QFETCH(QStringList, stored);
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAdressbuch>();
+    QTest::mouseClick(window->newButton(), Qt::LeftButton);
+    QCOMPARE(window->field(FrmAdressbuch::Mandat)->text(), QString());
+    QCOMPARE(window->field(FrmAdressbuch::IBAN)->text(), QString());
+    QTest::keyClicks(window->field(FrmAdressbuch::Mandat)->lineEdit(), QStringLiteral("M-9"));
+    QTest::keyClicks(window->field(FrmAdressbuch::Kontoinhaber)->lineEdit(), QStringLiteral("Zoe Martin"));
+    typeAndLeave(window->field(FrmAdressbuch::IBAN), typed);
+    QCOMPARE(window->field(FrmAdressbuch::IBAN)->text(), stored.at(4));
+    QCOMPARE(window->field(FrmAdressbuch::Land)->value(), stored.at(0));
+    if (!bic.isEmpty())
+        QTest::keyClicks(window->field(FrmAdressbuch::BICFI)->lineEdit(), bic);
+    if (!bank.isEmpty())
+        QTest::keyClicks(window->field(FrmAdressbuch::Bankname)->lineEdit(), bank);
+    dialogs.answerQuestion(true);
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    // Asked only whether to save: "Neu" said already that this is a new entry.
+    QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(14)});
+    QCOMPARE(dialogs.count(Kind::Message), 0);
+    Cursor row = m_home->db().snapshot(QStringLiteral("SELECT * FROM Adressbuch WHERE Mandat = 'M-9'"));
+    QCOMPARE(row.recordCount(), 1);
+    QStringList values;
+    for (const char *column : {"Land", "BLZ", "Konto", "Bankname", "IBAN", "BICFI"})
+        values << row.text(QString::fromLatin1(column));
+    QCOMPARE(values, stored);
+    QCOMPARE(row.text(QStringLiteral("Fibukonto")), QStringLiteral("*"));
 }
 
 QTEST_MAIN(TestFrmAdressbuch)

@@ -75,6 +75,9 @@ private slots:
     void mailAddressChecked();
     void switchedToEnglish();
     void mailFromTheProgram();
+    void newClient_data();
+    void newClient();
+    void renamedClientKeepsItsBookings();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -372,6 +375,67 @@ void TestFrmAnweisender::mailFromTheProgram()
     QCOMPARE(dialogs.count(Kind::OpenUrl), 0);
     menu->findChild<QAction *>(QStringLiteral("mnuEinstellung"))->trigger();
     QVERIFY(ChildWindows::find(QStringLiteral("frmEmailEinstellung")));
+}
+
+// "Neu" and a client from its name, IBAN and creditor identifier alone: a German IBAN, typed
+// with blanks, brings bank code, account, bank name and BIC. A name that another client
+// holds already (in any capitals) is refused with a word, since bookings and files could no
+// longer be told apart.
+void TestFrmAnweisender::newClient_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("clients");
+    const QString verein = QStringLiteral("Verein|DE98ZZZ09999999999|DE89370400440532013000");
+    QTest::newRow("from the IBAN") << "Chor"
+                                   << "de43 5001 0517 0012 3456 78" << QString()
+                                   << verein + QStringLiteral(";Chor|DE98ZZZ09999999999|DE43500105170012345678");
+    QTest::newRow("name taken") << "VEREIN "
+                                << "DE43500105170012345678" << MessageText(200).arg(QStringLiteral("VEREIN")) << verein;
+}
+
+void TestFrmAnweisender::newClient()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, clients);
+    addClient(m_home->db(), QStringLiteral("Verein"), QStringLiteral("DE98ZZZ09999999999"),
+              QStringLiteral("DE89370400440532013000"));
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAnweisender>();
+    QTest::mouseClick(window->newButton(), Qt::LeftButton);
+    QTest::keyClicks(window->field(FrmAnweisender::Mandant)->lineEdit(), name);
+    typeAndLeave(window->field(FrmAnweisender::IBAN), typed);
+    QCOMPARE(window->field(FrmAnweisender::BLZ)->text(), QStringLiteral("50010517"));
+    QCOMPARE(window->field(FrmAnweisender::Konto)->text(), QStringLiteral("0012345678"));
+    QVERIFY(!window->field(FrmAnweisender::Bankname)->text().isEmpty());
+    QCOMPARE(window->field(FrmAnweisender::BICFI)->text(), QStringLiteral("INGDDEFFXXX"));
+    QTest::keyClicks(window->field(FrmAnweisender::GlaeubigerId)->lineEdit(), QStringLiteral("DE98ZZZ09999999999"));
+    dialogs.answerQuestion(true);
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(Kind::Message), message.isEmpty() ? QStringList() : QStringList {message});
+    QCOMPARE(allClients(m_home->db()), clients);
+}
+
+// A client's new name reaches its open bookings, which go by its ID and so stay its own.
+void TestFrmAnweisender::renamedClientKeepsItsBookings()
+{
+    addClient(m_home->db(), QStringLiteral("Verein"), QStringLiteral("DE98ZZZ09999999999"),
+              QStringLiteral("DE89370400440532013000"));
+    m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Betrag, ArchivJN) "
+                                        "SELECT ID, Kontoinhaber, 'M-1', 5, 0 FROM Anweisender"));
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAnweisender>();
+    window->field(FrmAnweisender::Mandant)->setText(QStringLiteral("Verein e.V."));
+    dialogs.answerQuestion(true);
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.count(Kind::Message), 0);
+    QCOMPARE(m_home->db()
+                 .scalar(QStringLiteral("SELECT b.Mandant FROM Buchungen b JOIN Anweisender a ON a.ID = b.MandantID"))
+                 .toString(),
+             QStringLiteral("Verein e.V."));
 }
 
 QTEST_MAIN(TestFrmAnweisender)

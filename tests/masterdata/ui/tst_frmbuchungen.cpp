@@ -14,10 +14,12 @@
 #include "ui/dialogs.h"
 #include "ui/paymentlistmodel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,9 +189,10 @@ private slots:
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmBuchungen>();
         for (const char *text : {"Beitrag", "Spende"}) {
-            m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, "
+            m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, "
                                                 "Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, BICFI, "
-                                                "ArchivJN) VALUES (:c, 'M-9', '2026-10-01', 'Erika', :t, 5, "
+                                                "ArchivJN) VALUES ((SELECT ID FROM Anweisender WHERE Kontoinhaber = "
+                                                ":c), :c, 'M-9', '2026-10-01', 'Erika', :t, 5, "
                                                 "'Commerzbank', '37040044', '0000012345', "
                                                 "'DE45370400440000012345', 'COBADEFFXXX', 0)"),
                                  {{QStringLiteral("c"), client()}, {QStringLiteral("t"), QString::fromLatin1(text)}});
@@ -224,10 +227,12 @@ private slots:
                                  {"M-4", ""}};
         for (const auto &row : rows)
             m_home->db().execute(
-                QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, "
-                               "Bankname, BLZ, Konto, IBAN, BICFI, EMail, ArchivJN) VALUES (:c, :m, '2024-01-15', "
-                               "'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', '0000012345', "
-                               "'DE45370400440000012345', 'COBADEFFXXX', :e, 0)"),
+                QStringLiteral(
+                    "INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, "
+                    "Bankname, BLZ, Konto, IBAN, BICFI, EMail, ArchivJN) VALUES ((SELECT ID FROM Anweisender WHERE "
+                    "Kontoinhaber = :c), :c, :m, '2024-01-15', "
+                    "'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', '0000012345', "
+                    "'DE45370400440000012345', 'COBADEFFXXX', :e, 0)"),
                 {{QStringLiteral("c"), client()},
                  {QStringLiteral("m"), QString::fromLatin1(row[0])},
                  {QStringLiteral("e"), QString::fromLatin1(row[1])}});
@@ -264,11 +269,13 @@ private slots:
     {
         QFETCH(QString, column);
         m_home->db().execute(QStringLiteral("UPDATE Anweisender SET %1 = 'Nicht ermittelbar'").arg(column));
-        m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Verwendungszweck, "
-                                            "Betrag, Bankname, BLZ, Konto, IBAN, BICFI, ArchivJN) VALUES (:c, 'M-9', "
-                                            "'2026-10-01', 'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', "
-                                            "'0000012345', 'DE45370400440000012345', 'COBADEFFXXX', 0)"),
-                             {{QStringLiteral("c"), client()}});
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, Verwendungszweck, "
+                           "Betrag, Bankname, BLZ, Konto, IBAN, BICFI, ArchivJN) VALUES ((SELECT ID FROM Anweisender "
+                           "WHERE Kontoinhaber = :c), :c, 'M-9', "
+                           "'2026-10-01', 'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', "
+                           "'0000012345', 'DE45370400440000012345', 'COBADEFFXXX', 0)"),
+            {{QStringLiteral("c"), client()}});
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmBuchungen>();
         QCOMPARE(w->model()->rowCount(), 1);
@@ -276,6 +283,212 @@ private slots:
         QVERIFY(!w->SepaErzeugen());
         QVERIFY(!create.seen());
         QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen WHERE ArchivJN = 0")).toInt(), 1);
+    }
+
+    // Two clients of one name, as an earlier version let them come about: each client's list
+    // shows its own bookings only, so no file of one collects the other's payments. With
+    // nothing open, "Sepa erzeugen" says why it writes nothing.
+    void clientsAreTheirIdNotTheirName()
+    {
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI) "
+                           "VALUES (:name, 'DE98ZZZ09999999999', 'DE', '37040044', '0000067890', 'Commerzbank', "
+                           "'DE47370400440000067890', 'COBADEFFXXX')"),
+            {{QStringLiteral("name"), client()}});
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-1"), QStringLiteral("Änne Köhler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        QVERIFY(w->Buchen());
+        QCOMPARE(w->model()->rowCount(), 1);
+
+        QComboBox *clients = w->field(5)->comboBox();
+        clients->setCurrentIndex(1);
+        emit clients->activated(1);
+        QCOMPARE(w->field(0)->text(), QStringLiteral("DE47370400440000067890"));
+        QCOMPARE(w->model()->rowCount(), 0);
+        QCOMPARE(w->sumField(0)->text(), QStringLiteral("0"));
+        WhenModal<FrmSEPA> create([](FrmSEPA *dialog) { dialog->reject(); });
+        QTest::mouseClick(w->sepaButton(), Qt::LeftButton);
+        QVERIFY(!create.seen());
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(203)});
+
+        clients->setCurrentIndex(0);
+        emit clients->activated(0);
+        QCOMPARE(w->model()->rowCount(), 1);
+    }
+
+    // Without a client a booking would be stored where no list shows it: refused with a word,
+    // and nothing is stored, neither the booking nor an address-book entry.
+    void bookingNeedsAClient()
+    {
+        m_home->db().execute(QStringLiteral("DELETE FROM Anweisender"));
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-1"), QStringLiteral("Änne Köhler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        QTest::keyClick(w->mandatField(0)->comboBox(), Qt::Key_F3);
+        QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(201)});
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen")).toInt(), 0);
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Adressbuch")).toInt(), 0);
+    }
+
+    // "M-1" typed while the address book holds "M-10" stays "M-1": Enter opens a new mandate
+    // instead of booking M-10's payee.
+    void mandateKeepsWhatIsTyped()
+    {
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, BLZ, Konto, Bankname, BICFI, Land, "
+                           "Fibukonto) VALUES ('M-10', 'Jörg Weiß', 'DE47370400440000067890', '37040044', "
+                           "'0000067890', 'Commerzbank', 'COBADEFFXXX', 'DE', '*')"));
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QComboBox *mandate = w->mandatField(0)->comboBox();
+        mandate->setFocus();
+        QTest::keyClicks(mandate, QStringLiteral("M-1"));
+        QCOMPARE(mandate->currentText(), QStringLiteral("M-1"));
+        QCOMPARE(mandate->lineEdit()->selectedText(), QString());
+        QTest::keyClick(mandate, Qt::Key_Return);
+        QCOMPARE(mandate->currentText(), QStringLiteral("M-1"));
+        QCOMPARE(w->mandatField(1)->text(), QString());
+        QVERIFY(w->mandatField(1)->isEnabled());
+        QVERIFY(w->adressbuchBox()->isChecked());
+        // The list still opens and offers M-10.
+        QCOMPARE(w->mandatField(0)->listRowCount(), 1);
+    }
+
+    // The first booking of a new user: the mandate typed and left with Tab opens "Name" and
+    // "IBAN" for typing, ticks the address-book box and goes on to "Name".
+    void firstBookingWithAnEmptyAddressBook()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QComboBox *mandate = w->mandatField(0)->comboBox();
+        mandate->setFocus();
+        QTest::keyClicks(mandate, QStringLiteral("M-1"));
+        QTest::keyClick(mandate->lineEdit(), Qt::Key_Tab);
+        QVERIFY(w->mandatField(1)->isEnabled());
+        QVERIFY(w->mandatField(2)->isEnabled());
+        QVERIFY(w->adressbuchBox()->isChecked());
+        QVERIFY(w->mandatField(1)->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(mandate->currentText(), QStringLiteral("M-1"));
+
+        // Typed on, the booking is made and the payee stored.
+        QTest::keyClicks(w->mandatField(1)->lineEdit(), QStringLiteral("Anne Koehler"));
+        typeAndLeave(w->mandatField(2), QStringLiteral("DE45370400440000012345"));
+        w->mandatField(7)->setText(QStringLiteral("10,00"));
+        w->verwendungszweck()->setPlainText(QStringLiteral("Beitrag"));
+        QVERIFY(w->Buchen());
+        QCOMPARE(
+            m_home->db().scalar(QStringLiteral("SELECT Empfaenger FROM Adressbuch WHERE Mandat = 'M-1'")).toString(),
+            QStringLiteral("Anne Koehler"));
+    }
+
+    // A wrong IBAN is named when the field is left, leaves no bank data behind and cannot be
+    // booked; a right one typed with blanks and small letters is written as stored.
+    void ibanCheckedWhenLeft_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("blz");
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("right, with blanks") << "de45 3704 0044 0000 0123 45"
+                                            << "DE45370400440000012345"
+                                            << "37040044" << true;
+        QTest::newRow("wrong check digits") << "DE45370400440000012346"
+                                            << "DE45370400440000012346" << QString() << false;
+        QTest::newRow("one digit short") << "DE8937040044053201300"
+                                         << "DE8937040044053201300" << QString() << false;
+    }
+
+    void ibanCheckedWhenLeft()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, blz);
+        QFETCH(bool, booked);
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-5"), QStringLiteral("Erika"), typed, QStringLiteral("5,00"),
+             QStringLiteral("Beitrag"));
+        QCOMPARE(w->mandatField(2)->text(), shown);
+        QCOMPARE(w->mandatField(4)->text(), blz);
+        QCOMPARE(dialogs.texts(Kind::Message), booked ? QStringList() : QStringList {MessageText(202)});
+        QCOMPARE(w->Buchen(), booked);
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT group_concat(IBAN) FROM Buchungen")).toString(),
+                 booked ? shown : QString());
+    }
+
+    // A booking made while the archive is shown is open: the window turns to the open view
+    // and lists it there.
+    void bookingFromTheArchiveViewShowsTheOpenOnes()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        QKeyEvent ctrlF11(QEvent::KeyPress, Qt::Key_F11, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w->list(), &ctrlF11);
+        QVERIFY(w->archivAnsicht());
+        book(w, QStringLiteral("M-1"), QStringLiteral("Änne Köhler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        QTest::keyClick(w->mandatField(0)->comboBox(), Qt::Key_F3);
+        QVERIFY(!w->archivAnsicht());
+        QCOMPARE(w->model()->rowCount(), 1);
+        QCOMPARE(w->sumField(1)->text(), QStringLiteral("10,00 €"));
+    }
+
+    // A second press of the create button after a written file asks first; No writes nothing
+    // more, and the bookings written leave the open view.
+    void samePaymentsAreNotWrittenTwiceUnasked()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-1"), QStringLiteral("Änne Köhler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        QVERIFY(w->Buchen());
+        const QString out = m_home->path(QStringLiteral("zweimal"));
+        QVERIFY(QDir().mkpath(out));
+        Settings::save(QStringLiteral("LW"), out);
+        bool second = true;
+        WhenModal<FrmSEPA> create([&](FrmSEPA *dialog) {
+            dialog->cmbLcCode()->setValue(QStringLiteral("CORE"));
+            dialog->cmbSeqType()->setValue(QStringLiteral("RCUR"));
+            QTest::mouseClick(dialog->cmdCreateDTA(), Qt::LeftButton);
+            second = dialog->SepaDateiErstellen();
+            dialog->reject();
+        });
+        dialogs.answerQuestion(false); // no accompanying sheet
+        dialogs.answerQuestion(false); // not again
+        QVERIFY(w->SepaErzeugen());
+        QVERIFY(create.seen());
+        QVERIFY(!second);
+        const QString path
+            = QDir::toNativeSeparators(QFileInfo(out + QStringLiteral("/SEPA-LST.XML")).absoluteFilePath());
+        QCOMPARE(dialogs.texts(Kind::Question), (QStringList {MessageText(52), MessageText(204).arg(path)}));
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM SEPAKoepfe")).toInt(), 1);
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList {QStringLiteral("SEPA-LST.XML")});
+        QVERIFY(sepaSchemaErrors(out + QStringLiteral("/SEPA-LST.XML")).isEmpty());
+        QCOMPARE(w->model()->rowCount(), 0);
+    }
+
+    // A client known by an Austrian IBAN alone, without German bank code and account, writes
+    // its bookings as any other client.
+    void foreignClientWritesItsBookings()
+    {
+        m_home->db().execute(QStringLiteral("UPDATE Anweisender SET Land = 'AT', BLZ = '', Konto = '', IBAN = "
+                                            "'AT611904300234573201', BICFI = 'BKAUATWW', Bankname = 'Bank Austria'"));
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        book(w, QStringLiteral("M-1"), QStringLiteral("Anne Koehler"), QStringLiteral("DE45370400440000012345"),
+             QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        QVERIFY(w->Buchen());
+        const QByteArray file = writeFile(w, QStringLiteral("wien"));
+        QVERIFY(file.contains("<IBAN>AT611904300234573201</IBAN>"));
+        QCOMPARE(dialogs.count(Kind::Message), 1); // only the success
+        QCOMPARE(w->model()->rowCount(), 0);
     }
 
     void refusedBookings_data()

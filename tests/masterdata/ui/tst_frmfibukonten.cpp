@@ -52,6 +52,8 @@ private slots:
     void saving();
     void search_data();
     void search();
+    void renamingInOtherCapitalsKeepsThePayees();
+    void newAccount();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -150,6 +152,58 @@ void TestFrmFibukonten::search()
         QVERIFY(dialogs.entries().isEmpty());
         QCOMPARE(window->kontoField()->text(), found);
     }
+}
+
+// An account renamed only in its capitals stays the account of the payees that hold it: they
+// follow the new spelling.
+void TestFrmFibukonten::renamingInOtherCapitalsKeepsThePayees()
+{
+    m_home->db().execute(
+        QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung) VALUES ('spende', 'Spenden')"));
+    m_home->db().execute(QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, Fibukonto) VALUES "
+                                        "('M-1', 'Erika', 'DE89370400440532013000', 'spende'), "
+                                        "('M-2', 'Jörg', 'DE02120300000000202051', '4711')"));
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmFibukonten>();
+    typeAndEnter(window->kontoField(), QStringLiteral("spende"));
+    QCOMPARE(window->bezeichnungField()->text(), QStringLiteral("Spenden"));
+    window->kontoField()->lineEdit()->selectAll();
+    QTest::keyClicks(window->kontoField()->lineEdit(), QStringLiteral("SPENDE"));
+    dialogs.answerQuestion(true);
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.count(Kind::Message), 0);
+    QCOMPARE(allAccounts(m_home->db()), QStringLiteral("*|Ohne Konto;4711|Mitgliedsbeiträge;SPENDE|Spenden"));
+    QCOMPARE(m_home->db()
+                 .scalar(QStringLiteral("SELECT group_concat(Mandat || '=' || Fibukonto, ';') FROM "
+                                        "(SELECT * FROM Adressbuch ORDER BY Mandat)"))
+                 .toString(),
+             QStringLiteral("M-1=SPENDE;M-2=4711"));
+}
+
+// "Neu" empties the window for a new account; a number in use is not replaced unasked.
+void TestFrmFibukonten::newAccount()
+{
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmFibukonten>();
+    QTest::mouseClick(window->newButton(), Qt::LeftButton);
+    QCOMPARE(window->kontoField()->text(), QString());
+    QCOMPARE(window->bezeichnungField()->text(), QString());
+    QTest::keyClicks(window->kontoField()->lineEdit(), QStringLiteral("4711"));
+    QTest::keyClicks(window->bezeichnungField()->lineEdit(), QStringLiteral("Spenden"));
+    dialogs.answerQuestion(true); // save
+    dialogs.answerQuestion(false); // not over the account in use
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(Kind::Question),
+             (QStringList {MessageText(14), MessageText(205).arg(QStringLiteral("4711"))}));
+    QCOMPARE(allAccounts(m_home->db()), QStringLiteral("*|Ohne Konto;4711|Mitgliedsbeiträge"));
+
+    QTest::mouseClick(window->newButton(), Qt::LeftButton);
+    QTest::keyClicks(window->kontoField()->lineEdit(), QStringLiteral("8400"));
+    QTest::keyClicks(window->bezeichnungField()->lineEdit(), QStringLiteral("Spenden"));
+    dialogs.answerQuestion(true);
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    QCOMPARE(allAccounts(m_home->db()), QStringLiteral("*|Ohne Konto;4711|Mitgliedsbeiträge;8400|Spenden"));
+    QCOMPARE(window->kontoField()->text(), QStringLiteral("8400"));
 }
 
 QTEST_MAIN(TestFrmFibukonten)
