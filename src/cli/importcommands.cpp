@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "import/convertfile.h"
+#include "sepa/sepawriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,6 +138,8 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
                     << "; choose another with --locale NAME (e.g. --locale de_DE).\n";
             return CliFailed;
         }
+        for (const QString &note : sepaErgebnisHinweise(result.sepa))
+            err << note << '\n';
         out << QDir::toNativeSeparators(QFileInfo(result.sepa.path).absoluteFilePath()) << '\n';
     } catch (const DbError &e) {
         err << "The database cannot be read: " << e.description() << '\n';
