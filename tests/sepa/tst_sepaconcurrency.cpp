@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <csignal>
+#include <iterator>
 
 // Several processes archive files at once: each file gets its own key and message identifier,
 // also when some of them are killed; identifiers of archives of earlier versions stay those of
@@ -141,23 +142,35 @@ private slots:
                                 QStringLiteral("--out"),    out,
                                 QStringLiteral("--headers")};
 
-        int killed = 0, written = 0, publishedLate = 0, takenBack = 0, checkedFiles = 0;
+        static const QString kSteps[] {QStringLiteral("vor-commit"), QStringLiteral("nach-commit"),
+                                       QStringLiteral("waehrend-sicherung"), QStringLiteral("nach-sicherung"),
+                                       QStringLiteral("nach-veroeffentlichung")};
+        int killed = 0, killedAtStep = 0, written = 0, publishedLate = 0, takenBack = 0, checkedFiles = 0;
         QStringList failures;
         QHash<QString, QString> valid; // file name and size -> message identifier, checked once
         for (int round = 1; round <= rounds; ++round) {
+            // Every other round the victim is killed at a random moment, else at a random step
+            // of its publication, whose windows a random moment seldom hits.
+            const int victim = int(random.bounded(4u));
+            const bool atStep = random.bounded(2u) == 1;
+            const QString step = kSteps[random.bounded(quint32(std::size(kSteps)))];
             QList<QProcess *> runs;
             for (int i = 0; i < 4; ++i) {
                 auto *p = new QProcess(this);
-                p->setProcessEnvironment(env);
+                QProcessEnvironment own = env;
+                if (atStep && i == victim)
+                    own.insert(QStringLiteral("ZAHLORIX_TEST_ABBRUCH"), step);
+                p->setProcessEnvironment(own);
                 p->start(QStringLiteral(ZAHLORIX_CLI_PATH), args);
                 runs << p;
             }
-            const int victim = int(random.bounded(4u));
-            QTest::qWait(int(random.bounded(600u)));
-            bool hit = false;
-            if (runs[victim]->state() == QProcess::Running && runs[victim]->processId() > 0) {
-                ::kill(pid_t(runs[victim]->processId()), SIGKILL);
-                hit = true;
+            bool hit = atStep;
+            if (!atStep) {
+                QTest::qWait(int(random.bounded(800u)));
+                if (runs[victim]->state() == QProcess::Running && runs[victim]->processId() > 0) {
+                    ::kill(pid_t(runs[victim]->processId()), SIGKILL);
+                    hit = true;
+                }
             }
             for (int i = 0; i < 4; ++i) {
                 QProcess *p = runs[i];
@@ -165,14 +178,16 @@ private slots:
                 if (p->state() != QProcess::NotRunning)
                     QVERIFY(p->waitForFinished(-1));
                 const bool crashed = p->exitStatus() == QProcess::CrashExit;
+                const QString err = QString::fromUtf8(p->readAllStandardError());
+                // A run settles what an earlier one left in the folder before it writes.
+                publishedLate += int(err.count(QStringLiteral("aus dem vollständigen Entwurf")));
+                takenBack += int(err.count(QStringLiteral("Archiveintrag wurde zurückgenommen")));
                 if (crashed && hit && i == victim)
-                    ++killed;
+                    ++(atStep ? killedAtStep : killed);
                 else if (!crashed && p->exitCode() == 0)
                     ++written;
                 else
-                    failures << QStringLiteral("round %1: %2")
-                                    .arg(round)
-                                    .arg(QString::fromUtf8(p->readAllStandardError()).trimmed());
+                    failures << QStringLiteral("round %1: %2").arg(round).arg(err.trimmed());
                 delete p;
             }
             const CliRun next = runCli({QStringLiteral("archive"), QStringLiteral("list")}, m_home->root());
@@ -226,9 +241,10 @@ private slots:
                                         .arg(round)
                                         .arg(it.key(), it.value(), onDisk.value(it.key()))));
         }
-        qInfo("seed %u: %d rounds, %d runs written, %d killed, %d other failures, %d files published late, %d "
+        qInfo("seed %u: %d rounds, %d runs written, %d killed at a random moment, %d at a step, %d other failures, %d "
+              "files published late, %d "
               "entries taken back, %d archived files, %d files validated",
-              seed, rounds, written, killed, int(failures.size()), publishedLate, takenBack,
+              seed, rounds, written, killed, killedAtStep, int(failures.size()), publishedLate, takenBack,
               scalar(QStringLiteral("SELECT count(*) FROM SEPAKoepfe")).toInt(), checkedFiles);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
