@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/commonhelpers.h"
+#include "base/datafolder.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "sepa/sepaarchive.h"
@@ -11,6 +12,7 @@
 #include "sepa/sepawriter.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +169,38 @@ QString folderIdentity(const QString &ordner)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(ordner).absoluteFilePath()) : canonical;
 }
 
+// The note by which the runs of this data folder remember an output folder while they write a
+// draft into it, so that a start finds the draft of a run ended before its commit, also in a
+// folder the archive does not know yet.
+QString folderNote(const QString &ordner)
+{
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(folderIdentity(ordner)), QCryptographicHash::Sha1).toHex();
+    return DataFolder::path(QStringLiteral("DB/Ordner/") + QString::fromLatin1(hash));
+}
+
+void writeFolderNote(const QString &ordner)
+{
+    const QString note = folderNote(ordner);
+    QDir().mkpath(QFileInfo(note).absolutePath());
+    QFile file(note);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QFile::encodeName(folderIdentity(ordner)));
+}
+
+// The folders that notes name.
+QStringList notedFolders()
+{
+    QStringList folders;
+    const QDir dir(DataFolder::path(QStringLiteral("DB/Ordner")));
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            folders << QFile::decodeName(file.read(4096));
+    }
+    return folders;
+}
+
 } // namespace
 
 SepaOrdnerSperre::SepaOrdnerSperre(const QString &ordner, bool warten)
@@ -274,17 +308,19 @@ SepaDateiAblage::SepaDateiAblage(const QString &pfad)
 
 SepaDateiAblage::~SepaDateiAblage()
 {
-    if (m_veroeffentlicht)
-        return;
-    if (m_entwurfAngelegt)
-        QFile::remove(m_entwurf);
-    // The file was not replaced, so its copy would only be a stray second one.
-    if (m_gesichert)
-        QFile::remove(m_sicherung);
+    if (!m_veroeffentlicht) {
+        if (m_entwurfAngelegt)
+            QFile::remove(m_entwurf);
+        // The file was not replaced, so its copy would only be a stray second one.
+        if (m_gesichert)
+            QFile::remove(m_sicherung);
+    }
+    QFile::remove(folderNote(QFileInfo(m_pfad).absolutePath()));
 }
 
 bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
 {
+    writeFolderNote(QFileInfo(m_pfad).absolutePath());
     const int fd = createNew(m_entwurf);
     if (fd < 0) {
         *fehler = errno == EEXIST
@@ -494,11 +530,15 @@ QStringList settleFolder(Database *db, const QString &ordner, const QList<Mark> 
     }
     // A draft that no mark names is what a run left that was ended before its commit: nothing
     // archived refers to it. A link is removed itself, never followed.
+    bool draftLeft = false;
     for (const char *art : {"DD", "TRF"}) {
         const QString draft = sepaEntwurfPfad(sepaDateiPfad(ordner, QString::fromLatin1(art)));
         if (taken(draft) && !named.contains(draftIdentity(draft)))
             QFile::remove(draft);
+        draftLeft = draftLeft || taken(draft);
     }
+    if (!draftLeft)
+        QFile::remove(folderNote(ordner));
     return notes;
 }
 
@@ -530,6 +570,12 @@ QStringList SepaArchivAbgleichen(Database &db)
     }
     {
         QSet<QString> seen(folders.cbegin(), folders.cend());
+        for (const QString &folder : notedFolders()) {
+            if (!seen.contains(folder)) {
+                seen << folder;
+                folders << folder;
+            }
+        }
         Cursor c = db.isServer()
             ? db.snapshot(QStringLiteral("SELECT DISTINCT Dateiname FROM SEPAKoepfe WHERE Computer = :computer"),
                           {{QStringLiteral("computer"), AppState::instance().ComputerName}})

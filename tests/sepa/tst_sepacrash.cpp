@@ -183,6 +183,20 @@ private slots:
         verifyPair(entries + 1);
     }
 
+    // The very first run into a folder, killed before its commit: the archive knows nothing of
+    // the folder, yet the next start removes the draft left there.
+    void killedBeforeTheFirstCommit()
+    {
+        QVERIFY(convert(QStringLiteral("vor-commit")).crashed);
+        QVERIFY(QFileInfo::exists(m_out + QStringLiteral("/SEPA-LST.XML.tmp")));
+        const CliRun next = start();
+        QCOMPARE(next.exitCode, 0);
+        QCOMPARE(next.err, QString());
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QCOMPARE(QDir(m_home->path(QStringLiteral("DB/Ordner"))).entryList(QDir::Files), QStringList());
+        verifyPair(0);
+    }
+
     // The start that settles a killed run is killed itself while it copies the file being
     // replaced; the start after it still leaves one complete backup and no partial copy.
     void killedTwice_data()
