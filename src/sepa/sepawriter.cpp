@@ -89,21 +89,23 @@ bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, Database *
     bool ok = ablage.sichern(&fehler);
     const QString von = vorgemerkt ? ablage.vorgesehen() : r->path;
     const bool folgen = ok && db && db->isOpen() && !ablage.sicherung().isEmpty();
-    try {
-        if (folgen)
-            sepaArchivDateiVerschoben(*db, von, ablage.sicherung(), ablage.bisherigeNachrichtenId());
-        if (ok) {
-            sepaAbbruchpunkt("nach-sicherung");
-            ok = ablage.veroeffentlichen(sperre, &fehler);
+    // A database that refuses the change leaves the entry naming the old place; the file
+    // itself is published all the same, and the run says so.
+    const auto verschieben = [&](const QString &from, const QString &to) {
+        try {
+            sepaArchivDateiVerschoben(*db, from, to, ablage.bisherigeNachrichtenId());
+        } catch (const DbError &e) {
+            r->hinweise << e.description();
         }
-        if (!ok && folgen && !vorgemerkt)
-            sepaArchivDateiVerschoben(*db, ablage.sicherung(), r->path, ablage.bisherigeNachrichtenId());
-    } catch (const DbError &e) {
-        if (!ok)
-            throw;
-        // The file is in place; only its predecessor's entry still names the path.
-        r->hinweise << e.description();
+    };
+    if (folgen)
+        verschieben(von, ablage.sicherung());
+    if (ok) {
+        sepaAbbruchpunkt("nach-sicherung");
+        ok = ablage.veroeffentlichen(sperre, &fehler);
     }
+    if (!ok && folgen && !vorgemerkt)
+        verschieben(ablage.sicherung(), r->path);
     if (!ok) {
         *r = failed(*r, fehler);
         return false;
