@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "import/convertfile.h"
+#include "sepa/sepawriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -174,6 +175,8 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
                     << '\n';
             return CliFailed;
         }
+        for (const QString &note : sepaErgebnisHinweise(result.sepa))
+            err << note << '\n';
         out << QDir::toNativeSeparators(QFileInfo(result.sepa.path).absoluteFilePath()) << '\n';
     } catch (const DbError &e) {
         err << sepaTx("Die Datenbank kann nicht gelesen werden: ", "The database cannot be read: ") << e.description()

@@ -107,10 +107,14 @@ int recreateCommand(const QStringList &arguments, QTextStream &out, QTextStream 
         auftrag.Ausfuehrungsdatum = date.toString(QStringLiteral("yyyy-MM-dd"));
 
         const SepaResult result = SepaDateiNeuSchreiben(auftrag, index);
+        for (const QString &note : result.hinweise)
+            err << note << '\n';
         if (!result.written()) {
             err << result.message << '\n';
             return CliFailed;
         }
+        if (!result.backupPath.isEmpty())
+            err << sepaErgebnisHinweise(result).constLast() << '\n';
         out << result.path << '\n';
     } catch (const DbError &e) {
         err << "The archive cannot be read: " << e.description() << '\n';

@@ -147,7 +147,16 @@ QList<TableDef> buildMain()
                        + stamps(),
                    {IndexDef {QStringLiteral("idxSEPAKoepfeKontoinhaberIBAN"),
                               {QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN")}},
-                    IndexDef {QStringLiteral("idxSEPAKoepfeNachrichtenID"), {QStringLiteral("NachrichtenID")}, true}}};
+                    IndexDef {QStringLiteral("idxSEPAKoepfeNachrichtenID"), {QStringLiteral("NachrichtenID")}}}};
+
+    // Every message identifier written into a file, archived, written again or not archived, so
+    // that no later file repeats one; a row stays when its file is deleted or taken back.
+    ColumnDef nachrichtenId = text(QStringLiteral("NachrichtenID"), 50);
+    nachrichtenId.primaryKey = true;
+    t << TableDef {QStringLiteral("SEPANachrichtenIDs"),
+                   {nachrichtenId, col(QStringLiteral("SEPAIndex"), ColumnKind::Long),
+                    text(QStringLiteral("Dateiname"), 0), col(QStringLiteral("DatumAnlage"), ColumnKind::Date)},
+                   {}};
 
     // Archived files committed but not yet in place; the next start settles each row.
     t << TableDef {QStringLiteral("SEPAAusstehend"),

@@ -4,13 +4,56 @@
 #include "db/delivereddata.h"
 #include "db/schema.h"
 
+#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace {
+
+// What the group header of a SEPA file says about it: enough to tell whether a file is the one
+// an archive entry describes.
+struct FileHead
+{
+    QString messageId;
+    int count = -1;
+    qint64 cents = -1;
+};
+
+FileHead readFileHead(const QString &path)
+{
+    FileHead head;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return head;
+    const QByteArray text = file.read(8192);
+    const auto element = [&text](const char *name) {
+        const QByteArray open = QByteArray("<") + name + '>';
+        const qsizetype from = text.indexOf(open);
+        const qsizetype to = from < 0 ? -1 : text.indexOf(QByteArray("</") + name + '>', from);
+        return to < 0 ? QString() : QString::fromUtf8(text.mid(from + open.size(), to - from - open.size())).trimmed();
+    };
+    head.messageId = element("MsgId");
+    bool ok = false;
+    const int count = element("NbOfTxs").toInt(&ok);
+    if (ok)
+        head.count = count;
+    // The control sum has two decimals and a point.
+    const QString sum = element("CtrlSum");
+    const qsizetype point = sum.indexOf(QLatin1Char('.'));
+    bool whole = false;
+    bool part = point < 0;
+    const qint64 units = sum.left(point < 0 ? sum.size() : point).toLongLong(&whole);
+    const qint64 decimals = point < 0 ? 0 : sum.mid(point + 1).leftJustified(2, QLatin1Char('0')).toLongLong(&part);
+    if (whole && part && (point < 0 || sum.size() - point - 1 <= 2))
+        head.cents = units * 100 + decimals;
+    return head;
+}
+
 const QStringList kCountryAnswers {QStringLiteral("DE"), QStringLiteral("AT"), QStringLiteral("CH"),
                                    QStringLiteral("NL"), QStringLiteral("BE"), QStringLiteral("LU")};
-}
+} // namespace
 
 SchemaUpgrade::SchemaUpgrade(Database &db, UpgradeQuestions questions)
     : m_db(db)
@@ -46,6 +89,7 @@ void SchemaUpgrade::run()
     bookingDates();
     bookingsByClientId();
     ibansWithoutBlanks();
+    issuedMessageIds();
 }
 
 void SchemaUpgrade::upgradeBankDirectory()
@@ -221,31 +265,11 @@ void SchemaUpgrade::uniqueMessageIds()
                     {{QStringLiteral("name"), index}})
             .isValid())
         return;
-    // Files written at once by several processes could share an identifier. The oldest file
-    // keeps it; each later one gets the first free suffix, as a new file would.
+    // Files written at once by several processes could share an identifier. Each entry keeps
+    // the one its file carries; new identifiers are kept unique by the issued ones.
     Transaction transaction(m_db);
     m_db.execute(QStringLiteral("UPDATE SEPAKoepfe SET NachrichtenID = NULL WHERE NachrichtenID = ''"));
-    QList<QPair<qint32, QString>> later;
-    {
-        QSqlQuery q = m_db.exec(QStringLiteral(
-            "SELECT k.SEPAIndex, k.NachrichtenID FROM SEPAKoepfe k WHERE EXISTS (SELECT 1 FROM SEPAKoepfe o "
-            "WHERE o.NachrichtenID = k.NachrichtenID AND o.SEPAIndex < k.SEPAIndex) ORDER BY k.SEPAIndex"));
-        while (q.next())
-            later << qMakePair(q.value(0).toInt(), q.value(1).toString());
-    }
-    for (const auto &[sepaIndex, id] : std::as_const(later)) {
-        QString candidate;
-        for (int n = 2;; ++n) {
-            candidate = id + QLatin1Char('-') + QString::number(n);
-            if (!m_db.scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe WHERE NachrichtenID = :id"),
-                             {{QStringLiteral("id"), candidate}})
-                     .isValid())
-                break;
-        }
-        m_db.execute(QStringLiteral("UPDATE SEPAKoepfe SET NachrichtenID = :id WHERE SEPAIndex = :idx"),
-                     {{QStringLiteral("id"), candidate}, {QStringLiteral("idx"), sepaIndex}});
-    }
-    m_db.execute(QStringLiteral("CREATE UNIQUE INDEX ") + index + QStringLiteral(" ON SEPAKoepfe (NachrichtenID)"));
+    m_db.execute(QStringLiteral("CREATE INDEX ") + index + QStringLiteral(" ON SEPAKoepfe (NachrichtenID)"));
     transaction.commit();
 }
 
@@ -318,5 +342,56 @@ void SchemaUpgrade::ibansWithoutBlanks()
     Transaction transaction(m_db);
     for (const QString &table : std::as_const(tables))
         m_db.execute(QStringLiteral("UPDATE %1 SET IBAN = %2 WHERE IBAN <> %2").arg(table, plain));
+    transaction.commit();
+}
+
+void SchemaUpgrade::issuedMessageIds()
+{
+    const QString index = QStringLiteral("idxSEPAKoepfeNachrichtenID");
+    const bool uniqueIndex = m_db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                                        "name = :name"),
+                                         {{QStringLiteral("name"), index}})
+                                 .toString()
+                                 .contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
+    if (!m_db.hasTable(QStringLiteral("SEPANachrichtenIDs")))
+        m_db.createTable(*Schema::mainTable(QStringLiteral("SEPANachrichtenIDs")));
+    const QString unissued
+        = QStringLiteral("FROM SEPAKoepfe k WHERE k.NachrichtenID IS NOT NULL AND k.NachrichtenID <> '' "
+                         "AND NOT EXISTS (SELECT 1 FROM SEPANachrichtenIDs i WHERE i.NachrichtenID = "
+                         "k.NachrichtenID)");
+    if (!uniqueIndex && !m_db.scalar(QStringLiteral("SELECT 1 ") + unissued + QStringLiteral(" LIMIT 1")).isValid())
+        return;
+    Transaction transaction(m_db);
+    if (uniqueIndex) {
+        // The unique index came with suffixes given to later duplicates, which no file carries.
+        // Duplicates are allowed again, and such an entry gets back the identifier its file
+        // carries, where the file can still be read and is the entry's own (same count and
+        // control sum).
+        m_db.execute(QStringLiteral("DROP INDEX ") + index);
+        m_db.execute(QStringLiteral("CREATE INDEX ") + index + QStringLiteral(" ON SEPAKoepfe (NachrichtenID)"));
+        QList<QPair<qint32, QString>> restored;
+        {
+            QSqlQuery q
+                = m_db.exec(QStringLiteral("SELECT SEPAIndex, NachrichtenID, Dateiname, AnzahlDatensaetze, "
+                                           "Kontrollsumme FROM SEPAKoepfe WHERE NachrichtenID LIKE 'ID-%-%-%'"));
+            while (q.next()) {
+                const FileHead head = readFileHead(q.value(2).toString());
+                const QString stored = q.value(1).toString();
+                bool suffix = false;
+                if (!head.messageId.isEmpty() && stored.startsWith(head.messageId + QLatin1Char('-')))
+                    stored.mid(head.messageId.size() + 1).toInt(&suffix);
+                if (suffix && head.count == q.value(3).toInt()
+                    && head.cents == std::llround(q.value(4).toDouble() * 100.0))
+                    restored << qMakePair(q.value(0).toInt(), head.messageId);
+            }
+        }
+        for (const auto &[sepaIndex, id] : std::as_const(restored))
+            m_db.execute(QStringLiteral("UPDATE SEPAKoepfe SET NachrichtenID = :id WHERE SEPAIndex = :idx"),
+                         {{QStringLiteral("id"), id}, {QStringLiteral("idx"), sepaIndex}});
+    }
+    // Every identifier that an archived file carries counts as issued.
+    m_db.execute(QStringLiteral("INSERT INTO SEPANachrichtenIDs (NachrichtenID, SEPAIndex, Dateiname, DatumAnlage) "
+                                "SELECT k.NachrichtenID, MIN(k.SEPAIndex), MIN(k.Dateiname), MIN(k.DatumAnlage) ")
+                 + unissued + QStringLiteral(" GROUP BY k.NachrichtenID"));
     transaction.commit();
 }

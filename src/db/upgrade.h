@@ -34,11 +34,12 @@ public:
     void addSurrogateKeys(); // ID INTEGER PRIMARY KEY for the tables of earlier versions
     void createReturns(); // SEPARueckgaben with its unique key on SEPAIndex and pos
     void completeTables(); // any other missing table and message of this version
-    void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID unique; later duplicates get "-2", "-3" …
+    void uniqueMessageIds(); // SEPAKoepfe.NachrichtenID indexed; empty identifiers become none
     void archiveRowIndex(); // SEPADetaildaten by SEPAIndex and pos instead of SEPAIndex alone
     void bookingDates(); // Buchungen.Buchungsdatum; earlier bookings keep their date in Datum
     void bookingsByClientId(); // Buchungen.MandantID, filled from the client of that name
     void ibansWithoutBlanks(); // IBANs of clients, address book and bookings without blanks, in capitals
+    void issuedMessageIds(); // SEPANachrichtenIDs from the archive; entries keep their file's identifier
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

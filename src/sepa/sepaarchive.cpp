@@ -3,8 +3,10 @@
 #include "base/appstate.h"
 #include "base/clock.h"
 #include "db/batchstatement.h"
+#include "db/cursor.h"
 #include "db/database.h"
 #include "db/records.h"
+#include "sepa/sepapublication.h"
 #include "sepa/sepatext.h"
 #include "sepa/sepawriter.h"
 
@@ -51,7 +53,7 @@ qint32 SepaArchiv::ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art
     // Key and message identifier are drawn inside the transaction, which holds the write lock
     // from its start: a rollback gives them back, and no other writer can draw the same.
     m_sepaIndex = NaechsteSepaNummer(m_db);
-    m_nachrichtenId = sepaNachrichtenId(&m_db, moment);
+    m_nachrichtenId = sepaNachrichtenIdAusgeben(m_db, moment, m_sepaIndex, dateiname);
     m_db.execute(QStringLiteral("INSERT INTO SEPAKoepfe (SEPAIndex, Art, Ausfuehrungsdatum, ReferenzID, Dateiname, "
                                 "AnzahlDatensaetze, Kontrollsumme, SEPAID, Kontoinhaber, Bankname, IBAN, BICFI, "
                                 "LastCode, LastType, DatumAnlage, Anwender, Computer, NachrichtenID) VALUES "
@@ -108,9 +110,10 @@ void SepaArchiv::ArchivPosten(const SepaArchivPosten &posten)
     insert.exec();
 }
 
-void SepaArchiv::ArchivVormerken(const QString &entwurf, const QString &sicherung)
+void SepaArchiv::ArchivVormerken(const QString &entwurf, const QString &sicherung, const QString &bisherigeId)
 {
     finishInsert();
+    sepaArchivDateiVerschoben(m_db, m_dateiname, sicherung, bisherigeId);
     m_db.execute(QStringLiteral("INSERT INTO SEPAAusstehend (SEPAIndex, Dateiname, Entwurf, Sicherung, NachrichtenID) "
                                 "VALUES (:idx, :datei, :entwurf, :sicherung, :msgid)"),
                  {{QStringLiteral("idx"), m_sepaIndex},
@@ -144,6 +147,15 @@ void SepaArchiv::verwerfen()
 void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex)
 {
     Transaction transaction(db);
+    {
+        Cursor mark
+            = db.snapshot(QStringLiteral("SELECT Dateiname, Sicherung FROM SEPAAusstehend WHERE SEPAIndex = :idx"),
+                          {{QStringLiteral("idx"), sepaIndex}});
+        const QString datei = mark.eof() ? QString() : mark.text(QStringLiteral("Dateiname"));
+        const QString sicherung = mark.eof() ? QString() : mark.text(QStringLiteral("Sicherung"));
+        if (!sicherung.isEmpty())
+            sepaArchivDateiVerschoben(db, sicherung, datei, sepaNachrichtenIdDerDatei(datei));
+    }
     db.execute(QStringLiteral("DELETE FROM SEPAAusstehend WHERE SEPAIndex = :idx"),
                {{QStringLiteral("idx"), sepaIndex}});
     db.execute(QStringLiteral("DELETE FROM SEPADetaildaten WHERE SEPAIndex = :idx"),
@@ -271,12 +283,33 @@ QString sepaNachrichtenId(Database *db, const QDateTime &moment)
     const QString base = QStringLiteral("ID-") + moment.toString(QStringLiteral("yyMMdd-HHmm"));
     if (!db || !db->isOpen() || !db->hasTable(QStringLiteral("SEPAKoepfe")))
         return base;
+    const bool issued = db->hasTable(QStringLiteral("SEPANachrichtenIDs"));
     QString candidate = base;
     for (int n = 2;; ++n) {
-        const QVariant found = db->scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe WHERE NachrichtenID = :id"),
-                                          {{QStringLiteral("id"), candidate}});
-        if (!found.isValid())
+        const QVariantMap id {{QStringLiteral("id"), candidate}};
+        if (!db->scalar(QStringLiteral("SELECT 1 FROM SEPAKoepfe WHERE NachrichtenID = :id"), id).isValid()
+            && (!issued
+                || !db->scalar(QStringLiteral("SELECT 1 FROM SEPANachrichtenIDs WHERE NachrichtenID = :id"), id)
+                        .isValid()))
             return candidate;
         candidate = base + QLatin1Char('-') + QString::number(n);
     }
+}
+
+QString sepaNachrichtenIdAusgeben(Database &db, const QDateTime &moment, qint32 sepaIndex, const QString &datei)
+{
+    Transaction transaction(db);
+    // Every writer draws under the same row lock, on the server as on SQLite, where the
+    // transaction holds the write lock from its start anyway.
+    db.execute(QStringLiteral("UPDATE NummernKreise SET Wert = Wert WHERE Schluessel = 'SEPAIndex'"));
+    const QString id = sepaNachrichtenId(&db, moment);
+    if (db.hasTable(QStringLiteral("SEPANachrichtenIDs")))
+        db.execute(QStringLiteral("INSERT INTO SEPANachrichtenIDs (NachrichtenID, SEPAIndex, Dateiname, DatumAnlage) "
+                                  "VALUES (:id, :idx, :datei, :anlage)"),
+                   {{QStringLiteral("id"), id},
+                    {QStringLiteral("idx"), sepaIndex},
+                    {QStringLiteral("datei"), datei},
+                    {QStringLiteral("anlage"), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+    transaction.commit();
+    return id;
 }

@@ -48,8 +48,9 @@ public:
                           const QString &iban, const QString &bic);
     void ArchivPosten(const SepaArchivPosten &posten);
     // The file is committed together with this mark and published afterwards; the mark names
-    // the draft and the backup, so that the next start can finish or take back the file.
-    void ArchivVormerken(const QString &entwurf, const QString &sicherung);
+    // the draft and the backup, so that the next start can finish or take back the file. The
+    // entry of the file being replaced (carrying `bisherigeId`) follows it to the backup.
+    void ArchivVormerken(const QString &entwurf, const QString &sicherung, const QString &bisherigeId = {});
     void ArchivAbschliessen();
     void verwerfen(); // rolls back now
 
@@ -74,7 +75,8 @@ private:
 
 // Removes an archived file, its rows and its publication mark and gives its key back to the
 // number range when it was the last one drawn; used when the file could not be saved after
-// the archive's commit.
+// the archive's commit. The entry of the file that was to be replaced returns to its path.
+// Its message identifier stays issued: the draft carried it.
 void sepaArchivZuruecknehmen(Database &db, qint32 sepaIndex);
 // Removes the publication mark once the file is in place.
 void sepaArchivVeroeffentlicht(Database &db, qint32 sepaIndex);
@@ -100,6 +102,11 @@ void sepaPostenAendern(Database &db, qint64 id, const QVariantMap &changes);
 // transaction. Throws DbError; 3021 when the row no longer exists.
 void sepaPostenLoeschen(Database &db, qint64 id);
 
-// The message identifier "ID-YYMMDD-HHMM" of a moment, with "-2", "-3" … appended while an
-// archived file carries it already. Unique only when drawn inside the archive's transaction.
+// The message identifier "ID-YYMMDD-HHMM" of a moment, with "-2", "-3" … appended while it was
+// issued before or an archived file carries it. Unique only when drawn inside a transaction
+// that holds the write lock.
 QString sepaNachrichtenId(Database *db, const QDateTime &moment);
+// Draws the message identifier of a file that is about to be written and records it as issued,
+// with the file's archive key (0 when not archived) and path; inside the caller's transaction
+// when one is open, else in one of its own. Throws DbError.
+QString sepaNachrichtenIdAusgeben(Database &db, const QDateTime &moment, qint32 sepaIndex, const QString &datei);

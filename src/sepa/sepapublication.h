@@ -31,10 +31,12 @@ private:
 };
 
 // How one SEPA file reaches its path: the document is first written and synced as a draft
-// beside it; the backup name of an existing file is chosen (the first free one of the day, so
-// no older backup is ever replaced); after the archive's commit the file is copied there and
-// the draft renamed to the path. Whatever is not published when the object goes out of scope
-// (the draft, the backup of a file that was not replaced) is removed again.
+// beside it, created new (never through a link that someone placed there); the backup name of
+// an existing file is chosen (the first free one of the day, so no older backup is ever
+// replaced); after the archive's commit the file is copied there under a temporary name and
+// linked to that name when complete, and the draft renamed to the path. Whatever is not
+// published when the object goes out of scope (the draft, the backup of a file that was not
+// replaced) is removed again.
 class SepaDateiAblage
 {
 public:
@@ -51,12 +53,18 @@ public:
 
     QString entwurf() const { return m_entwurf; }
     QString sicherung() const { return m_sicherung; }
+    QString vorgesehen() const { return m_vorgesehen; } // the backup name chosen before copying
+    // The message identifier of the file being replaced, read when the backup was chosen.
+    QString bisherigeNachrichtenId() const { return m_bisherigeId; }
 
 private:
     QString m_pfad;
     QString m_entwurf;
     QString m_sicherung;
+    QString m_vorgesehen;
+    QString m_bisherigeId;
     QDate m_datum;
+    bool m_entwurfAngelegt = false;
     bool m_gesichert = false;
     bool m_veroeffentlicht = false;
 };
@@ -66,17 +74,32 @@ QString sepaEntwurfPfad(const QString &pfad);
 // The first free backup name of the day for `pfad`: the dated name, then "_2", "_3" … before
 // ".XML".
 QString sepaFreieSicherung(const QString &pfad, const QDate &datum);
-// Copies `pfad` to `sicherung`, or to the first free name of the day when that is taken, synced;
-// the copy's path, or empty with `fehler` set.
+// Copies `pfad` to `sicherung`, or to the first free name of the day when that is taken: the
+// copy is written and synced under a temporary name in the folder and only then given its
+// name, so a backup name never holds a partial copy. The copy's path, or empty with `fehler`.
 QString sepaSicherungAnlegen(const QString &pfad, const QString &sicherung, const QDate &datum, QString *fehler);
 // True when the file at `pfad` is a SEPA file whose group header carries `nachrichtenId`.
 bool sepaDateiTraegt(const QString &pfad, const QString &nachrichtenId);
+// The message identifier in the group header of the SEPA file at `pfad`; empty when none.
+QString sepaNachrichtenIdDerDatei(const QString &pfad);
+// The backup copies of `pfad` that lie in its folder, of any day.
+QStringList sepaSicherungen(const QString &pfad);
 
-// Settles the archived files whose publication a crash interrupted: a file that carries its
-// entry's message identifier only loses the mark; a complete draft is published; otherwise
-// the entry is taken back. Entries whose folder another run holds are left to that run.
-// Returns one line per entry that was published late or taken back.
+// Settles the archived files whose publication a crash interrupted, in every folder that the
+// archive knows and no other run holds right now; see sepaOrdnerAbgleichen. A pending file
+// whose folder cannot be reached is named at every start until it is settled. Returns one line
+// per entry that was published late, taken back or is still pending.
 QStringList SepaArchivAbgleichen(Database &db);
+
+// Settles one folder while its lock is held: an entry whose file (or a backup copy of it)
+// carries its message identifier only loses its mark; a complete draft is published; otherwise
+// the entry is taken back. Drafts that no mark names and temporary copies of interrupted runs
+// are removed. Without an open database only the temporary copies go.
+QStringList sepaOrdnerAbgleichen(Database *db, const QString &ordner, const SepaOrdnerSperre &sperre);
+
+// Points the archive entries that carry `nachrichtenId` and name `von` at `nach`, where their
+// file now lies.
+void sepaArchivDateiVerschoben(Database &db, const QString &von, const QString &nach, const QString &nachrichtenId);
 
 // A named step of publishing a file at which a test run ends the process hard, as a crash
 // would; set by ZAHLORIX_TEST_ABBRUCH.

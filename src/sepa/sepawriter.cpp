@@ -52,6 +52,21 @@ bool schemaCheck(const QByteArray &bytes, SepaResult *r)
     return false;
 }
 
+// The message identifier of a file that is not archived, recorded as issued so that no later
+// file repeats it; a database that cannot be written leaves it unrecorded.
+QString unarchivedMessageId(Database &db, const QDateTime &now, const QString &path)
+{
+    if (!db.isOpen())
+        return sepaNachrichtenId(nullptr, now);
+    try {
+        return sepaNachrichtenIdAusgeben(db, now, 0, path);
+    } catch (const DbError &e) {
+        if (!e.is(DbErrorCode::ReadOnly))
+            throw;
+        return sepaNachrichtenId(&db, now);
+    }
+}
+
 // Writes the document as a synced draft beside the path and chooses the backup name of the
 // file it replaces.
 bool prepareSave(SepaDateiAblage &ablage, const QByteArray &bytes, SepaResult *r)
@@ -65,15 +80,32 @@ bool prepareSave(SepaDateiAblage &ablage, const QByteArray &bytes, SepaResult *r
     return true;
 }
 
-// Backs up the file being replaced and puts the draft in its place.
-bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, SepaResult *r)
+// Backs up the file being replaced and puts the draft in its place. The archive entry of the
+// replaced file follows it to the backup: for an archived run its path was changed with the
+// mark and only a differing backup name is corrected here.
+bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, Database *db, bool vorgemerkt, SepaResult *r)
 {
     QString fehler;
     bool ok = ablage.sichern(&fehler);
+    const QString von = vorgemerkt ? ablage.vorgesehen() : r->path;
+    const bool folgen = ok && db && db->isOpen() && !ablage.sicherung().isEmpty();
+    // A database that refuses the change leaves the entry naming the old place; the file
+    // itself is published all the same, and the run says so.
+    const auto verschieben = [&](const QString &from, const QString &to) {
+        try {
+            sepaArchivDateiVerschoben(*db, from, to, ablage.bisherigeNachrichtenId());
+        } catch (const DbError &e) {
+            r->hinweise << e.description();
+        }
+    };
+    if (folgen)
+        verschieben(von, ablage.sicherung());
     if (ok) {
         sepaAbbruchpunkt("nach-sicherung");
         ok = ablage.veroeffentlichen(sperre, &fehler);
     }
+    if (!ok && folgen && !vorgemerkt)
+        verschieben(ablage.sicherung(), r->path);
     if (!ok) {
         *r = failed(*r, fehler);
         return false;
@@ -89,6 +121,15 @@ QString sepaDateiPfad(const QString &ordner, const QString &art)
     const SepaArtInfo *info = sepaArtVonCode(art);
     const QString name = info ? info->dateiname : sepaArtInfo(SepaArt::Ueberweisung).dateiname;
     return QDir::cleanPath(QDir(ordner).absoluteFilePath(name));
+}
+
+QStringList sepaErgebnisHinweise(const SepaResult &result)
+{
+    QStringList notes = result.hinweise;
+    if (!result.backupPath.isEmpty())
+        notes << sepaTx("Die bisherige Datei %1 wurde umbenannt in %2.", "The previous file %1 was renamed to %2.")
+                     .arg(QDir::toNativeSeparators(result.path), QDir::toNativeSeparators(result.backupPath));
+    return notes;
 }
 
 QString sepaSicherungsPfad(const QString &pfad, const QDate &datum)
@@ -177,6 +218,9 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
             return failed(r,
                           sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
                               .arg(r.path, sperre.fehler()));
+        // Runs interrupted in this folder are settled now that it is held, before anything of
+        // this run touches it.
+        r.hinweise = sepaOrdnerAbgleichen(db.isOpen() ? &db : nullptr, a.Ordner, sperre);
         const QDateTime now = Clock::now();
         std::optional<SepaArchiv> archiv;
         std::optional<Transaction> transaction;
@@ -186,7 +230,7 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
                                                  double(kontrollCents) / 100.0, kopf.iban, kopf.bic);
             r.msgId = archiv->nachrichtenId();
         } else {
-            r.msgId = sepaNachrichtenId(db.isOpen() ? &db : nullptr, now);
+            r.msgId = unarchivedMessageId(db, now, r.path);
             if (a.bolSave)
                 transaction.emplace(db);
         }
@@ -229,7 +273,7 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         if (!prepareSave(ablage, bytes, &r))
             return r;
         if (archiv)
-            archiv->ArchivVormerken(ablage.entwurf(), ablage.sicherung());
+            archiv->ArchivVormerken(ablage.entwurf(), ablage.sicherung(), ablage.bisherigeNachrichtenId());
         sepaAbbruchpunkt("vor-commit");
         if (archiv)
             archiv->ArchivAbschliessen();
@@ -237,7 +281,7 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
             transaction->commit();
         sepaAbbruchpunkt("nach-commit");
         const qint32 sepaIndex = r.sepaIndex;
-        if (!publish(ablage, sperre, &r)) {
+        if (!publish(ablage, sperre, &db, a.Archivieren, &r)) {
             if (a.Archivieren)
                 sepaArchivZuruecknehmen(db, sepaIndex);
             return r;
@@ -311,7 +355,7 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
             return failed(r, sepaTx("Der Ordner %1 existiert nicht.", "The folder %1 does not exist.").arg(a.Ordner));
 
         const QDateTime now = Clock::now();
-        r.msgId = sepaNachrichtenId(&db, now);
+        r.msgId = unarchivedMessageId(db, now, r.path);
         Utf8Text d(qsizetype(n) * 720 + 8192);
         DocumentBuilder builder(a, kopf, false);
         builder.begin(d, r.msgId, now, n, summe);
@@ -333,10 +377,11 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
             return failed(r,
                           sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
                               .arg(r.path, sperre.fehler()));
+        r.hinweise = sepaOrdnerAbgleichen(&db, a.Ordner, sperre);
         SepaDateiAblage ablage(r.path);
         if (!prepareSave(ablage, bytes, &r))
             return r;
-        if (!publish(ablage, sperre, &r))
+        if (!publish(ablage, sperre, &db, false, &r))
             return r;
     } catch (const DbError &e) {
         return failed(r,

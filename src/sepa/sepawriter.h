@@ -62,6 +62,7 @@ struct SepaResult
     QStringList schemaErrors;
     QString path; // the file (also when it was not written)
     QString backupPath; // the dated copy of the previous file, when one was made
+    QStringList hinweise; // interrupted earlier runs in the folder that this run settled first
     qint32 sepaIndex = 0; // the new archive key, when archived
     QString msgId;
     int transactions = 0;
@@ -86,6 +87,10 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &auftrag, qint32 sepaIndex, D
 // each value escaped; the empty text otherwise.
 QString BuildPstlAdrXml(const QString &sStrasse, const QString &sHausNr, const QString &sPLZ, const QString &sOrt,
                         const QString &sLand, const QString &baseIndent);
+
+// What a written file's run has to tell besides its path: the earlier runs it settled first and
+// where the file it replaced went.
+QStringList sepaErgebnisHinweise(const SepaResult &result);
 
 // The path of the file the writers produce for a kind in a folder.
 QString sepaDateiPfad(const QString &ordner, const QString &art);

@@ -4,6 +4,7 @@
 
 #include "bank/opendatabases.h"
 #include "base/appstate.h"
+#include "base/clock.h"
 #include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
@@ -11,6 +12,7 @@
 #include "db/records.h"
 #include "masterdata/stammdaten.h"
 #include "reports/auswertung.h"
+#include "sepa/sepaarchive.h"
 #include "sepa/sepawriter.h"
 
 #include <QDir>
@@ -277,6 +279,61 @@ private slots:
         verifySchemaValid(recreated.path);
         QCOMPARE(recreated.transactions, 2);
         QVERIFY(recreated.msgId != written.msgId);
+    }
+
+    // Every message identifier written into a file is issued once for the database: archived,
+    // written again, not archived, or taken back after a failed publication, all in one minute.
+    void messageIdsNeverRepeat_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+
+    void messageIdsNeverRepeat()
+    {
+        QFETCH(bool, server);
+        TestHome home;
+        QVERIFY(openHome(home, server));
+        Database &db = home.db();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 40)));
+        const QString out = home.path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+
+        QStringList ids;
+        const SepaResult first = SepaDateiSchreiben(auftrag(out), db);
+        QVERIFY2(first.written(), qPrintable(first.message));
+        ids << first.msgId;
+        SepaAuftrag again = auftrag(out);
+        again.Zeilen.clear();
+        const SepaResult recreated = SepaDateiNeuSchreiben(again, first.sepaIndex, db);
+        QVERIFY2(recreated.written(), qPrintable(recreated.message));
+        ids << recreated.msgId;
+        SepaAuftrag unarchived = auftrag(out);
+        unarchived.Archivieren = false;
+        const SepaResult loose = SepaDateiSchreiben(unarchived, db);
+        QVERIFY2(loose.written(), qPrintable(loose.message));
+        ids << loose.msgId;
+        const SepaResult taken = SepaDateiSchreiben(auftrag(out), db);
+        QVERIFY2(taken.written(), qPrintable(taken.message));
+        sepaArchivLoeschen(db, taken.sepaIndex);
+        ids << taken.msgId;
+        const SepaResult last = SepaDateiSchreiben(auftrag(out), db);
+        QVERIFY2(last.written(), qPrintable(last.message));
+        ids << last.msgId;
+        Clock::setFixed(QDateTime());
+
+        QCOMPARE(ids,
+                 (QStringList {QStringLiteral("ID-260302-0940"), QStringLiteral("ID-260302-0940-2"),
+                               QStringLiteral("ID-260302-0940-3"), QStringLiteral("ID-260302-0940-4"),
+                               QStringLiteral("ID-260302-0940-5")}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEPANachrichtenIDs")).toInt(), ids.size());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SEPAIndex FROM SEPANachrichtenIDs WHERE NachrichtenID = "
+                                          "'ID-260302-0940-5'"))
+                     .toInt(),
+                 last.sepaIndex);
+        for (const QString &file : QDir(out).entryList({QStringLiteral("*.XML")}, QDir::Files))
+            verifySchemaValid(out + QLatin1Char('/') + file);
     }
 
     // The set-up of an empty server database, and its refusal on one that has the tables.

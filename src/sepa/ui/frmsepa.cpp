@@ -423,10 +423,11 @@ bool FrmSEPA::SepaDateiErstellen()
     m_geschrieben = QFileInfo(result.path).absoluteFilePath();
     g_geschriebeneDatei = m_geschrieben;
     // The full path tells where the file went, also when the folder field shows a short form.
-    Dialogs::message(this,
-                     MessageText(51) + QStringLiteral("\n\n")
-                         + QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath()),
-                     DialogService::Icon::Information);
+    QString text = MessageText(51) + QStringLiteral("\n\n")
+        + QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath());
+    for (const QString &note : sepaErgebnisHinweise(result))
+        text += QStringLiteral("\n\n") + note;
+    Dialogs::message(this, text, DialogService::Icon::Information);
     // The accompanying sheet of the file just archived, in a preview that outlives the dialog.
     bool sheetShown = false;
     if (m_save->isChecked() && AppState::instance().DatabaseOpen && m_sepaIndex != 0

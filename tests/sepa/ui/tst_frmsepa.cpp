@@ -317,6 +317,42 @@ private slots:
         QVERIFY(dialogs.texts(Kind::Message).first().startsWith(MessageText(51) + QStringLiteral("\n\n")));
     }
 
+    // A second file into the same folder: the first one is renamed to its backup name, its
+    // archive entry follows it, and the success message says where it went.
+    void secondFileSaysWhereTheFirstWent()
+    {
+        ScriptedDialogService dialogs;
+        const PaymentList list = payments();
+        QList<qint32> keys;
+        whileShown([&](FrmSEPA *dialog) {
+            QVERIFY(dialog->SepaDateiErstellen());
+            keys << dialog->sepaIndex();
+            QVERIFY(dialog->SepaDateiErstellen());
+            keys << dialog->sepaIndex();
+        });
+        aufruf(client(), list);
+        const QString path = m_out->path() + QStringLiteral("/SEPA-LST.XML");
+        const QString backup = m_out->path() + QStringLiteral("/SEPA-LST_111226345.XML");
+        QCOMPARE(
+            dialogs.texts(Kind::Message),
+            (QStringList {MessageText(51) + QStringLiteral("\n\n") + path,
+                          MessageText(51) + QStringLiteral("\n\n") + path + QStringLiteral("\n\n")
+                              + QStringLiteral("Die bisherige Datei %1 wurde umbenannt in %2.").arg(path, backup)}));
+        QCOMPARE(keys.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString named = m_home->db()
+                                      .scalar(QStringLiteral("SELECT Dateiname FROM SEPAKoepfe WHERE SEPAIndex = :key"),
+                                              {{QStringLiteral("key"), keys.at(i)}})
+                                      .toString();
+            QCOMPARE(named, i == 0 ? backup : path);
+            QCOMPARE(sepaMessageId(named),
+                     m_home->db()
+                         .scalar(QStringLiteral("SELECT NachrichtenID FROM SEPAKoepfe WHERE SEPAIndex = :key"),
+                                 {{QStringLiteral("key"), keys.at(i)}})
+                         .toString());
+        }
+    }
+
     void sheetOfTheNewFileOnYes_data()
     {
         QTest::addColumn<QString>("art");
