@@ -14,7 +14,7 @@ namespace {
 
 const QString kUsage
     = QStringLiteral("INPUT --format dtaus|text|csv --client NAME --out DIR [--headers] [--separator ';'|'|'|tab] "
-                     "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|COR1|B2B] "
+                     "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|B2B] "
                      "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive] [--locale NAME]");
 
 int usage(QTextStream &err, const QString &why)
@@ -94,7 +94,7 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     if (hasInstrument) {
         if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(localInstrument) < 0)
-            return usage(err, QStringLiteral("--local-instrument must be CORE, COR1 or B2B: %1").arg(localInstrument));
+            return usage(err, QStringLiteral("--local-instrument must be CORE or B2B: %1").arg(localInstrument));
         job.lastCode = localInstrument;
     }
     if (hasSequence) {
