@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "base/settlementdays.h"
+
 #include "db/cursor.h"
 #include "db/database.h"
 
@@ -29,7 +31,8 @@ class TestSepaCrash : public QObject
             env.insert(QStringLiteral("ZAHLORIX_TEST_ABBRUCH"), crashAt);
         return runCli({QStringLiteral("convert"), m_input, QStringLiteral("--format"), QStringLiteral("csv"),
                        QStringLiteral("--client"), QStringLiteral("Sportverein Köln"), QStringLiteral("--out"), m_out,
-                       QStringLiteral("--headers"), QStringLiteral("--date"), QStringLiteral("2026-03-02")},
+                       QStringLiteral("--headers"), QStringLiteral("--date"),
+                       target2TageNach(QDate::currentDate(), 10).toString(Qt::ISODate)},
                       m_home->root(), env);
     }
 

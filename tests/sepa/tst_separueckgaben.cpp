@@ -241,7 +241,7 @@ private slots:
         QByteArray report = readFile(fixture(QStringLiteral("pain002_v03_datei.xml")));
         report.replace("</OrgnlGrpInfAndSts>",
                        "</OrgnlGrpInfAndSts><OrgnlPmtInfAndSts><OrgnlPmtInfId>Beitraege 2026-03</OrgnlPmtInfId>"
-                       "<TxInfAndSts><OrgnlEndToEndId>0002</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+                       "<TxInfAndSts><OrgnlEndToEndId>ZX-1-2</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
                        "<StsRsnInf><Rsn><Cd>AC04</Cd></Rsn></StsRsnInf></TxInfAndSts></OrgnlPmtInfAndSts>");
         const QString path = m_home->writeFile(QStringLiteral("status.xml"), report);
         const SepaRueckgabenImport r = sepaRueckgabenEinlesen(db(), path);
