@@ -354,7 +354,8 @@ void makePosten(const PostenEingabe &in, bool dd, const QDate &today, Posten *p,
 
     if (const QString fehler = ibanFehler(in.iban, p->iban); !fehler.isEmpty())
         reasons->append(fehler);
-    if (in.name.trimmed().isEmpty())
+    // A name of characters without a Latin form is no name either.
+    if (p->nameArchiv.trimmed().isEmpty())
         reasons->append(sepaTx("Name fehlt", "name missing"));
     if (hasIllegalXmlChars(in.name) || hasIllegalXmlChars(in.zweck) || hasIllegalXmlChars(in.mandat)
         || hasIllegalXmlChars(p->adresse))

@@ -75,7 +75,7 @@ void DocumentBuilder::begin(Utf8Text &d, const QString &msgId, const QDateTime &
     }
 
     // The initiating party spells umlauts out in a new file, as its texts do.
-    const QString inhaber = m_neu ? sepaTransliterate(m_kopf.inhaber) : m_kopf.inhaber;
+    const QString inhaber = m_neu ? sepaCut(sepaTransliterate(m_kopf.inhaber), kNameLength) : m_kopf.inhaber;
     const QString inhaberXml = XmlMaskieren(m_kopf.inhaber);
     m_s.setDokumentSchema(head);
     m_s.setNbOfTxs(QString::number(anzahl));

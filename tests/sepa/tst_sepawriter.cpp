@@ -374,11 +374,13 @@ private slots:
                         QStringLiteral("zehn"), QString(), QStringLiteral("DE89370400440532013000"),
                         QStringLiteral("COBA"))
                  << row(QStringLiteral("X6"), QString(), QStringLiteral("Steuer\x01zeichen"), QString(),
+                        QStringLiteral("1,00"), QString(), QStringLiteral("DE89370400440532013000"), QString())
+                 << row(QStringLiteral("X7"), QString(), QString::fromUcs4(U"\U0001F600\U0001F600"), QString(),
                         QStringLiteral("1,00"), QString(), QStringLiteral("DE89370400440532013000"), QString());
         const int before = sepaIndexWert();
         const SepaResult r = SepaDateiSchreiben(a);
         QCOMPARE(r.status, SepaResult::Status::InvalidInput);
-        QCOMPARE(r.rowErrors.size(), 6);
+        QCOMPARE(r.rowErrors.size(), 7);
         QCOMPARE(r.rowErrors.at(0).position, 4);
         QCOMPARE(r.rowErrors.at(0).reasons, QStringList {QStringLiteral("IBAN fehlt")});
         QCOMPARE(r.rowErrors.at(1).reasons, QStringList {QStringLiteral("IBAN ungültig")});
@@ -388,6 +390,8 @@ private slots:
         QCOMPARE(r.rowErrors.at(4).position, 8);
         QCOMPARE(r.rowErrors.at(4).reasons.size(), 3); // amount, BIC and mandate
         QCOMPARE(r.rowErrors.at(5).reasons, QStringList {QStringLiteral("Text enthält Steuerzeichen")});
+        // Nothing of it has a Latin form: no name is left.
+        QCOMPARE(r.rowErrors.at(6).reasons, QStringList {QStringLiteral("Name fehlt")});
         QVERIFY(r.message.contains(QStringLiteral("Zeile 4 (Ohne IBAN): IBAN fehlt")));
         QVERIFY(r.message.contains(QStringLiteral("Zeile 7 (Null Euro): Betrag nicht zwischen")));
         QVERIFY(r.message.contains(
@@ -596,6 +600,14 @@ private slots:
                  QString(69, QLatin1Char('n')) + QLatin1Char('&'));
         QCOMPARE(scalar(QStringLiteral("SELECT Verwendungszweck FROM SEPADetaildaten")).toString(),
                  QString(140, QLatin1Char('u')));
+        // The initiating party spells the umlaut out and is cut after that.
+        a.Kontoinhaber = QString(69, QLatin1Char('k')) + QStringLiteral("Ä");
+        const SepaResult umlaut = SepaDateiSchreiben(a);
+        QVERIFY2(umlaut.written(), qPrintable(umlaut.message));
+        const QByteArray again = readFile(umlaut.path);
+        QVERIFY(again.contains("<Nm>" + QByteArray(69, 'k') + "A</Nm>"));
+        QVERIFY(again.contains("<Nm>" + QByteArray(69, 'k') + "\xC3\x84</Nm>"));
+        verifySchemas(umlaut.path);
     }
 
     // Every character of the SEPA basic set stays in every text element; what lies outside the
