@@ -1,5 +1,7 @@
 #include "base/commonhelpers.h"
 
+#include "base/settlementdays.h"
+
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -35,14 +37,12 @@ QString wholeNumberText(const QString &text, int digits)
 
 QDate NaechsterWerktag(const QDate &date)
 {
-    switch (date.dayOfWeek()) {
-    case Qt::Saturday:
-        return date.addDays(2);
-    case Qt::Sunday:
-        return date.addDays(1);
-    default:
+    if (!date.isValid())
         return date;
-    }
+    QDate day = date;
+    while (!istTarget2Tag(day))
+        day = day.addDays(1);
+    return day;
 }
 
 AddressAction addressActionFor(const QString &text)

@@ -19,7 +19,8 @@ bool isAsciiDigits(const QString &text);
 // longer number drops its further leading zeros, a text that is no number stays as it is.
 QString wholeNumberText(const QString &text, int digits);
 
-// Saturday and Sunday move to the following Monday; every other day stays.
+// The first settlement day from `date` on: the date itself when it is one; weekends and the
+// TARGET2 closing days move to the next (see base/settlementdays.h).
 QDate NaechsterWerktag(const QDate &date);
 
 // What handing a text to the desktop does: nothing for an empty text, the browser for a text

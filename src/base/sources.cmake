@@ -7,4 +7,5 @@ target_sources(zahlorix_core PRIVATE
   base/datafolder.cpp base/datafolder.h
   base/delimitedtext.cpp base/delimitedtext.h
   base/secrets.cpp base/secrets.h
-  base/settings.cpp base/settings.h)
+  base/settings.cpp base/settings.h
+  base/settlementdays.cpp base/settlementdays.h)

@@ -19,7 +19,7 @@ namespace {
 
 const QString kUsage
     = QStringLiteral("INPUT --format dtaus|text|csv --client NAME --out DIR [--headers] [--separator ';'|'|'|tab] "
-                     "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|COR1|B2B] "
+                     "[--skip-iban-check] [--kind DD|TRF] [--date YYYY-MM-DD] [--local-instrument CORE|B2B] "
                      "[--sequence FRST|RCUR|OOFF|FNAL] [--reference TEXT] [--no-archive] [--skip-incomplete] "
                      "[--locale NAME]");
 
@@ -112,10 +112,10 @@ int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     if (hasInstrument) {
         if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(localInstrument) < 0)
-            return usage(err,
-                         sepaTx("--local-instrument muss CORE, COR1 oder B2B sein: %1",
-                                "--local-instrument must be CORE, COR1 or B2B: %1")
-                             .arg(localInstrument));
+            return usage(
+                err,
+                sepaTx("--local-instrument muss CORE oder B2B sein: %1", "--local-instrument must be CORE or B2B: %1")
+                    .arg(localInstrument));
         job.lastCode = localInstrument;
     }
     if (hasSequence) {

@@ -73,6 +73,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             if (!s.checked)
                 continue;
             PaymentRow p;
+            p.zeile = s.zeile;
             p.Mandat = s.Mandat;
             p.Name = s.Name.trimmed();
             const QString zweck = s.Verwendungszweck.trimmed();

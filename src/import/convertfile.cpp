@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/commonhelpers.h"
 #include "messages/messages.h"
+#include "sepa/sepachecks.h"
 #include "sepa/sepalanguage.h"
 
 namespace {
@@ -51,6 +52,15 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
 {
     ConvertResult result;
     const QString land = job.mandant && !job.mandant->Land.isEmpty() ? job.mandant->Land : QStringLiteral("DE");
+    // A given date the banks cannot settle is refused before anything is read.
+    if (job.ausfuehrungsdatum.isValid()) {
+        const QString fehler = SepaPruefung::terminFehler(job.ausfuehrungsdatum, Clock::today());
+        if (!fehler.isEmpty()) {
+            result.status = ConvertResult::Status::BadDate;
+            result.message = fehler;
+            return result;
+        }
+    }
 
     SourceReadResult read;
     switch (job.format) {
@@ -160,7 +170,7 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
         auftrag.BICFI = bic == kNichtErmittelbar ? QString() : bic;
         auftrag.SEPAID = h.GlaeubigerId.value_or(QString());
     }
-    auftrag.ReferenzID = job.referenz.isEmpty() ? QStringLiteral("NOTPROVIDED") : job.referenz;
+    auftrag.ReferenzID = job.referenz;
     const QDate datum = job.ausfuehrungsdatum.isValid() ? job.ausfuehrungsdatum
                                                         : sepaVorgeschlagenesDatum(*art, job.lastCode, Clock::today());
     auftrag.Ausfuehrungsdatum = datum.toString(QStringLiteral("yyyy-MM-dd"));
@@ -177,6 +187,7 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
         result.message = result.sepa.message;
         return result;
     }
+    result.warnings << result.sepa.warnings();
     result.status = ConvertResult::Status::Written;
     return result;
 }

@@ -53,7 +53,7 @@ struct ConvertJob
     QDate ausfuehrungsdatum; // invalid: the date the SEPA dialog proposes for kind and instrument
     QString lastCode = QStringLiteral("CORE");
     QString lastType = QStringLiteral("FRST");
-    QString referenz; // empty: NOTPROVIDED
+    QString referenz; // empty: the message identifier and the block number
     bool archivieren = true;
     QString ordner;
     // Lines skipped for an empty first field (they hold a payment without its mandate) refuse
@@ -73,11 +73,14 @@ struct ConvertResult
         NoRows, // the file holds no payment
         IncompleteRows, // lines holding data were skipped for an empty first field
         WriteFailed, // the writer refused or failed; see `sepa`
+        BadDate, // the given date is past or no settlement day; nothing read
     };
     Status status = Status::ReadFailed;
     QString message; // what went wrong, one or more lines; empty after success
     QStringList badRows; // "line<TAB>mandate<TAB>name<TAB>reason" per row (DTAUS: record number)
-    QStringList warnings; // what the reader passed over: skipped lines, when skipIncomplete allowed them
+    // What the reader passed over (skipped lines, when skipIncomplete allowed them) and what the
+    // writer changed to fit the banks' rules (characters replaced, texts cut).
+    QStringList warnings;
     bool amountsFailed = false; // an amount could not be read
     int rows = 0;
     SepaResult sepa;

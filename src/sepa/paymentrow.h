@@ -26,6 +26,8 @@ struct PaymentRow
     QString Nr;
     QString PLZ;
     QString Ort;
+    // Not a column: the line of the file the row was read from, 0 when it came from no file.
+    int zeile = 0;
 
     static constexpr int ColumnCount = 16;
     // The column names in list order ("Mandat" ... "Ort").

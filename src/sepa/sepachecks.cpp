@@ -2,6 +2,7 @@
 
 #include "bank/iban.h"
 #include "base/commonhelpers.h"
+#include "base/settlementdays.h"
 #include "db/cursor.h"
 #include "sepa/sepacodes.h"
 #include "sepa/sepalanguage.h"
@@ -157,7 +158,97 @@ void checkAddress(const QString &strasse, const QString &nr, const QString &plz,
         reasons->append(sepaTx("Ort länger als 35 Zeichen", "town longer than 35 characters"));
 }
 
+// The address fields through the character table; `changed` when one of them was.
+struct Adresse
+{
+    QString strasse, nr, plz, ort, land;
+    bool changed = false;
+
+    Adresse(const QString &s, const QString &n, const QString &p, const QString &o, const QString &l)
+    {
+        bool c[5] = {};
+        strasse = sepaZeichensatz(s, SepaUmlaute::Behalten, &c[0]);
+        nr = sepaZeichensatz(n, SepaUmlaute::Behalten, &c[1]);
+        plz = sepaZeichensatz(p, SepaUmlaute::Behalten, &c[2]);
+        ort = sepaZeichensatz(o, SepaUmlaute::Behalten, &c[3]);
+        land = l;
+        changed = c[0] || c[1] || c[2] || c[3];
+    }
+
+    QString block() const { return BuildPstlAdrXml(strasse, nr, plz, ort, land, T1); }
+    bool written() const { return !BuildPstlAdrXml(strasse, nr, plz, ort, land, QString()).isEmpty(); }
+};
+
+// Writes a text through the table and cuts it; notes what changed.
+QString alsGeschrieben(const QString &text, SepaUmlaute umlaute, int laenge, const QString &was, QStringList *hinweise)
+{
+    bool changed = false;
+    const QString converted = sepaZeichensatz(text, umlaute, &changed);
+    const QString cut = sepaCut(converted, laenge);
+    if (changed)
+        hinweise->append(sepaTx("%1 an den Zeichensatz der Banken angepasst: \u201E%2\u201C \u2192 \u201E%3\u201C",
+                                "%1 adapted to the banks' character set: \u201C%2\u201D \u2192 \u201C%3\u201D")
+                             .arg(was, text, converted));
+    if (cut.size() < converted.size())
+        hinweise->append(sepaTx("%1 auf %2 Zeichen gekürzt", "%1 cut to %2 characters").arg(was).arg(laenge));
+    return cut;
+}
+
 } // namespace
+
+namespace {
+
+// "Zeile 3 (Name): reason; reason": the line of the file the row came from, else its position.
+QString zeilenText(const SepaRowError &row)
+{
+    QString text = sepaTx("Zeile %1", "Row %1").arg(row.zeile > 0 ? row.zeile : row.position);
+    if (!row.name.trimmed().isEmpty())
+        text += QStringLiteral(" (") + row.name.trimmed() + QLatin1Char(')');
+    return text + QStringLiteral(": ") + row.reasons.join(QStringLiteral("; "));
+}
+
+QString datumText(const QDate &datum)
+{
+    return datum.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+QDate naechsterTermin(const QDate &datum, const QDate &today)
+{
+    return NaechsterWerktag(today.isValid() && datum < today ? today : datum);
+}
+
+QString terminFehler(const QDate &datum, const QDate &today)
+{
+    if (today.isValid() && datum < today)
+        return sepaTx("Ausführungstermin %1 liegt in der Vergangenheit; der nächste mögliche Tag ist der %2",
+                      "execution date %1 lies in the past; the next possible day is %2")
+            .arg(datumText(datum), datumText(naechsterTermin(datum, today)));
+    if (!istTarget2Tag(datum))
+        return sepaTx("Ausführungstermin %1 ist kein Geschäftstag des Zahlungsverkehrs (TARGET2: Wochenende oder "
+                      "Feiertag); der nächste mögliche Tag ist der %2",
+                      "execution date %1 is no settlement day (TARGET2: weekend or holiday); the next possible "
+                      "day is %2")
+            .arg(datumText(datum), datumText(naechsterTermin(datum, today)));
+    return {};
+}
+
+QString standardPmtInfId(const QString &msgId)
+{
+    return msgId + QStringLiteral("-1");
+}
+
+QString archivEndToEndId(qint32 sepaIndex, int pos)
+{
+    return QStringLiteral("ZX-%1-%2").arg(sepaIndex).arg(pos);
+}
+
+QString dateiEndToEndId(const QString &msgId, int pos)
+{
+    const QString id = msgId + QLatin1Char('-') + QString::number(pos);
+    return id.size() <= 35 && !msgId.isEmpty() ? id : transactionNumber(pos);
+}
 
 QString germanAmount(qint64 cents)
 {
@@ -189,15 +280,18 @@ void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors)
     kopf->bic = normalisedBic(a.BICFI);
     if (!kopf->bic.isEmpty() && !isBic(kopf->bic))
         errors->append(sepaTx("BIC des Zahlungsanweisenden ungültig", "BIC of the ordering party invalid"));
-    if (!isRestrictedText(a.ReferenzID, 35))
-        errors->append(
-            sepaTx("Sammler-Referenz fehlt oder enthält unzulässige Zeichen (erlaubt: A-Z a-z 0-9 + ? / - : ( ) . , ' "
-                   "und Leerzeichen, höchstens 35 Zeichen)",
-                   "collector reference missing or with characters not allowed (allowed: A-Z a-z 0-9 + ? / - : "
-                   "( ) . , ' and blank, at most 35 characters)"));
+    // Without a typed reference the file carries the message identifier and the block number.
+    kopf->referenz = a.ReferenzID.trimmed() == QLatin1String("NOTPROVIDED") ? QString() : a.ReferenzID.trimmed();
+    if (!kopf->referenz.isEmpty() && !isRestrictedText(kopf->referenz, 35))
+        errors->append(sepaTx("Sammler-Referenz enthält unzulässige Zeichen (erlaubt: A-Z a-z 0-9 + ? / - : ( ) . , ' "
+                              "und Leerzeichen, höchstens 35 Zeichen)",
+                              "collector reference with characters not allowed (allowed: A-Z a-z 0-9 + ? / - : "
+                              "( ) . , ' and blank, at most 35 characters)"));
     kopf->datum = sepaDatum(a.Ausfuehrungsdatum);
     if (!kopf->datum.isValid())
         errors->append(sepaTx("Ausführungstermin ist kein Datum", "execution date is not a date"));
+    else if (const QString fehler = terminFehler(kopf->datum, QDate()); !fehler.isEmpty())
+        errors->append(fehler);
     if (kopf->dd) {
         const QString id = a.SEPAID.trimmed();
         bool form = id.size() >= 8 && id.size() <= 35 && id.at(0).isLetter() && id.at(1).isLetter()
@@ -209,45 +303,59 @@ void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors)
             errors->append(sepaTx("SEPA-Gläubiger-Identifikationsnummer %1: Prüfziffern falsch",
                                   "creditor identifier %1: wrong check digits")
                                .arg(id));
-        if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(a.LastCode) < 0)
-            errors->append(sepaTx("Lastschriftenart muss CORE oder B2B sein", "local instrument must be CORE or B2B"));
-        else if (a.LastCode == QLatin1String("COR1")) // the German banks' schema knows CORE and B2B only
+        if (a.LastCode == QLatin1String("COR1")) // the German banks' schema knows CORE and B2B only
             errors->append(sepaTx("Die Eil-Lastschrift (COR1) nehmen die Banken nicht mehr an; bitte CORE wählen",
                                   "banks no longer accept the express direct debit (COR1); please choose CORE"));
+        else if (LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(a.LastCode) < 0)
+            errors->append(sepaTx("Lastschriftenart muss CORE oder B2B sein", "local instrument must be CORE or B2B"));
         if (SequenzTypenFuellen(QStringLiteral("DE")).indexOfCode(a.LastType) < 0)
             errors->append(
                 sepaTx("Type muss FRST, RCUR, OOFF oder FNAL sein", "sequence type must be FRST, RCUR, OOFF or FNAL"));
+        const Adresse adr(a.Strasse, a.HausNr, a.PLZ, a.Ort, a.Land);
         QStringList adresse;
-        checkAddress(a.Strasse, a.HausNr, a.PLZ, a.Ort, a.Land, &adresse);
+        checkAddress(adr.strasse, adr.nr, adr.plz, adr.ort, adr.land, &adresse);
         for (const QString &reason : std::as_const(adresse))
             errors->append(sepaTx("Adresse des Zahlungsanweisenden: ", "address of the ordering party: ") + reason);
-        kopf->adresse = BuildPstlAdrXml(a.Strasse, a.HausNr, a.PLZ, a.Ort, a.Land, T1);
+        kopf->adresse = adr.block();
+        if (adr.changed && adr.written())
+            kopf->hinweise << sepaTx("Adresse des Zahlungsanweisenden an den Zeichensatz der Banken angepasst",
+                                     "address of the ordering party adapted to the banks' character set");
     }
+    kopf->inhaber = alsGeschrieben(a.Kontoinhaber, SepaUmlaute::Behalten, kNameLength,
+                                   sepaTx("Zahlungsanweisender", "ordering party"), &kopf->hinweise);
 }
 
 // Fills the transaction from its input; with reasons given, records every rule it breaks.
 void makePosten(const PostenEingabe &in, bool dd, const QDate &today, Posten *p, QStringList *reasons)
 {
-    p->endToEnd = transactionNumber(in.pos);
+    p->endToEnd = in.endToEnd.isEmpty() ? transactionNumber(in.pos) : in.endToEnd;
     p->mandatArchiv = in.mandat.isEmpty() ? QString::number(in.pos) : in.mandat;
-    p->mndtId = sepaMandatFormat(in.mandat.isEmpty() ? p->endToEnd : in.mandat);
+    p->mndtId = sepaMandatFormat(in.mandat.isEmpty() ? transactionNumber(in.pos) : in.mandat);
     p->signatur = in.datum.trimmed().isEmpty() ? today : sepaDatum(in.datum);
-    p->nameXml = XmlMaskieren(sepaCut(in.name, kNameLength));
+    // Names and addresses keep their umlauts, remittance texts spell them out.
+    p->nameArchiv = alsGeschrieben(in.name, SepaUmlaute::Behalten, kNameLength, sepaTx("Name", "name"), &p->hinweise);
+    p->nameXml = XmlMaskieren(p->nameArchiv);
     if (in.zweck.isEmpty())
         p->zweckArchiv = QStringLiteral("SEPAVerwendung");
     else
-        p->zweckArchiv = sepaTransliterate(in.zweck);
-    p->zweckXml = XmlMaskieren(sepaCut(p->zweckArchiv, kUstrdLength));
+        p->zweckArchiv = alsGeschrieben(in.zweck, SepaUmlaute::Ersetzen, kUstrdLength,
+                                        sepaTx("Verwendungszweck", "remittance text"), &p->hinweise);
+    p->zweckXml = XmlMaskieren(p->zweckArchiv);
     p->cents = in.betragOk ? std::llround(in.betrag * 100.0) : 0;
     p->iban = normalisedIban(in.iban);
     p->bic = normalisedBic(in.bic);
-    p->adresse = BuildPstlAdrXml(in.strasse, in.nr, in.plz, in.ort, in.land, T1);
+    const Adresse adr(in.strasse, in.nr, in.plz, in.ort, in.land);
+    p->adresse = adr.block();
+    if (adr.changed && adr.written())
+        p->hinweise << sepaTx("Adresse an den Zeichensatz der Banken angepasst",
+                              "address adapted to the banks' character set");
     if (!reasons)
         return;
 
     if (const QString fehler = ibanFehler(in.iban, p->iban); !fehler.isEmpty())
         reasons->append(fehler);
-    if (in.name.trimmed().isEmpty())
+    // A name of characters without a Latin form is no name either.
+    if (p->nameArchiv.trimmed().isEmpty())
         reasons->append(sepaTx("Name fehlt", "name missing"));
     if (hasIllegalXmlChars(in.name) || hasIllegalXmlChars(in.zweck) || hasIllegalXmlChars(in.mandat)
         || hasIllegalXmlChars(p->adresse))
@@ -269,13 +377,14 @@ void makePosten(const PostenEingabe &in, bool dd, const QDate &today, Posten *p,
         if (!p->signatur.isValid())
             reasons->append(sepaTx("Ausstellungsdatum ist kein Datum", "signature date is not a date"));
     }
-    checkAddress(in.strasse, in.nr, in.plz, in.ort, in.land, reasons);
+    checkAddress(adr.strasse, adr.nr, adr.plz, adr.ort, adr.land, reasons);
 }
 
 PostenEingabe eingabeAusZeile(const PaymentRow &row, int pos)
 {
     PostenEingabe in;
     in.pos = pos;
+    in.zeile = row.zeile;
     in.mandat = row.Mandat;
     in.datum = row.Ausstellungsdatum;
     in.name = row.Name;
@@ -304,6 +413,10 @@ PostenEingabe eingabeAusArchiv(const Cursor &c, int pos)
     in.betrag = betrag.toDouble(&in.betragOk);
     in.iban = c.text(QStringLiteral("IBAN"));
     in.bic = c.text(QStringLiteral("BIC"));
+    // The identifier the transaction was first written with; older files carry the position.
+    const QString endToEnd = c.text(QStringLiteral("TransactionsID")).trimmed();
+    if (isRestrictedText(endToEnd, 35))
+        in.endToEnd = endToEnd;
     return in;
 }
 
@@ -317,13 +430,21 @@ QString invalidMessage(const QStringList &headerErrors, const QList<SepaRowError
     if (!rowErrors.isEmpty())
         text
             += QLatin1Char('\n') + sepaTx("Fehlerhafte Zahlungen (%1):", "Faulty payments (%1):").arg(rowErrors.size());
-    for (const SepaRowError &row : rowErrors) {
-        text += QLatin1Char('\n') + sepaTx("Zeile %1", "Row %1").arg(row.position);
-        if (!row.name.trimmed().isEmpty())
-            text += QStringLiteral(" (") + row.name.trimmed() + QLatin1Char(')');
-        text += QStringLiteral(": ") + row.reasons.join(QStringLiteral("; "));
-    }
+    for (const SepaRowError &row : rowErrors)
+        text += QLatin1Char('\n') + zeilenText(row);
     return text;
+}
+
+QStringList hinweisZeilen(const QStringList &headerWarnings, const QList<SepaRowError> &rowWarnings)
+{
+    QStringList lines;
+    if (headerWarnings.isEmpty() && rowWarnings.isEmpty())
+        return lines;
+    lines << sepaTx("Hinweise: so geschrieben, wie es die Banken annehmen:", "Notes: written as the banks accept it:");
+    lines << headerWarnings;
+    for (const SepaRowError &row : rowWarnings)
+        lines << zeilenText(row);
+    return lines;
 }
 
 } // namespace SepaPruefung

@@ -29,8 +29,28 @@ struct Kopf
     QString iban;
     QString bic;
     QDate datum;
+    QString inhaber; // the client's name as written: the character table applied, cut to 70
     QString adresse; // creditor's postal address block of a direct debit
+    QString referenz; // the typed payment-information reference; empty: the default
+    QString pmtInfId; // the payment-information identifier written; set by the writer
+    QStringList hinweise; // what was changed to fit the banks' rules
 };
+
+// Why a date cannot be the execution date of a file: a day before `today` (not checked when
+// `today` is invalid) or no TARGET2 settlement day; the text names the next possible day.
+// Empty when the date can be written.
+QString terminFehler(const QDate &datum, const QDate &today);
+// The first possible execution date from `datum` on: a settlement day, not before `today`.
+QDate naechsterTermin(const QDate &datum, const QDate &today);
+
+// The payment-information identifier of a file without a typed reference: the message
+// identifier and the number of the block (a file has one block).
+QString standardPmtInfId(const QString &msgId);
+// The end-to-end identifier of an archived transaction: "ZX-" archive key "-" position.
+QString archivEndToEndId(qint32 sepaIndex, int pos);
+// The end-to-end identifier of a transaction in a file that is not archived: the message
+// identifier and the position, unique for that file and never of the archive's form.
+QString dateiEndToEndId(const QString &msgId, int pos);
 
 // Checks the header fields; their values go to `kopf`, each fault to `errors`.
 void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors);
@@ -39,6 +59,8 @@ void checkHeader(const SepaAuftrag &a, Kopf *kopf, QStringList *errors);
 struct PostenEingabe
 {
     int pos = 0;
+    int zeile = 0; // the line of the file the row was read from; 0 for none
+    QString endToEnd; // empty: the position with four digits
     QString mandat;
     QString datum;
     QString name;
@@ -62,13 +84,15 @@ struct Posten
     QString mndtId;
     QString mandatArchiv;
     QDate signatur;
+    QString nameArchiv; // as written: the character table applied, cut to 70, not escaped
     QString nameXml;
-    QString zweckArchiv; // transliterated, not escaped, not cut
+    QString zweckArchiv; // as written: transliterated, cut to 140, not escaped
     QString zweckXml; // cut to 140, escaped
     qint64 cents = 0;
     QString iban;
     QString bic;
     QString adresse;
+    QStringList hinweise; // characters replaced, texts cut: written all the same
 };
 
 // Fills the transaction from its input; with reasons given, records every rule it breaks.
@@ -80,6 +104,9 @@ PostenEingabe eingabeAusArchiv(const Cursor &c, int pos);
 
 // The message of a refused run: the header faults, then each bad row with its reasons.
 QString invalidMessage(const QStringList &headerErrors, const QList<SepaRowError> &rowErrors);
+// The lines naming what was changed to fit the banks' rules (header, then each row); none
+// when nothing was.
+QStringList hinweisZeilen(const QStringList &headerWarnings, const QList<SepaRowError> &rowWarnings);
 
 // An amount in cents as German text ("1.234,50").
 QString germanAmount(qint64 cents);

@@ -1,6 +1,11 @@
 #include "sepa/sepacodes.h"
 
 #include "base/commonhelpers.h"
+#include "base/settlementdays.h"
+
+#include <QHash>
+
+#include <initializer_list>
 
 namespace {
 
@@ -24,91 +29,122 @@ SepaCodeList twoColumnList(int idWidth, const QString &labelCaption, int labelWi
     return list;
 }
 
-// Appends the replacement of one character; returns false when the character stays as it is.
-// The escaping cases are handled by the caller.
-inline bool appendTransliterated(QString &out, char16_t c)
+// Latin spellings of letters that have no accent to drop: Nordic, Polish, Croatian, Greek
+// and Cyrillic letters. Accented letters are reduced to their base letter before this.
+const QHash<char16_t, QLatin1String> &latinSpellings()
+{
+    static const QHash<char16_t, QLatin1String> table = [] {
+        QHash<char16_t, QLatin1String> t;
+        const auto add = [&t](const char16_t *letters, std::initializer_list<const char *> spellings) {
+            int i = 0;
+            for (const char *spelling : spellings)
+                t.insert(letters[i++], QLatin1String(spelling));
+        };
+        add(u"łŁđĐøØæÆœŒþÞðÐıħĦŋŊſĸ", {"l",  "L", "d", "D", "o", "O", "ae", "AE", "oe", "OE", "th",
+                                       "TH", "d", "D", "i", "h", "H", "n",  "N",  "s",  "k"});
+        add(u"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ", {"A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K",  "L",  "M",
+                                          "N", "X", "O", "P", "R", "S", "T", "Y",  "F", "CH", "PS", "O"});
+        add(u"αβγδεζηθικλμνξοπρσςτυφχψω", {"a", "v", "g", "d", "e", "z", "i", "th", "i", "k",  "l",  "m", "n",
+                                           "x", "o", "p", "r", "s", "s", "t", "y",  "f", "ch", "ps", "o"});
+        add(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ",
+            {"A", "B", "V", "G", "D", "E",  "E",  "ZH", "Z",  "I",    "I", "K", "L", "M", "N",  "O", "P",
+             "R", "S", "T", "U", "F", "KH", "TS", "CH", "SH", "SHCH", "",  "Y", "",  "E", "IU", "IA"});
+        add(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
+            {"a", "b", "v", "g", "d", "e",  "e",  "zh", "z",  "i",    "i", "k", "l", "m", "n",  "o", "p",
+             "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "",  "y", "",  "e", "iu", "ia"});
+        add(u"ЄєІіЇїҐґЎў", {"IE", "ie", "I", "i", "I", "i", "G", "g", "U", "u"});
+        return t;
+    }();
+    return table;
+}
+
+// The SEPA basic set, as every bank takes it.
+inline bool isBasicSepaChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/' || c == u'-'
+        || c == u'?' || c == u':' || c == u'(' || c == u')' || c == u'.' || c == u',' || c == u'\'' || c == u'+'
+        || c == u' ';
+}
+
+// The German banks' additions beside the umlauts.
+inline bool isGermanBankChar(char16_t c)
+{
+    return c == u'&' || c == u'*' || c == u'$' || c == u'%';
+}
+
+// The umlaut's spelling with two letters, or nothing for another character.
+inline QLatin1String umlautSpelling(char16_t c)
 {
     switch (c) {
     case u'ä':
-        out += QLatin1String("ae");
-        return true;
+        return QLatin1String("ae");
     case u'ö':
-        out += QLatin1String("oe");
-        return true;
+        return QLatin1String("oe");
     case u'ü':
-        out += QLatin1String("ue");
-        return true;
-    case u'ß':
-    case u'á': // the byte an old DOS code page stores "ß" as
-        out += QLatin1String("ss");
-        return true;
-    case u'é':
-        out += QLatin1Char('e');
-        return true;
-    case u'É':
-        out += QLatin1Char('E');
-        return true;
-    case u'[':
-    case u']':
-    case u'^':
-    case u'?':
-    case u'#':
-    case u'~':
-    case u'(':
-    case u')':
-    case u'%':
-    case u'{':
-    case u'}':
-    case u'§':
-    case u'/':
-    case u'=':
-    case u'\\':
-    case u'*':
-    case u'+':
-    case u'-':
-    case u';':
-    case u'\u00B5': // micro sign
-    case u'²':
-    case u'³':
-    case u'!':
-    case u'š':
-    case u'™':
-    case u'|':
-    case u'ª':
-    case u'¶':
-    case u'¬':
-    case u'¥':
-    case u'æ':
-    case u'ã':
-        out += QLatin1Char(' ');
-        return true;
+        return QLatin1String("ue");
     case u'Ä':
-        out += QLatin1String("Ae");
-        return true;
-    case u'Ü':
-        out += QLatin1String("Ue");
-        return true;
+        return QLatin1String("Ae");
     case u'Ö':
-        out += QLatin1String("Oe");
-        return true;
-    case u'ý':
-        out += QLatin1Char('y');
-        return true;
-    case u'Ý':
-        out += QLatin1Char('Y');
-        return true;
-    case u'ú':
-        out += QLatin1Char('u');
-        return true;
-    case u'Ú':
-        out += QLatin1Char('U');
-        return true;
+        return QLatin1String("Oe");
+    case u'Ü':
+        return QLatin1String("Ue");
+    case u'ß':
+        return QLatin1String("ss");
+    default:
+        return QLatin1String();
+    }
+}
+
+// Appends the Latin form of a character outside both sets; a blank when it has none.
+void appendTransliterated(QString &out, QStringView text, qsizetype *i)
+{
+    char16_t c = text.at(*i).unicode();
+    if (QChar::isHighSurrogate(c)) {
+        // Emoji and other characters beyond the first plane have no Latin form.
+        if (*i + 1 < text.size() && QChar::isLowSurrogate(text.at(*i + 1).unicode()))
+            ++*i;
+        out += QLatin1Char(' ');
+        return;
+    }
+    switch (c) {
     case u'€':
         out += QLatin1String("EUR");
-        return true;
+        return;
+    case u'"':
+    case u'\u2018':
+    case u'\u2019':
+    case u'\u201A':
+    case u'\u201C':
+    case u'\u201D':
+    case u'\u201E':
+    case u'`':
+    case u'\u00B4':
+        out += QLatin1Char('\'');
+        return;
+    case u'\u2013':
+    case u'\u2014':
+        out += QLatin1Char('-');
+        return;
     default:
-        return false;
+        break;
     }
+    // An accented letter: its base letter (é → e, Ś → S, ά → α → a).
+    const QChar ch(c);
+    if (ch.decompositionTag() == QChar::Canonical) {
+        const QString base = ch.decomposition();
+        if (!base.isEmpty())
+            c = base.at(0).unicode();
+    }
+    if (isBasicSepaChar(c) && c != u' ') {
+        out += QChar(c);
+        return;
+    }
+    const auto spelling = latinSpellings().constFind(c);
+    if (spelling != latinSpellings().cend()) {
+        out += *spelling; // the Cyrillic hard and soft signs have none
+        return;
+    }
+    out += QLatin1Char(' ');
 }
 
 inline bool appendEscaped(QString &out, char16_t c)
@@ -204,11 +240,9 @@ SepaCodeList LastschriftArtenFuellen(const QString &languageCode)
     SepaCodeList list = twoColumnList(750, QStringLiteral("key"), 1200);
     if (languageCode == QLatin1String("DE")) {
         list.rows = {{QStringLiteral("CORE"), QStringLiteral("Basis-Lastschrift"), 6},
-                     {QStringLiteral("COR1"), QStringLiteral("Eil-Lastschrift"), 2},
                      {QStringLiteral("B2B"), QStringLiteral("Firmen-Lastschrift"), 1}};
     } else if (languageCode == QLatin1String("GB")) {
         list.rows = {{QStringLiteral("CORE"), QStringLiteral("Core direct debit"), 6},
-                     {QStringLiteral("COR1"), QStringLiteral("Express direct debit"), 2},
                      {QStringLiteral("B2B"), QStringLiteral("Business debit"), 1}};
     }
     list.selectedRow = list.rows.isEmpty() ? -1 : 0;
@@ -224,28 +258,57 @@ SepaCodeList PainVersionFuellen(int kindFlag)
     return list;
 }
 
+QString sepaZeichensatz(const QString &value, SepaUmlaute umlaute, bool *changed)
+{
+    bool replaced = false;
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    // Most texts are in the set already and are returned as they are.
+    for (; i < n; ++i) {
+        const char16_t c = value.at(i).unicode();
+        if (isBasicSepaChar(c) || isGermanBankChar(c))
+            continue;
+        if (umlaute == SepaUmlaute::Behalten && !umlautSpelling(c).isEmpty())
+            continue;
+        break;
+    }
+    if (i == n) {
+        if (changed)
+            *changed = false;
+        return value;
+    }
+    QString out;
+    out.reserve(n + n / 4 + 4);
+    out += QStringView(value).left(i);
+    for (; i < n; ++i) {
+        const char16_t c = value.at(i).unicode();
+        if (isBasicSepaChar(c) || isGermanBankChar(c)) {
+            out += QChar(c);
+        } else if (const QLatin1String umlaut = umlautSpelling(c); !umlaut.isEmpty()) {
+            if (umlaute == SepaUmlaute::Behalten)
+                out += QChar(c);
+            else
+                out += umlaut;
+        } else {
+            appendTransliterated(out, value, &i);
+            replaced = true;
+        }
+    }
+    if (changed)
+        *changed = replaced;
+    return out;
+}
+
 QString sepaTransliterate(const QString &value)
 {
-    QString out;
-    out.reserve(value.size() + value.size() / 4 + 4);
-    for (const QChar ch : value) {
-        if (!appendTransliterated(out, ch.unicode()))
-            out += ch;
-    }
-    return out;
+    return sepaZeichensatz(value, SepaUmlaute::Ersetzen);
 }
 
 QString SepaTextUmwandeln(const QString &value, bool keepLength)
 {
     if (value.isEmpty())
         return blanks27();
-    QString out;
-    out.reserve(value.size() + value.size() / 4 + 8);
-    for (const QChar ch : value) {
-        const char16_t c = ch.unicode();
-        if (!appendEscaped(out, c) && !appendTransliterated(out, c))
-            out += ch;
-    }
+    const QString out = XmlMaskieren(sepaTransliterate(value));
     if (keepLength)
         return out;
     if (out.size() >= 27)
@@ -294,5 +357,5 @@ QDate sepaVorgeschlagenesDatum(SepaArt art, const QString &lastCode, const QDate
         const int index = list.indexOfCode(lastCode);
         days = list.rows.at(index < 0 ? 0 : index).proposedDays;
     }
-    return NaechsterWerktag(today.addDays(days));
+    return target2TageNach(today, days);
 }

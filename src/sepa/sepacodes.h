@@ -61,19 +61,28 @@ struct SepaCodeList
 SepaCodeList SatzartenFuellen();
 // Sequence types FRST, RCUR, OOFF, FNAL; labels for "DE" or "GB", no rows for other codes.
 SepaCodeList SequenzTypenFuellen(const QString &languageCode);
-// Local instruments CORE, COR1, B2B with the days of their proposed date (6, 2, 1).
+// The local instruments the banks take, CORE and B2B, with the days of their proposed date (6, 1).
 SepaCodeList LastschriftArtenFuellen(const QString &languageCode);
 // The one message version row "EU" of the kind flag; no row for other flags.
 SepaCodeList PainVersionFuellen(int kindFlag);
 
-// The SEPA text conversion: transliteration, replacement of the characters banks refuse and
-// XML escaping in one pass. Empty or null gives 27 blanks; without keepLength the result is
-// cut or filled to exactly 27 characters.
+// Whether a text element keeps umlauts and ß or spells them ae, oe, ue, ss.
+enum class SepaUmlaute { Behalten, Ersetzen };
+
+// The one character table of every text element: the SEPA basic set (a-z A-Z 0-9 / - ? : ( )
+// . , ' + and blank) and the German banks' & * $ % stay; umlauts and ß stay or are spelled out;
+// other letters lose their accents or are written in Latin letters (é → e, ł → l, Ω → O),
+// quotation marks become the apostrophe, € becomes EUR, anything else a blank. `changed` tells
+// whether anything beyond the umlauts was replaced.
+QString sepaZeichensatz(const QString &value, SepaUmlaute umlaute, bool *changed = nullptr);
+
+// The SEPA text conversion: the character table with umlauts spelled out, then XML escaping. Empty or null gives 27
+// blanks; without keepLength the result is cut or filled to exactly 27 characters.
 QString SepaTextUmwandeln(const QString &value, bool keepLength);
 // Escapes &, <, >, the double quote and the apostrophe; nothing else changes.
 QString XmlMaskieren(const QString &text);
 
-// The transliteration of SepaTextUmwandeln without its XML escaping, so that a text can be
+// The character table with umlauts spelled out, without the XML escaping, so that a text can be
 // cut to a field's length before it is escaped: XmlMaskieren(sepaTransliterate(v)) equals
 // SepaTextUmwandeln(v, true) for every non-empty v.
 QString sepaTransliterate(const QString &value);
@@ -81,7 +90,7 @@ QString sepaTransliterate(const QString &value);
 // The first `length` characters of a text, never splitting a surrogate pair.
 QString sepaCut(const QString &text, int length);
 
-// The execution date the creation dialog proposes: today plus the days of the local
-// instrument (direct debit, CORE when unknown) or one day (credit transfer), moved from a
-// Saturday or Sunday to the following Monday.
+// The execution date the creation dialog proposes: the days of the local instrument (direct
+// debit, CORE when unknown) or one day (credit transfer) after today, counted in TARGET2
+// settlement days.
 QDate sepaVorgeschlagenesDatum(SepaArt art, const QString &lastCode, const QDate &today);

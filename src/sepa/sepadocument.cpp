@@ -74,15 +74,16 @@ void DocumentBuilder::begin(Utf8Text &d, const QString &msgId, const QDateTime &
             + pv + QLatin1Char(' ') + pv + QStringLiteral(".xsd\">");
     }
 
-    const QString inhaber = sepaCut(m_neu ? sepaTransliterate(m_a.Kontoinhaber) : m_a.Kontoinhaber, kNameLength);
-    const QString inhaberXml = XmlMaskieren(sepaCut(m_a.Kontoinhaber, kNameLength));
+    // The initiating party spells umlauts out in a new file, as its texts do.
+    const QString inhaber = m_neu ? sepaCut(sepaTransliterate(m_kopf.inhaber), kNameLength) : m_kopf.inhaber;
+    const QString inhaberXml = XmlMaskieren(m_kopf.inhaber);
     m_s.setDokumentSchema(head);
     m_s.setNbOfTxs(QString::number(anzahl));
     m_s.setCtrlSum(amountText(summe));
     m_s.setMsgID(msgId);
     m_s.setInitgPty(XmlMaskieren(inhaber));
     m_s.setCreDtTm(creationTime(now));
-    m_s.setPmtInfID(m_a.ReferenzID);
+    m_s.setPmtInfID(m_kopf.pmtInfId);
     m_s.setBtchBookg(QStringLiteral("true"));
     m_s.setSvcLvl(QStringLiteral("SEPA"));
     m_s.setAmdmntInd(QStringLiteral("false")); // the same for every transaction

@@ -116,6 +116,11 @@ bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, Database *
 
 } // namespace
 
+QStringList SepaResult::warnings() const
+{
+    return hinweisZeilen(headerWarnings, rowWarnings);
+}
+
 QString sepaDateiPfad(const QString &ordner, const QString &art)
 {
     const SepaArtInfo *info = sepaArtVonCode(art);
@@ -167,15 +172,19 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
     // Checks one row; its values go to `p`. Every row is checked, also after a bad one.
     qint64 summe = 0;
     bool alleBetraege = true;
-    auto check = [&](int i, Posten *p) {
+    auto check = [&](int i, Posten *p, const QString &endToEnd) {
         QStringList reasons;
-        const PostenEingabe in = eingabeAusZeile(a.Zeilen.at(i), i + 1);
+        const PaymentRow &row = a.Zeilen.at(i);
+        PostenEingabe in = eingabeAusZeile(row, i + 1);
+        in.endToEnd = endToEnd;
         makePosten(in, dd, today, p, &reasons);
         alleBetraege = alleBetraege && in.betragOk;
         summe += p->cents;
+        if (!p->hinweise.isEmpty())
+            r.rowWarnings << SepaRowError {i + 1, row.Name, p->hinweise, row.zeile};
         if (reasons.isEmpty())
             return true;
-        r.rowErrors << SepaRowError {i + 1, a.Zeilen.at(i).Name, reasons};
+        r.rowErrors << SepaRowError {i + 1, row.Name, reasons, row.zeile};
         return false;
     };
     auto refused = [&]() {
@@ -198,7 +207,7 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
     if (!r.headerErrors.isEmpty() || !folderOk || !dbOk) {
         for (int i = 0; i < n && n <= kMaxTransactions; ++i) {
             Posten p;
-            check(i, &p);
+            check(i, &p, QString());
         }
         if (refused())
             return r;
@@ -234,17 +243,26 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
             if (a.bolSave)
                 transaction.emplace(db);
         }
+        kopf.pmtInfId = kopf.referenz.isEmpty() ? standardPmtInfId(r.msgId) : kopf.referenz;
+        r.headerWarnings = kopf.hinweise;
+        // The archive keeps the reference the file carries, so that a re-created file repeats it.
+        if (archiv)
+            db.execute(QStringLiteral("UPDATE SEPAKoepfe SET ReferenzID = :ref WHERE SEPAIndex = :idx"),
+                       {{QStringLiteral("ref"), kopf.pmtInfId}, {QStringLiteral("idx"), r.sepaIndex}});
 
         Utf8Text d(qsizetype(n) * 720 + 8192);
         DocumentBuilder builder(a, kopf, true);
         builder.begin(d, r.msgId, now, n, kontrollCents);
         for (int i = 0; i < n; ++i) {
             Posten p;
-            if (!check(i, &p) || !r.rowErrors.isEmpty())
+            // Archived transactions carry the archive key and their position, so that a
+            // return names its file and row; others are unique within their file.
+            const QString endToEnd = archiv ? archivEndToEndId(r.sepaIndex, i + 1) : dateiEndToEndId(r.msgId, i + 1);
+            if (!check(i, &p, endToEnd) || !r.rowErrors.isEmpty())
                 continue;
             const PaymentRow &row = a.Zeilen.at(i);
             if (archiv) {
-                archiv->ArchivPosten(SepaArchivPosten {i + 1, p.mandatArchiv, p.signatur, row.Name, p.iban, p.bic,
+                archiv->ArchivPosten(SepaArchivPosten {i + 1, p.mandatArchiv, p.signatur, p.nameArchiv, p.iban, p.bic,
                                                        double(p.cents) / 100.0, row.Konto, row.BLZ, row.Bankname,
                                                        p.zweckArchiv, p.endToEnd});
             }
@@ -343,9 +361,12 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
             QStringList reasons;
             makePosten(eingabeAusArchiv(rows, k), dd, today, &p, &reasons);
             summe += p.cents;
+            if (!p.hinweise.isEmpty())
+                r.rowWarnings << SepaRowError {k, rows.text(QStringLiteral("Empfaenger")), p.hinweise};
             if (!reasons.isEmpty())
                 r.rowErrors << SepaRowError {k, rows.text(QStringLiteral("Empfaenger")), reasons};
         }
+        r.headerWarnings = kopf.hinweise;
         if (!r.headerErrors.isEmpty() || !r.rowErrors.isEmpty()) {
             r.status = SepaResult::Status::InvalidInput;
             r.message = invalidMessage(r.headerErrors, r.rowErrors);
@@ -356,6 +377,7 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
 
         const QDateTime now = Clock::now();
         r.msgId = unarchivedMessageId(db, now, r.path);
+        kopf.pmtInfId = kopf.referenz.isEmpty() ? standardPmtInfId(r.msgId) : kopf.referenz;
         Utf8Text d(qsizetype(n) * 720 + 8192);
         DocumentBuilder builder(a, kopf, false);
         builder.begin(d, r.msgId, now, n, summe);

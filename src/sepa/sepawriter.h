@@ -18,12 +18,12 @@ struct SepaAuftrag
     QString Bankname; // archive only
     QString IBAN;
     QString BICFI; // may be empty
-    QString ReferenzID; // payment-information identifier
+    QString ReferenzID; // payment-information identifier; empty or NOTPROVIDED: MsgId + block
     QString Ausfuehrungsdatum; // date text ("dd.MM.yyyy" or "yyyy-MM-dd")
     QString SEPAID; // creditor identifier (direct debit)
     QString Kontrollsumme; // the list's total as shown ("1.234,50 €")
     QString AnzahlDatensaetze; // count as shown
-    QString LastCode; // CORE, COR1, B2B
+    QString LastCode; // CORE, B2B
     QString LastType; // FRST, RCUR, OOFF, FNAL
     QString PainVersion; // "pain.008.001.08" / "pain.001.001.09"; empty takes the kind's
     QString Strasse;
@@ -36,12 +36,14 @@ struct SepaAuftrag
     PaymentList Zeilen; // the payment list
 };
 
-// A row the writer refuses, with its 1-based position in the list.
+// A row the writer refuses or changes, with its 1-based position in the list and the line of
+// the file it was read from (0 when it came from no file).
 struct SepaRowError
 {
     int position = 0;
     QString name;
     QStringList reasons;
+    int zeile = 0;
 };
 
 // The outcome of a writer run. Nothing is shown by the writers: the dialog or the command
@@ -59,6 +61,10 @@ struct SepaResult
     QString message;
     QStringList headerErrors; // faults of the header fields
     QList<SepaRowError> rowErrors; // faults of the rows, in list order
+    // What was written differently from the input (characters outside the banks' set
+    // replaced, names cut to 70, texts to 140): warnings, the file is written all the same.
+    QStringList headerWarnings;
+    QList<SepaRowError> rowWarnings;
     QStringList schemaErrors;
     QString path; // the file (also when it was not written)
     QString backupPath; // the dated copy of the previous file, when one was made
@@ -69,6 +75,8 @@ struct SepaResult
     bool schemaChecked = false; // a schema file was found and the document passed it
 
     bool written() const { return status == Status::Written; }
+    // The warnings as lines of text, header first; empty when there are none.
+    QStringList warnings() const;
 };
 
 // Writes one SEPA file from the payment list ("SEPA-LST.XML" or "SEPA-UEB.XML" in the folder),

@@ -1,5 +1,6 @@
 #include "base/commonhelpers.h"
 #include "base/settings.h"
+#include "base/settlementdays.h"
 #include "db/database.h"
 #include "messages/messages.h"
 #include "support/testsupport.h"
@@ -105,6 +106,9 @@ class TestConvertCli : public QObject
         return result;
     }
 
+    // A date convert takes: the program runs on the real clock and refuses past days.
+    static QString settlementDay() { return target2TageNach(QDate::currentDate(), 10).toString(Qt::ISODate); }
+
 private slots:
     void init()
     {
@@ -153,7 +157,10 @@ private slots:
         const QList<QMap<QString, QString>> tx = transactions(path, &header);
         QCOMPARE(header.value(QStringLiteral("GrpHdr/CtrlSum")), QStringLiteral("1237.06"));
         QCOMPARE(header.value(QStringLiteral("Othr/Id")), QStringLiteral("DE98ZZZ09999999999"));
-        QCOMPARE(header.value(QStringLiteral("PmtInf/PmtInfId")), QStringLiteral("NOTPROVIDED"));
+        // No reference given: the message identifier and the block number.
+        QVERIFY(!header.value(QStringLiteral("GrpHdr/MsgId")).isEmpty());
+        QCOMPARE(header.value(QStringLiteral("PmtInf/PmtInfId")),
+                 header.value(QStringLiteral("GrpHdr/MsgId")) + QStringLiteral("-1"));
         QCOMPARE(tx.size(), 2);
         QCOMPARE(tx[0].value(QStringLiteral("DrctDbtTxInf/InstdAmt")), QStringLiteral("2.50"));
         QCOMPARE(tx[0].value(QStringLiteral("MndtRltdInf/MndtId")), QStringLiteral("0001"));
@@ -181,7 +188,7 @@ private slots:
         const Run r = run({QStringLiteral("convert"), input, QStringLiteral("--format"), QStringLiteral("dtaus"),
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
                            QStringLiteral("--out"), outFolder(), QStringLiteral("--no-archive"),
-                           QStringLiteral("--date"), QStringLiteral("2026-03-02")});
+                           QStringLiteral("--date"), settlementDay()});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString path = r.out.trimmed();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("SEPA-UEB.XML"));
@@ -190,7 +197,7 @@ private slots:
         QCOMPARE(archivedFiles(), 0);
         QMap<QString, QString> header;
         const QList<QMap<QString, QString>> tx = transactions(path, &header);
-        QCOMPARE(header.value(QStringLiteral("ReqdExctnDt/Dt")), QStringLiteral("2026-03-02"));
+        QCOMPARE(header.value(QStringLiteral("ReqdExctnDt/Dt")), settlementDay());
         QCOMPARE(tx.size(), 1);
         QCOMPARE(tx[0].value(QStringLiteral("Amt/InstdAmt")), QStringLiteral("99.00"));
         QCOMPARE(tx[0].value(QStringLiteral("Cdtr/Nm")), QStringLiteral("LIEFERANT GMBH"));
@@ -225,7 +232,7 @@ private slots:
                            QStringLiteral("--client"), QStringLiteral("Sportverein Grün-Weiß Köln e.V."),
                            QStringLiteral("--out"), outFolder(), QStringLiteral("--headers"),
                            QStringLiteral("--reference"), QStringLiteral("REF-2026-03"), QStringLiteral("--date"),
-                           QStringLiteral("2026-03-02"), QStringLiteral("--sequence"), QStringLiteral("RCUR")});
+                           settlementDay(), QStringLiteral("--sequence"), QStringLiteral("RCUR")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString path = r.out.trimmed();
         const QStringList problems = sepaSchemaErrors(path);
@@ -235,12 +242,13 @@ private slots:
         QMap<QString, QString> header;
         const QList<QMap<QString, QString>> tx = transactions(path, &header);
         QCOMPARE(header.value(QStringLiteral("PmtInf/PmtInfId")), QStringLiteral("REF-2026-03"));
-        QCOMPARE(header.value(QStringLiteral("PmtInf/ReqdColltnDt")), QStringLiteral("2026-03-02"));
+        QCOMPARE(header.value(QStringLiteral("PmtInf/ReqdColltnDt")), settlementDay());
         QCOMPARE(header.value(QStringLiteral("PmtTpInf/SeqTp")), QStringLiteral("RCUR"));
         QCOMPARE(header.value(QStringLiteral("GrpHdr/CtrlSum")), QStringLiteral("1246.84"));
         QCOMPARE(tx.size(), 2);
         QCOMPARE(tx[0].value(QStringLiteral("MndtRltdInf/MndtId")), QStringLiteral("MNDT-00000001"));
-        QCOMPARE(tx[0].value(QStringLiteral("Dbtr/Nm")), QString::fromUtf8("Müller; Jürgen"));
+        // ";" is outside the banks' character set.
+        QCOMPARE(tx[0].value(QStringLiteral("Dbtr/Nm")), QString::fromUtf8("Müller  Jürgen"));
         QCOMPARE(tx[0].value(QStringLiteral("Id/IBAN")), QStringLiteral("DE23370400441000000000"));
         QCOMPARE(tx[0].value(QStringLiteral("DrctDbtTxInf/InstdAmt")), QStringLiteral("1234.50"));
         QVERIFY(tx[0].value(QStringLiteral("RmtInf/Ustrd")).startsWith(QLatin1String("Beitrag 2026 Gr")));
@@ -542,7 +550,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("element");
-        QTest::addColumn<int>("days"); // from today, then moved off a weekend
+        QTest::addColumn<int>("days"); // settlement days from today
         QTest::newRow("direct debit CORE") << QStringList() << "PmtInf/ReqdColltnDt" << 6;
         QTest::newRow("direct debit B2B") << QStringList {"--local-instrument", "B2B"} << "PmtInf/ReqdColltnDt" << 1;
         QTest::newRow("transfer") << QStringList {"--kind", "TRF"} << "ReqdExctnDt/Dt" << 1;
@@ -553,9 +561,9 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, element);
         QFETCH(int, days);
-        const QDate before = NaechsterWerktag(QDate::currentDate().addDays(days));
+        const QDate before = target2TageNach(QDate::currentDate(), days);
         const Run r = convertCsv("M1;Anna;B;1,00;37040044;1;DE;\r\n", options);
-        const QDate after = NaechsterWerktag(QDate::currentDate().addDays(days));
+        const QDate after = target2TageNach(QDate::currentDate(), days);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString path = writtenFile(r);
         QVERIFY(!path.isEmpty());

@@ -2,6 +2,8 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/commonhelpers.h"
+#include "base/settlementdays.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "sepa/sepawriter.h"
@@ -26,6 +28,31 @@ class TestSepaCli : public QObject
     QString m_file;
 
     Run run(const QStringList &args) const { return runCli(args, m_home->root()); }
+
+    inline static const QString kClient = QStringLiteral("Sportverein Grün-Weiß Köln e.V.");
+    QString m_csv;
+
+    void addClient()
+    {
+        Database db;
+        db.open(m_home->path(QStringLiteral("DB/Daten.db")));
+        db.execute(QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, Name, SEPAID, Land, BLZ, Konto, Bankname, "
+                                  "IBAN, BICFI) VALUES (:n, :n, 'DE98ZZZ09999999999', 'DE', '37040044', "
+                                  "'0532013000', 'Commerzbank', 'DE89370400440532013000', 'COBADEFFXXX')"),
+                   {{QStringLiteral("n"), kClient}});
+    }
+
+    // A list of two payments: the second, on line 3 of the file, with a name outside the
+    // banks' character set.
+    QString csv()
+    {
+        if (m_csv.isEmpty())
+            m_csv = m_home->writeFile(QStringLiteral("liste.csv"),
+                                      "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                                      "M-1;Anna Alt;Rechnung R-4711/2026 (Miete);1,00;;;;DE23370400441000000000\r\n"
+                                      "M-2;\xC5\x81ukasz \xCE\xA9mega;Beitrag;2,00;;;;DE23370400441000000000\r\n");
+        return m_csv;
+    }
 
 private slots:
     void init()
@@ -63,7 +90,11 @@ private slots:
         CloseDatabases();
     }
 
-    void cleanup() { m_home.reset(); }
+    void cleanup()
+    {
+        m_home.reset();
+        m_csv.clear();
+    }
 
     void validate()
     {
@@ -127,6 +158,91 @@ private slots:
                                   m_home->path(QStringLiteral("fehlt"))});
         QCOMPARE(noFolder.exitCode, 1);
         QVERIFY(noFolder.err.contains(QStringLiteral("existiert nicht")));
+    }
+
+    // convert refuses a given date the banks cannot settle, naming the next possible day. The
+    // program runs on the real clock, so the dates are counted from today.
+    void convertDates_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QDate>("next"); // invalid: written
+        const QDate today = QDate::currentDate();
+        QDate saturday = today.addDays(1);
+        while (saturday.dayOfWeek() != Qt::Saturday)
+            saturday = saturday.addDays(1);
+        QDate christmas(today.year(), 12, 25);
+        if (christmas <= today)
+            christmas = christmas.addYears(1);
+        QTest::newRow("yesterday") << today.addDays(-1) << NaechsterWerktag(today);
+        QTest::newRow("nine months ago") << today.addMonths(-9) << NaechsterWerktag(today);
+        QTest::newRow("a Saturday") << saturday << saturday.addDays(2);
+        QTest::newRow("Christmas") << christmas << NaechsterWerktag(christmas);
+        QTest::newRow("a settlement day") << target2TageNach(today, 3) << QDate();
+    }
+
+    void convertDates()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QDate, next);
+        addClient();
+        const QString out = m_home->path(QStringLiteral("neu"));
+        QVERIFY(QDir().mkpath(out));
+        const Run r = run({QStringLiteral("convert"), csv(), QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--headers"), QStringLiteral("--client"), kClient, QStringLiteral("--out"),
+                           out, QStringLiteral("--locale"), QStringLiteral("de_DE"), QStringLiteral("--date"),
+                           date.toString(Qt::ISODate)});
+        const QString path = out + QStringLiteral("/SEPA-LST.XML");
+        if (!next.isValid()) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(sepaSchemaErrors(path).isEmpty());
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(next.toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(r.err));
+        QVERIFY2(r.err.contains(date.toString(QStringLiteral("dd.MM.yyyy"))), qPrintable(r.err));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Rows written differently from the file are named on standard error by their line in it;
+    // a refused row is named by that line too.
+    void convertNamesChangedRowsByFileLine()
+    {
+        addClient();
+        const QString out = m_home->path(QStringLiteral("neu"));
+        QVERIFY(QDir().mkpath(out));
+        const QStringList args {QStringLiteral("convert"),
+                                csv(),
+                                QStringLiteral("--format"),
+                                QStringLiteral("csv"),
+                                QStringLiteral("--headers"),
+                                QStringLiteral("--client"),
+                                kClient,
+                                QStringLiteral("--out"),
+                                out,
+                                QStringLiteral("--locale"),
+                                QStringLiteral("de_DE")};
+        const Run ok = run(args);
+        QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
+        QVERIFY2(ok.err.contains(QStringLiteral("Zeile 3 (Łukasz Ωmega): Name an den Zeichensatz der Banken "
+                                                "angepasst: „Łukasz Ωmega“ → „Lukasz Omega“")),
+                 qPrintable(ok.err));
+        QVERIFY2(!ok.err.contains(QStringLiteral("Zeile 2")), qPrintable(ok.err));
+        QFile file(out + QStringLiteral("/SEPA-LST.XML"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("<Nm>Lukasz Omega</Nm>"));
+        QVERIFY(text.contains("<Ustrd>Rechnung R-4711/2026 (Miete)</Ustrd>"));
+        file.close();
+
+        m_csv = m_home->writeFile(QStringLiteral("bad.csv"),
+                                  "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                                  "M-1;Anna;Beitrag;1,00;;;;DE23370400441000000000\r\n"
+                                  "M_2;Berta;Beitrag;2,00;;;;DE23370400441000000000\r\n");
+        QStringList badArgs = args;
+        badArgs[1] = m_csv;
+        const Run bad = run(badArgs);
+        QCOMPARE(bad.exitCode, 1);
+        QVERIFY2(bad.err.contains(QStringLiteral("Zeile 3 (Berta): Mandatsreferenz")), qPrintable(bad.err));
     }
 
     void archiveShowAndDelete()

@@ -68,16 +68,16 @@ private slots:
         QVERIFY(other.rows.isEmpty());
         QCOMPARE(other.selectedRow, -1);
 
+        // Only what the writer takes is offered: the banks no longer accept COR1.
         const SepaCodeList arten = LastschriftArtenFuellen(QStringLiteral("DE"));
-        QCOMPARE(arten.rows.size(), 3);
+        QCOMPARE(arten.rows.size(), 2);
         QCOMPARE(arten.rows.at(0).line(), QStringLiteral("CORE\tBasis-Lastschrift"));
-        QCOMPARE(arten.rows.at(1).line(), QStringLiteral("COR1\tEil-Lastschrift"));
-        QCOMPARE(arten.rows.at(2).line(), QStringLiteral("B2B\tFirmen-Lastschrift"));
+        QCOMPARE(arten.rows.at(1).line(), QStringLiteral("B2B\tFirmen-Lastschrift"));
         QCOMPARE(arten.rows.at(0).proposedDays, 6);
-        QCOMPARE(arten.rows.at(1).proposedDays, 2);
-        QCOMPARE(arten.rows.at(2).proposedDays, 1);
-        QCOMPARE(LastschriftArtenFuellen(QStringLiteral("GB")).rows.at(2).label, QStringLiteral("Business debit"));
-        QCOMPARE(arten.indexOfCode(QStringLiteral("B2B")), 2);
+        QCOMPARE(arten.rows.at(1).proposedDays, 1);
+        QCOMPARE(LastschriftArtenFuellen(QStringLiteral("GB")).rows.at(1).label, QStringLiteral("Business debit"));
+        QCOMPARE(arten.indexOfCode(QStringLiteral("B2B")), 1);
+        QCOMPARE(arten.indexOfCode(QStringLiteral("COR1")), -1);
         QCOMPARE(arten.indexOfCode(QStringLiteral("XYZ")), -1);
 
         QCOMPARE(PainVersionFuellen(0).rows.at(0).line(), QStringLiteral("EU\tpain.008.001.08"));
@@ -95,14 +95,21 @@ private slots:
         QTest::newRow("empty") << QString() << false << blanks;
         QTest::newRow("empty kept") << QStringLiteral("") << true << blanks;
         QTest::newRow("company") << QStringLiteral("Müller & Söhne (GmbH)") << true
-                                 << QStringLiteral("Mueller &amp; Soehne  GmbH ");
+                                 << QStringLiteral("Mueller &amp; Soehne (GmbH)");
         QTest::newRow("euro") << QStringLiteral("Größe: 5 €") << true << QStringLiteral("Groesse: 5 EUR");
-        QTest::newRow("dos sharp s") << QStringLiteral("Stra\u00e1e") << true << QStringLiteral("Strasse");
+        QTest::newRow("invoice keeps the basic set") << QStringLiteral("Rechnung R-4711/2026 (Miete) +?:.,") << true
+                                                     << QStringLiteral("Rechnung R-4711/2026 (Miete) +?:.,");
+        QTest::newRow("german banks' additions")
+            << QStringLiteral("A & B * $ %") << true << QStringLiteral("A &amp; B * $ %");
+        QTest::newRow("outside every set") << QStringLiteral("~^`|@#{}\\") << true << QStringLiteral("  &apos;      ");
+        QTest::newRow("accents") << QStringLiteral("José Łukasz Ørsted Çelik Straáe") << true
+                                 << QStringLiteral("Jose Lukasz Orsted Celik Straae");
+        QTest::newRow("greek") << QStringLiteral("Ωmega Σ") << true << QStringLiteral("Omega S");
+        QTest::newRow("emoji") << QStringLiteral("Danke ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("!")
+                               << true << QStringLiteral("Danke   ");
         QTest::newRow("capitals") << QStringLiteral("ÄÖÜ ÉÝÚ éýú") << true << QStringLiteral("AeOeUe EYU eyu");
         QTest::newRow("entities") << QStringLiteral("<a> \"b\" 'c'") << true
-                                  << QStringLiteral("&lt;a&gt; &quot;b&quot; &apos;c&apos;");
-        QTest::newRow("blanked") << QStringLiteral("a[]^?#~()%{}§/=\\*+-;µ²³!š™|ª¶¬¥æãz") << true
-                                 << QStringLiteral("a") + QString(32, QLatin1Char(' ')) + QStringLiteral("z");
+                                  << QStringLiteral(" a  &apos;b&apos; &apos;c&apos;");
         QTest::newRow("passes") << QStringLiteral("Nr. 12, Satz: 3,50 x") << true
                                 << QStringLiteral("Nr. 12, Satz: 3,50 x");
         QTest::newRow("padded") << QStringLiteral("Beitrag") << false
@@ -125,6 +132,42 @@ private slots:
         QCOMPARE(SepaTextUmwandeln(value, keepLength), expected);
         if (!value.isEmpty() && keepLength)
             QCOMPARE(XmlMaskieren(sepaTransliterate(value)), expected);
+    }
+
+    // The one table for names, texts and addresses: umlauts kept or spelled out by the
+    // element, and `changed` only for what the banks' set lacks.
+    void characterSet_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("keepUmlauts");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("name keeps umlauts")
+            << QStringLiteral("Zoë Müller") << true << QStringLiteral("Zoe Müller") << true;
+        QTest::newRow("text spells them out")
+            << QStringLiteral("Zoë Müller") << false << QStringLiteral("Zoe Mueller") << true;
+        QTest::newRow("umlauts alone change nothing")
+            << QStringLiteral("Müßig") << false << QStringLiteral("Muessig") << false;
+        QTest::newRow("basic set stays") << QStringLiteral("R-4711/2026 (Miete) + ?:.,'") << true
+                                         << QStringLiteral("R-4711/2026 (Miete) + ?:.,'") << false;
+        QTest::newRow("greek with accent") << QStringLiteral("Ωμέγα") << true << QStringLiteral("Omega") << true;
+        QTest::newRow("cyrillic") << QStringLiteral("Иванов Ъ") << true << QStringLiteral("Ivanov ") << true;
+        QTest::newRow("tab and line break") << QStringLiteral("a\tb\nc") << true << QStringLiteral("a b c") << true;
+        QTest::newRow("quotation marks and dash")
+            << QStringLiteral("„Zitat“ – gut") << true << QStringLiteral("'Zitat' - gut") << true;
+        QTest::newRow("empty") << QString() << true << QString() << false;
+    }
+
+    void characterSet()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, keepUmlauts);
+        QFETCH(QString, expected);
+        QFETCH(bool, changed);
+        bool wasChanged = !changed;
+        QCOMPARE(sepaZeichensatz(value, keepUmlauts ? SepaUmlaute::Behalten : SepaUmlaute::Ersetzen, &wasChanged),
+                 expected);
+        QCOMPARE(wasChanged, changed);
     }
 
     void xmlEscaping_data()
@@ -277,14 +320,34 @@ private slots:
         QCOMPARE(sepaDatum(QStringLiteral("2026-03-02")), QDate(2026, 3, 2));
         QCOMPARE(sepaDatum(QStringLiteral("2026-03-02 10:15:00")), QDate(2026, 3, 2));
         QVERIFY(!sepaDatum(QStringLiteral("morgen")).isValid());
-        // Friday 11.12.2026 + 6 is a Thursday; Monday 14.12.2026 + 6 a Sunday, moved to Monday.
-        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("CORE"), QDate(2026, 12, 11)),
-                 QDate(2026, 12, 17));
-        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("CORE"), QDate(2026, 12, 14)),
-                 QDate(2026, 12, 21));
-        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("COR1"), QDate(2026, 12, 14)),
-                 QDate(2026, 12, 16));
-        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt::Ueberweisung, QString(), QDate(2026, 12, 11)), QDate(2026, 12, 14));
+    }
+
+    // Proposals count TARGET2 settlement days: no weekends, no closing days.
+    void proposals_data()
+    {
+        QTest::addColumn<int>("art");
+        QTest::addColumn<QString>("lastCode");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("proposed");
+        QTest::newRow("CORE on a Friday") << 0 << "CORE" << QDate(2026, 12, 11) << QDate(2026, 12, 21);
+        QTest::newRow("CORE on a Sunday") << 0 << "CORE" << QDate(2026, 12, 13) << QDate(2026, 12, 21);
+        QTest::newRow("CORE across Christmas") << 0 << "CORE" << QDate(2026, 12, 18) << QDate(2026, 12, 29);
+        QTest::newRow("CORE across Easter") << 0 << "CORE" << QDate(2026, 3, 31) << QDate(2026, 4, 10);
+        QTest::newRow("unknown instrument as CORE") << 0 << "COR1" << QDate(2026, 12, 14) << QDate(2026, 12, 22);
+        QTest::newRow("B2B on a Tuesday") << 0 << "B2B" << QDate(2026, 12, 15) << QDate(2026, 12, 16);
+        QTest::newRow("B2B before New Year") << 0 << "B2B" << QDate(2026, 12, 31) << QDate(2027, 1, 4);
+        QTest::newRow("transfer on a Friday") << 1 << "" << QDate(2026, 12, 11) << QDate(2026, 12, 14);
+        QTest::newRow("transfer on Christmas Eve") << 1 << "" << QDate(2026, 12, 24) << QDate(2026, 12, 28);
+        QTest::newRow("transfer before Labour Day") << 1 << "" << QDate(2026, 4, 30) << QDate(2026, 5, 4);
+    }
+
+    void proposals()
+    {
+        QFETCH(int, art);
+        QFETCH(QString, lastCode);
+        QFETCH(QDate, today);
+        QFETCH(QDate, proposed);
+        QCOMPARE(sepaVorgeschlagenesDatum(SepaArt(art), lastCode, today), proposed);
     }
 
     void paths()

@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "base/settlementdays.h"
+
 #include "db/cursor.h"
 #include "db/database.h"
 
@@ -28,12 +30,17 @@ class TestSepaCrash : public QObject
 
     QStringList convertArgs() const
     {
-        return {QStringLiteral("convert"),   m_input,
-                QStringLiteral("--format"),  QStringLiteral("csv"),
-                QStringLiteral("--client"),  QStringLiteral("Sportverein Köln"),
-                QStringLiteral("--out"),     m_out,
-                QStringLiteral("--headers"), QStringLiteral("--date"),
-                QStringLiteral("2026-03-02")};
+        return {QStringLiteral("convert"),
+                m_input,
+                QStringLiteral("--format"),
+                QStringLiteral("csv"),
+                QStringLiteral("--client"),
+                QStringLiteral("Sportverein Köln"),
+                QStringLiteral("--out"),
+                m_out,
+                QStringLiteral("--headers"),
+                QStringLiteral("--date"),
+                target2TageNach(QDate::currentDate(), 10).toString(Qt::ISODate)};
     }
 
     CliRun convert(const QString &crashAt = {})

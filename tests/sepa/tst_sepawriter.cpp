@@ -237,30 +237,30 @@ private slots:
         QCOMPARE(rows.text(QStringLiteral("Mandat")), QStringLiteral("0012345"));
         QCOMPARE(rows.text(QStringLiteral("AusstellungsDatum")), QStringLiteral("2023-01-15"));
         QCOMPARE(rows.text(QStringLiteral("Empfaenger")), QStringLiteral("Müller & Söhne"));
-        QCOMPARE(rows.text(QStringLiteral("Verwendungszweck")), QStringLiteral("Beitrag <2026> fuer Mueller & Soehne"));
+        QCOMPARE(rows.text(QStringLiteral("Verwendungszweck")), QStringLiteral("Beitrag  2026  fuer Mueller & Soehne"));
         QCOMPARE(rows.value(QStringLiteral("Betrag")).toDouble(), 1234.5);
-        QCOMPARE(rows.text(QStringLiteral("TransactionsID")), QStringLiteral("0001"));
+        QCOMPARE(rows.text(QStringLiteral("TransactionsID")), QStringLiteral("ZX-1-1"));
         QCOMPARE(rows.text(QStringLiteral("BLZ")), QStringLiteral("37040044"));
         rows.moveNext();
         // No mandate: the position, unpadded; no date: today; no BIC and no text: placeholders.
         QCOMPARE(rows.text(QStringLiteral("Mandat")), QStringLiteral("2"));
-        QCOMPARE(rows.text(QStringLiteral("TransactionsID")), QStringLiteral("0002"));
+        QCOMPARE(rows.text(QStringLiteral("TransactionsID")), QStringLiteral("ZX-1-2"));
         QCOMPARE(rows.text(QStringLiteral("AusstellungsDatum")), QStringLiteral("2026-02-20"));
         QCOMPARE(rows.text(QStringLiteral("BICFI")), QStringLiteral("BIC des Kunden fehlt"));
         QCOMPARE(rows.text(QStringLiteral("Verwendungszweck")), QStringLiteral("SEPAVerwendung"));
         QCOMPARE(rows.value(QStringLiteral("pos")).toInt(), 2);
         rows.moveNext();
-        // The archive keeps the whole converted text; the file carries its first 140 characters.
+        // The archive keeps the text as the file carries it: converted and cut to 140.
         const QString zweck = rows.text(QStringLiteral("Verwendungszweck"));
-        QVERIFY(zweck.size() > 140);
-        QVERIFY(zweck.startsWith(QStringLiteral("Mitgliedsbeitrag 2026  Abteilung Fussball Tennis ")));
+        QCOMPARE(zweck.size(), 140);
+        QVERIFY(zweck.startsWith(QStringLiteral("Mitgliedsbeitrag 2026 (Abteilung Fussball/Tennis) - Rechnung")));
         const QByteArray file = readFile(r.path);
-        QVERIFY(file.contains("<Ustrd>" + zweck.left(140).toUtf8() + "</Ustrd>"));
+        QVERIFY(file.contains("<Ustrd>" + zweck.toUtf8() + "</Ustrd>"));
         QVERIFY(file.contains("<MndtId>12345</MndtId>"));
         QVERIFY(file.contains("<MndtId>0002</MndtId>"));
         QVERIFY(file.contains("<MndtId>M-2021-7</MndtId>"));
         QVERIFY(file.contains("<Nm>Müller &amp; Söhne</Nm>"));
-        QVERIFY(file.contains("<Ustrd>Beitrag &lt;2026&gt; fuer Mueller &amp; Soehne</Ustrd>"));
+        QVERIFY(file.contains("<Ustrd>Beitrag  2026  fuer Mueller &amp; Soehne</Ustrd>"));
         QVERIFY(file.contains("<CreDtTm>2026-02-20T10:15:00+01:00</CreDtTm>"));
         QVERIFY(file.contains("<CtrlSum>1258.84</CtrlSum>"));
         QVERIFY(file.contains("<InstdAmt Ccy=\"EUR\">1234.50</InstdAmt>"));
@@ -374,11 +374,13 @@ private slots:
                         QStringLiteral("zehn"), QString(), QStringLiteral("DE89370400440532013000"),
                         QStringLiteral("COBA"))
                  << row(QStringLiteral("X6"), QString(), QStringLiteral("Steuer\x01zeichen"), QString(),
+                        QStringLiteral("1,00"), QString(), QStringLiteral("DE89370400440532013000"), QString())
+                 << row(QStringLiteral("X7"), QString(), QString::fromUcs4(U"\U0001F600\U0001F600"), QString(),
                         QStringLiteral("1,00"), QString(), QStringLiteral("DE89370400440532013000"), QString());
         const int before = sepaIndexWert();
         const SepaResult r = SepaDateiSchreiben(a);
         QCOMPARE(r.status, SepaResult::Status::InvalidInput);
-        QCOMPARE(r.rowErrors.size(), 6);
+        QCOMPARE(r.rowErrors.size(), 7);
         QCOMPARE(r.rowErrors.at(0).position, 4);
         QCOMPARE(r.rowErrors.at(0).reasons, QStringList {QStringLiteral("IBAN fehlt")});
         QCOMPARE(r.rowErrors.at(1).reasons, QStringList {QStringLiteral("IBAN ungültig")});
@@ -388,6 +390,8 @@ private slots:
         QCOMPARE(r.rowErrors.at(4).position, 8);
         QCOMPARE(r.rowErrors.at(4).reasons.size(), 3); // amount, BIC and mandate
         QCOMPARE(r.rowErrors.at(5).reasons, QStringList {QStringLiteral("Text enthält Steuerzeichen")});
+        // Nothing of it has a Latin form: no name is left.
+        QCOMPARE(r.rowErrors.at(6).reasons, QStringList {QStringLiteral("Name fehlt")});
         QVERIFY(r.message.contains(QStringLiteral("Zeile 4 (Ohne IBAN): IBAN fehlt")));
         QVERIFY(r.message.contains(QStringLiteral("Zeile 7 (Null Euro): Betrag nicht zwischen")));
         QVERIFY(r.message.contains(
@@ -554,7 +558,7 @@ private slots:
     void recreationEscapesOnce()
     {
         SepaAuftrag a = auftrag(QStringLiteral("TRF"));
-        a.Zeilen = {row(QStringLiteral("1"), QString(), QStringLiteral("A & B <GbR>"), QStringLiteral("Tom & Jerry's"),
+        a.Zeilen = {row(QStringLiteral("1"), QString(), QStringLiteral("A & B's GbR"), QStringLiteral("Tom & Jerry's"),
                         QStringLiteral("5,00"), QStringLiteral("37040044"), QStringLiteral("DE89370400440532013000"),
                         QString())};
         a.Kontrollsumme = QStringLiteral("5,00");
@@ -566,7 +570,7 @@ private slots:
         QVERIFY(again.written());
         const QByteArray text = readFile(again.path);
         QVERIFY(text.contains("<Ustrd>Tom &amp; Jerry&apos;s</Ustrd>"));
-        QVERIFY(text.contains("<Nm>A &amp; B &lt;GbR&gt;</Nm>"));
+        QVERIFY(text.contains("<Nm>A &amp; B&apos;s GbR</Nm>"));
         QVERIFY(text.contains("<CtrlSum>5.00</CtrlSum>"));
         verifySchemas(again.path);
     }
@@ -586,6 +590,210 @@ private slots:
         QVERIFY(text.contains("<Nm>" + QByteArray(70, 'k') + "</Nm>"));
         QVERIFY(text.contains("<Ustrd>" + QByteArray(140, 'u') + "</Ustrd>"));
         verifySchemas(r.path);
+        // Cut, but named as warnings; the archive keeps what was written.
+        QCOMPARE(r.headerWarnings, QStringList {QStringLiteral("Zahlungsanweisender auf 70 Zeichen gekürzt")});
+        QCOMPARE(r.rowWarnings.size(), 1);
+        QCOMPARE(r.rowWarnings.at(0).reasons,
+                 (QStringList {QStringLiteral("Name auf 70 Zeichen gekürzt"),
+                               QStringLiteral("Verwendungszweck auf 140 Zeichen gekürzt")}));
+        QCOMPARE(scalar(QStringLiteral("SELECT Empfaenger FROM SEPADetaildaten")).toString(),
+                 QString(69, QLatin1Char('n')) + QLatin1Char('&'));
+        QCOMPARE(scalar(QStringLiteral("SELECT Verwendungszweck FROM SEPADetaildaten")).toString(),
+                 QString(140, QLatin1Char('u')));
+        // The initiating party spells the umlaut out and is cut after that.
+        a.Kontoinhaber = QString(69, QLatin1Char('k')) + QStringLiteral("Ä");
+        const SepaResult umlaut = SepaDateiSchreiben(a);
+        QVERIFY2(umlaut.written(), qPrintable(umlaut.message));
+        const QByteArray again = readFile(umlaut.path);
+        QVERIFY(again.contains("<Nm>" + QByteArray(69, 'k') + "A</Nm>"));
+        QVERIFY(again.contains("<Nm>" + QByteArray(69, 'k') + "\xC3\x84</Nm>"));
+        verifySchemas(umlaut.path);
+    }
+
+    // Every character of the SEPA basic set stays in every text element; what lies outside the
+    // German banks' set goes through one table for names, texts and addresses, and each row
+    // so changed is named.
+    void characterSet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("zweck");
+        QTest::addColumn<QString>("strasse");
+        QTest::addColumn<QByteArray>("nm");
+        QTest::addColumn<QByteArray>("ustrd");
+        QTest::addColumn<QByteArray>("strtNm");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("basic set untouched")
+            << QStringLiteral("Meier-Schulz (Hof 2), Anna") << QStringLiteral("Rechnung R-4711/2026 (Miete) +?:.,'")
+            << QStringLiteral("Am Ring") << QByteArray("Meier-Schulz (Hof 2), Anna")
+            << QByteArray("Rechnung R-4711/2026 (Miete) +?:.,&apos;") << QByteArray("Am Ring") << QStringList();
+        QTest::newRow("umlauts by element")
+            << QStringLiteral("Jörg Weiß & Co") << QStringLiteral("Gebühr März 5 %") << QStringLiteral("Höhenweg")
+            << QByteArray("Jörg Weiß &amp; Co") << QByteArray("Gebuehr Maerz 5 %") << QByteArray("Höhenweg")
+            << QStringList();
+        QTest::newRow("transliterated everywhere")
+            << QStringLiteral("Łukasz Ωmega") << QStringLiteral("Danke ~ für #42 @Café") << QStringLiteral("Østergade")
+            << QByteArray("Lukasz Omega") << QByteArray("Danke   fuer  42  Cafe") << QByteArray("Ostergade")
+            << QStringList {QStringLiteral("Name an den Zeichensatz der Banken angepasst: \u201EŁukasz Ωmega\u201C "
+                                           "\u2192 \u201ELukasz Omega\u201C"),
+                            QStringLiteral("Verwendungszweck an den Zeichensatz der Banken angepasst: \u201EDanke ~ "
+                                           "für #42 @Café\u201C \u2192 \u201EDanke   fuer  42  Cafe\u201C"),
+                            QStringLiteral("Adresse an den Zeichensatz der Banken angepasst")};
+    }
+
+    void characterSet()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, zweck);
+        QFETCH(QString, strasse);
+        QFETCH(QByteArray, nm);
+        QFETCH(QByteArray, ustrd);
+        QFETCH(QByteArray, strtNm);
+        QFETCH(QStringList, warnings);
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.Zeilen[1].Name = name;
+        a.Zeilen[1].Verwendungszweck = zweck;
+        a.Zeilen[1].Strasse = strasse;
+        a.Zeilen[1].Nr = QStringLiteral("1");
+        a.Zeilen[1].PLZ = QStringLiteral("12345");
+        a.Zeilen[1].Ort = QStringLiteral("Ort");
+        a.Zeilen[1].zeile = 7; // read from line 7 of a file
+        const SepaResult r = SepaDateiSchreiben(a);
+        QVERIFY2(r.written(), qPrintable(r.message));
+        verifySchemas(r.path);
+        const QByteArray text = readFile(r.path);
+        QVERIFY2(text.contains("<Nm>" + nm + "</Nm>"), nm.constData());
+        QVERIFY2(text.contains("<Ustrd>" + ustrd + "</Ustrd>"), ustrd.constData());
+        QVERIFY2(text.contains("<StrtNm>" + strtNm + "</StrtNm>"), strtNm.constData());
+        // Rows 1 ("<2026>") and 3 (cut to 140) are named in every case, row 2 when it changed.
+        QStringList named;
+        for (const SepaRowError &w : r.rowWarnings)
+            named << QString::number(w.position);
+        QCOMPARE(named.join(QLatin1Char(',')), warnings.isEmpty() ? QStringLiteral("1,3") : QStringLiteral("1,2,3"));
+        if (!warnings.isEmpty()) {
+            QCOMPARE(r.rowWarnings.at(1).reasons, warnings);
+            QVERIFY(
+                r.warnings().join(QLatin1Char('\n')).contains(QStringLiteral("Zeile 7 (") + name + QLatin1Char(')')));
+        }
+        // The archive holds what the file holds, unescaped.
+        QCOMPARE(scalar(QStringLiteral("SELECT Empfaenger FROM SEPADetaildaten WHERE pos = 2")).toString(),
+                 QString::fromUtf8(nm).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    }
+
+    // PmtInfId is the message identifier and the block number unless a reference is typed;
+    // archived transactions carry "ZX-" key "-" position, and a re-created file repeats both.
+    void references()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.ReferenzID = QStringLiteral("NOTPROVIDED");
+        const SepaResult first = SepaDateiSchreiben(a);
+        QVERIFY2(first.written(), qPrintable(first.message));
+        QByteArray text = readFile(first.path);
+        QVERIFY(text.contains("<PmtInfId>ID-260220-1015-1</PmtInfId>"));
+        for (int pos = 1; pos <= 3; ++pos)
+            QVERIFY(text.contains(
+                QStringLiteral("<EndToEndId>ZX-%1-%2</EndToEndId>").arg(first.sepaIndex).arg(pos).toUtf8()));
+        QCOMPARE(scalar(QStringLiteral("SELECT ReferenzID FROM SEPAKoepfe")).toString(),
+                 QStringLiteral("ID-260220-1015-1"));
+
+        // A typed reference wins; the second file of the minute has its own identifiers.
+        a.ReferenzID = QStringLiteral("Beitraege 2026-03");
+        const SepaResult second = SepaDateiSchreiben(a);
+        QVERIFY2(second.written(), qPrintable(second.message));
+        text = readFile(second.path);
+        QVERIFY(text.contains("<PmtInfId>Beitraege 2026-03</PmtInfId>"));
+        QVERIFY(text.contains("<EndToEndId>ZX-2-3</EndToEndId>"));
+
+        // Re-created an hour later: a new MsgId, the same PmtInfId and end-to-end ids.
+        Clock::setFixed(moment().addSecs(3600));
+        SepaAuftrag again = auftrag(QStringLiteral("DD"));
+        again.ReferenzID = scalar(QStringLiteral("SELECT ReferenzID FROM SEPAKoepfe WHERE SEPAIndex = 1")).toString();
+        const SepaResult re = SepaDateiNeuSchreiben(again, first.sepaIndex);
+        QVERIFY2(re.written(), qPrintable(re.message));
+        text = readFile(re.path);
+        QVERIFY(!text.contains("<MsgId>ID-260220-1015</MsgId>"));
+        QVERIFY(text.contains("<PmtInfId>ID-260220-1015-1</PmtInfId>"));
+        QVERIFY(text.contains("<EndToEndId>ZX-1-1</EndToEndId>"));
+        QVERIFY(text.contains("<EndToEndId>ZX-1-3</EndToEndId>"));
+        verifySchemas(re.path);
+
+        // An entry of an older version keeps the form it was written with.
+        m_home->db().execute(QStringLiteral("UPDATE SEPADetaildaten SET TransactionsID = '0002' WHERE SEPAIndex = 2 "
+                                            "AND pos = 2"));
+        const SepaResult old = SepaDateiNeuSchreiben(auftrag(QStringLiteral("DD")), second.sepaIndex);
+        QVERIFY2(old.written(), qPrintable(old.message));
+        text = readFile(old.path);
+        QVERIFY(text.contains("<EndToEndId>0002</EndToEndId>"));
+        QVERIFY(text.contains("<EndToEndId>ZX-2-1</EndToEndId>"));
+
+        // A file that is not archived: unique within itself, never of the archive's form.
+        a.Archivieren = false;
+        a.ReferenzID.clear();
+        const SepaResult loose = SepaDateiSchreiben(a);
+        QVERIFY2(loose.written(), qPrintable(loose.message));
+        text = readFile(loose.path);
+        QVERIFY(!text.contains("<EndToEndId>ZX-"));
+        for (int pos = 1; pos <= 3; ++pos)
+            QVERIFY(text.contains(QStringLiteral("<EndToEndId>%1-%2</EndToEndId>").arg(loose.msgId).arg(pos).toUtf8()));
+        QVERIFY(text.contains("<PmtInfId>" + loose.msgId.toUtf8() + "-1</PmtInfId>"));
+        verifySchemas(loose.path);
+    }
+
+    // Only TARGET2 settlement days are written; the refusal names the next one.
+    void settlementDays_data()
+    {
+        QTest::addColumn<QString>("datum");
+        QTest::addColumn<QString>("next"); // empty: written
+        QTest::newRow("Monday") << "02.03.2026"
+                                << "";
+        QTest::newRow("Saturday") << "07.03.2026"
+                                  << "09.03.2026";
+        QTest::newRow("Good Friday") << "03.04.2026"
+                                     << "07.04.2026";
+        QTest::newRow("Easter Monday") << "2026-04-06"
+                                       << "07.04.2026";
+        QTest::newRow("Labour Day") << "01.05.2026"
+                                    << "04.05.2026";
+        QTest::newRow("Christmas") << "25.12.2026"
+                                   << "28.12.2026";
+        QTest::newRow("New Year") << "01.01.2027"
+                                  << "04.01.2027";
+        QTest::newRow("Christmas Eve") << "24.12.2026"
+                                       << "";
+    }
+
+    void settlementDays()
+    {
+        QFETCH(QString, datum);
+        QFETCH(QString, next);
+        for (const QString &art : {QStringLiteral("DD"), QStringLiteral("TRF")}) {
+            SepaAuftrag a = auftrag(art);
+            a.Ausfuehrungsdatum = datum;
+            const SepaResult r = SepaDateiSchreiben(a);
+            if (next.isEmpty()) {
+                QVERIFY2(r.written(), qPrintable(r.message));
+                verifySchemas(r.path);
+                continue;
+            }
+            QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+            QCOMPARE(r.headerErrors.size(), 1);
+            QVERIFY2(r.headerErrors.first().contains(QStringLiteral("kein Geschäftstag")), qPrintable(r.message));
+            QVERIFY2(r.headerErrors.first().endsWith(next), qPrintable(r.message));
+            QVERIFY(!QFile::exists(r.path));
+        }
+    }
+
+    // A row read from a file is named by its line there, as the readers name it.
+    void sourceLineInMessages()
+    {
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        a.Zeilen[1].zeile = 3;
+        a.Zeilen[1].IBAN.clear();
+        a.Zeilen[2].IBAN.clear(); // typed: its position
+        const SepaResult r = SepaDateiSchreiben(a);
+        QCOMPARE(r.status, SepaResult::Status::InvalidInput);
+        QVERIFY2(r.message.contains(QStringLiteral("Zeile 3 (Änne Köhler): IBAN fehlt")), qPrintable(r.message));
+        QVERIFY2(r.message.contains(QStringLiteral("Zeile 3 (Jörg Weiß): IBAN fehlt")), qPrintable(r.message));
+        QCOMPARE(r.rowErrors.at(0).position, 2);
     }
 
     void englishMessages()

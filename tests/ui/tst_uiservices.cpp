@@ -223,6 +223,16 @@ void TestUiServices::nextWorkingDay_data()
     QTest::newRow("Sunday to Monday") << QDate(2026, 12, 13) << QDate(2026, 12, 14);
     QTest::newRow("Monday stays") << QDate(2026, 12, 14) << QDate(2026, 12, 14);
     QTest::newRow("Saturday across the year") << QDate(2022, 12, 31) << QDate(2023, 1, 2);
+    // The closing days of TARGET2 settle nothing either.
+    QTest::newRow("New Year's Day on a Friday") << QDate(2027, 1, 1) << QDate(2027, 1, 4);
+    QTest::newRow("Good Friday") << QDate(2026, 4, 3) << QDate(2026, 4, 7);
+    QTest::newRow("Easter Monday") << QDate(2026, 4, 6) << QDate(2026, 4, 7);
+    QTest::newRow("Good Friday in March") << QDate(2024, 3, 29) << QDate(2024, 4, 2);
+    QTest::newRow("Maundy Thursday stays") << QDate(2024, 3, 28) << QDate(2024, 3, 28);
+    QTest::newRow("Labour Day") << QDate(2026, 5, 1) << QDate(2026, 5, 4);
+    QTest::newRow("Christmas Eve stays") << QDate(2026, 12, 24) << QDate(2026, 12, 24);
+    QTest::newRow("Christmas to Monday") << QDate(2026, 12, 25) << QDate(2026, 12, 28);
+    QTest::newRow("Boxing Day on a Tuesday") << QDate(2028, 12, 26) << QDate(2028, 12, 27);
 }
 
 void TestUiServices::nextWorkingDay()

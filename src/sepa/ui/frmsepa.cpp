@@ -8,6 +8,7 @@
 #include "db/databases.h"
 #include "db/records.h"
 #include "messages/messages.h"
+#include "sepa/sepachecks.h"
 #include "sepa/sepacodes.h"
 #include "sepa/sepawriter.h"
 #include "ui/captionedfield.h"
@@ -250,8 +251,9 @@ void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString
     m_sepa[1]->setText(Bankname);
     m_sepa[2]->setText(IBAN.trimmed());
     m_sepa[3]->setText(BIC.trimmed());
-    m_sepa[4]->setText(ReferenzID.isEmpty() ? QStringLiteral("NOTPROVIDED") : ReferenzID);
-    m_sepa[5]->setDate(NaechsterWerktag(Clock::today().addDays(6)));
+    // Without a reference the file carries its message identifier and the block number.
+    m_sepa[4]->setText(ReferenzID == QLatin1String("NOTPROVIDED") ? QString() : ReferenzID);
+    m_sepa[5]->setDate(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("CORE"), Clock::today()));
     m_sepa[6]->setText(SEPAID.trimmed());
     m_sepa[7]->setText(formatAmountText(Betrag));
     m_sepa[8]->setText(QString::number(Anzahl));
@@ -277,8 +279,12 @@ void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString
     artGewaehlt(art);
 
     FelderSperren(this, true, {m_sepa[0], m_sepa[1], m_sepa[2], m_sepa[3], m_sepa[4], m_sepa[6], m_sepa[8], m_sepa[7]});
-    if (m_neuErstellen)
-        FelderSperren(this, true, {m_seqType, m_lcCode, m_opt[0], m_opt[1]});
+    if (m_neuErstellen) {
+        FelderSperren(this, true, {m_seqType, m_opt[0], m_opt[1]});
+        // An archived instrument the banks no longer take is replaced by one they do.
+        if (art == 1 || m_lcCode->value() == LastCode)
+            FelderSperren(this, true, {m_lcCode});
+    }
 
     m_lvSepa = &lvSepa;
     m_url = url;
@@ -305,8 +311,7 @@ void FrmSEPA::lastschriftArtGeaendert()
 {
     // Only the three known instruments propose a date; a transfer keeps its own proposal.
     const QString code = m_lcCode->value();
-    if (m_opt[1]->isChecked()
-        || !(code == QLatin1String("CORE") || code == QLatin1String("COR1") || code == QLatin1String("B2B")))
+    if (m_opt[1]->isChecked() || LastschriftArtenFuellen(QStringLiteral("DE")).indexOfCode(code) < 0)
         return;
     m_sepa[5]->setDate(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, code, Clock::today()));
 }
@@ -349,12 +354,14 @@ void FrmSEPA::archivPruefen()
 
 bool FrmSEPA::SepaDateiErstellen()
 {
-    QList<QWidget *> required {m_lw, m_sepa[0], m_sepa[1], m_sepa[2], m_sepa[4], m_sepa[5]};
+    QList<QWidget *> required {m_lw, m_sepa[0], m_sepa[1], m_sepa[2], m_sepa[5]};
     const bool lastschrift = m_opt[0]->isChecked();
     if (lastschrift)
         required << m_sepa[6];
     required << m_lcCode << m_seqType;
     if (PflichtfelderPruefen(required))
+        return false;
+    if (terminVerschoben())
         return false;
     // The same payments in a second file would be collected or paid twice.
     if (!m_geschrieben.isEmpty()
@@ -416,18 +423,22 @@ bool FrmSEPA::SepaDateiErstellen()
         return false;
     }
 
-    fehlerZeigen(QString());
+    // What was written differently from the list stays in the window.
+    const QStringList hinweise = result.warnings();
+    fehlerZeigen(hinweise.join(QLatin1Char('\n')));
     if (!m_neuErstellen && result.sepaIndex != 0)
         m_sepaIndex = result.sepaIndex;
     AppState::instance().SepaDateiErstellt = true;
     m_geschrieben = QFileInfo(result.path).absoluteFilePath();
     g_geschriebeneDatei = m_geschrieben;
     // The full path tells where the file went, also when the folder field shows a short form.
-    QString text = MessageText(51) + QStringLiteral("\n\n")
+    QString erfolg = MessageText(51) + QStringLiteral("\n\n")
         + QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath());
     for (const QString &note : sepaErgebnisHinweise(result))
-        text += QStringLiteral("\n\n") + note;
-    Dialogs::message(this, text, DialogService::Icon::Information);
+        erfolg += QStringLiteral("\n\n") + note;
+    if (!hinweise.isEmpty())
+        erfolg += QStringLiteral("\n\n") + MessageText(140).arg(result.rowWarnings.size());
+    Dialogs::message(this, erfolg, DialogService::Icon::Information);
     // The accompanying sheet of the file just archived, in a preview that outlives the dialog.
     bool sheetShown = false;
     if (m_save->isChecked() && AppState::instance().DatabaseOpen && m_sepaIndex != 0
@@ -448,6 +459,24 @@ bool FrmSEPA::SepaDateiErstellen()
         AdresseOeffnen(m_url);
     if (sheetShown)
         done(QDialog::Accepted);
+    return true;
+}
+
+bool FrmSEPA::terminVerschoben()
+{
+    // A closing day or a day already past is moved to the next day the banks settle; the
+    // user sees the new date before anything is written.
+    const QDate datum = m_sepa[5]->date();
+    if (!datum.isValid())
+        return false;
+    const QString fehler = SepaPruefung::terminFehler(datum, Clock::today());
+    if (fehler.isEmpty())
+        return false;
+    const QDate neu = SepaPruefung::naechsterTermin(datum, Clock::today());
+    m_sepa[5]->setDate(neu);
+    Dialogs::message(this,
+                     fehler + QStringLiteral("\n\n") + MessageText(141).arg(neu.toString(QStringLiteral("dd.MM.yyyy"))),
+                     DialogService::Icon::Information);
     return true;
 }
 

@@ -59,7 +59,8 @@ public:
     CaptionedField *cmbPain() const { return m_pain; }
     CaptionedField *cmbSeqType() const { return m_seqType; }
     QPushButton *cmdCreateDTA() const { return m_create; }
-    // The writer's complete explanation of the last refused run; hidden while there is none.
+    // The writer's complete explanation of the last refused run, or the notes of the last
+    // written one (characters replaced, texts cut); hidden while there is none.
     QPlainTextEdit *txtFehler() const { return m_errors; }
     // 0, the archive key given for re-creation, or the key of the last archived new file.
     qint32 sepaIndex() const { return m_sepaIndex; }
@@ -72,6 +73,7 @@ private:
     void lastschriftArtGeaendert();
     void mandantGewaehlt();
     void archivPruefen();
+    bool terminVerschoben();
     void fehlerZeigen(const QString &text);
 
     CaptionedField *m_lw = nullptr;

@@ -122,7 +122,8 @@ private slots:
             QCOMPARE(dialog->txtSepa(0)->text(), client());
             QCOMPARE(dialog->txtSepa(1)->text(), QStringLiteral("Commerzbank"));
             QCOMPARE(dialog->txtSepa(2)->text(), clientIban());
-            QCOMPARE(dialog->txtSepa(4)->text(), QStringLiteral("NOTPROVIDED"));
+            // No reference: the file carries its message identifier and block number.
+            QCOMPARE(dialog->txtSepa(4)->text(), QString());
             QCOMPARE(dialog->txtSepa(6)->text(), creditorId());
             QCOMPARE(dialog->txtSepa(7)->text(), QStringLiteral("1.246,50 €"));
             QCOMPARE(dialog->txtSepa(8)->text(), QStringLiteral("2"));
@@ -152,13 +153,13 @@ private slots:
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("lastCode");
         QTest::addColumn<QDate>("proposed");
-        // 2026-12-11 is a Friday, 2026-12-14 a Monday.
-        QTest::newRow("CORE on a Friday: Thursday") << QDate(2026, 12, 11) << "DD"
-                                                    << "CORE" << QDate(2026, 12, 17);
-        QTest::newRow("CORE on a Monday: Sunday moves to Monday") << QDate(2026, 12, 14) << "DD"
-                                                                  << "CORE" << QDate(2026, 12, 21);
-        QTest::newRow("COR1 on a Thursday: Saturday moves to Monday") << QDate(2026, 12, 10) << "DD"
-                                                                      << "COR1" << QDate(2026, 12, 14);
+        // 2026-12-11 is a Friday, 2026-12-14 a Monday; only settlement days count.
+        QTest::newRow("CORE on a Friday: six settlement days") << QDate(2026, 12, 11) << "DD"
+                                                               << "CORE" << QDate(2026, 12, 21);
+        QTest::newRow("CORE on a Monday") << QDate(2026, 12, 14) << "DD"
+                                          << "CORE" << QDate(2026, 12, 22);
+        QTest::newRow("CORE across Christmas") << QDate(2026, 12, 18) << "DD"
+                                               << "CORE" << QDate(2026, 12, 29);
         QTest::newRow("B2B on a Tuesday") << QDate(2026, 12, 15) << "DD"
                                           << "B2B" << QDate(2026, 12, 16);
         QTest::newRow("transfer on a Friday: Monday") << QDate(2026, 12, 11) << "TRF"
@@ -202,7 +203,7 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.txtSepa(4)->text(), QStringLiteral("REF-1"));
         QCOMPARE(dialog.cmbSeqType()->value(), QStringLiteral("FRST")); // empty code: the first row
-        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 21));
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 22));
 
         dialog.optDTA(1)->click();
         QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 15));
@@ -213,14 +214,16 @@ private slots:
         saveScreenshot(&dialog, QStringLiteral("frmSEPA_transfer"));
 
         dialog.optDTA(0)->click();
-        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 21));
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 22));
         QVERIFY(dialog.cmbLcCode()->isEnabled());
         QVERIFY(dialog.txtSepa(6)->isEnabled());
         QCOMPARE(dialog.cmbPain()->text(), QStringLiteral("pain.008.001.08"));
 
-        dialog.cmbLcCode()->setValue(QStringLiteral("COR1"));
-        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 16));
-        dialog.cmbLcCode()->setValue(QStringLiteral("B2B"));
+        // The writer refuses COR1, so it is not offered.
+        QVERIFY(!dialog.cmbLcCode()->setValue(QStringLiteral("COR1")));
+        QCOMPARE(dialog.cmbLcCode()->listRowCount(), 2);
+        QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 22));
+        QVERIFY(dialog.cmbLcCode()->setValue(QStringLiteral("B2B")));
         QCOMPARE(dialog.txtSepa(5)->date(), QDate(2026, 12, 15));
         QVERIFY(dialogs.entries().isEmpty());
     }
@@ -450,6 +453,76 @@ private slots:
         QCOMPARE(messages.first().icon, DialogService::Icon::Information);
         QVERIFY(messages.first().text.contains(QStringLiteral("Zeile 1 (Zahler 1)")));
         QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 0);
+    }
+
+    void typedDateMovedWithNotice_data()
+    {
+        QTest::addColumn<QDate>("typed");
+        QTest::addColumn<QDate>("moved");
+        // Today is Friday, 11 December 2026.
+        QTest::newRow("Christmas") << QDate(2026, 12, 25) << QDate(2026, 12, 28);
+        QTest::newRow("a Sunday") << QDate(2026, 12, 20) << QDate(2026, 12, 21);
+        QTest::newRow("in the past") << QDate(2026, 3, 2) << QDate(2026, 12, 11);
+        QTest::newRow("New Year") << QDate(2027, 1, 1) << QDate(2027, 1, 4);
+    }
+
+    // A typed date the banks cannot settle is moved, with a notice, before anything is written.
+    void typedDateMovedWithNotice()
+    {
+        QFETCH(QDate, typed);
+        QFETCH(QDate, moved);
+        ScriptedDialogService dialogs;
+        QDate shown;
+        bool second = false;
+        whileShown([&](FrmSEPA *dialog) {
+            dialog->txtSepa(5)->setDate(typed);
+            QVERIFY(!dialog->SepaDateiErstellen());
+            shown = dialog->txtSepa(5)->date();
+            QVERIFY(!QFile::exists(m_out->path() + QStringLiteral("/SEPA-LST.XML")));
+            second = dialog->SepaDateiErstellen();
+        });
+        aufruf(client(), payments());
+        QCOMPARE(shown, moved);
+        const QList<ScriptedDialogService::Entry> messages = dialogs.entries(Kind::Message);
+        QVERIFY(!messages.isEmpty());
+        QVERIFY2(messages.first().text.contains(moved.toString(QStringLiteral("dd.MM.yyyy"))),
+                 qPrintable(messages.first().text));
+        QVERIFY2(messages.first().text.contains(typed.toString(QStringLiteral("dd.MM.yyyy"))),
+                 qPrintable(messages.first().text));
+        QVERIFY(second);
+        const QString path = m_out->path() + QStringLiteral("/SEPA-LST.XML");
+        const QStringList errors = sepaSchemaErrors(path);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<ReqdColltnDt>" + moved.toString(Qt::ISODate).toUtf8() + "</ReqdColltnDt>"));
+    }
+
+    // Rows written differently from the list stay named in the window after the file is written.
+    void changedRowsNamedAfterWriting()
+    {
+        ScriptedDialogService dialogs;
+        PaymentList list = payments();
+        list[1].Name = QStringLiteral("Łukasz Nowak");
+        list[1].Verwendungszweck = QString(150, QLatin1Char('x'));
+        QString shown;
+        bool visible = false;
+        whileShown([&](FrmSEPA *dialog) {
+            QVERIFY(dialog->SepaDateiErstellen());
+            visible = !dialog->txtFehler()->isHidden();
+            shown = dialog->txtFehler()->toPlainText();
+        });
+        aufruf(client(), list);
+        QVERIFY(visible);
+        QVERIFY2(shown.contains(QStringLiteral("Zeile 2 (Łukasz Nowak): Name an den Zeichensatz der Banken angepasst")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Verwendungszweck auf 140 Zeichen gekürzt")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("Zeile 1")));
+        const QList<ScriptedDialogService::Entry> messages = dialogs.entries(Kind::Message);
+        QVERIFY(!messages.isEmpty());
+        QVERIFY(messages.first().text.contains(MessageText(140).arg(1)));
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT Empfaenger FROM SEPADetaildaten WHERE pos = 2")).toString(),
+                 QStringLiteral("Lukasz Nowak"));
     }
 
     void requiredFieldsStopTheRun()
