@@ -19,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 using Kind = ScriptedDialogService::Kind;
 
@@ -73,6 +74,7 @@ private slots:
     void unknownBankIsNoValue();
     void picture();
     void reportEntries();
+    void mailLinkHoldsOnlyTheAddress();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -319,4 +321,20 @@ void TestFrmAdressbuch::reportEntries()
 }
 
 QTEST_MAIN(TestFrmAdressbuch)
+void TestFrmAdressbuch::mailLinkHoldsOnlyTheAddress()
+{
+    // The address book hands the text over unchecked, but never as a query that names an
+    // attachment or further recipients.
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAdressbuch>();
+    window->field(FrmAdressbuch::Email)->setText(QStringLiteral("a@b.de?attach=/home/u/x&cc=c@d.de"));
+    window->mailButton()->menu()->findChild<QAction *>(QStringLiteral("mnuStandardClient"))->trigger();
+    const QStringList opened = dialogs.texts(ScriptedDialogService::Kind::OpenUrl);
+    QCOMPARE(opened.size(), 1);
+    const QUrl link(opened.first());
+    QCOMPARE(link.scheme(), QStringLiteral("mailto"));
+    QVERIFY(!link.hasQuery());
+    QCOMPARE(link.path(), QStringLiteral("a@b.de?attach=/home/u/x&cc=c@d.de"));
+}
+
 #include "tst_frmadressbuch.moc"
