@@ -1,7 +1,10 @@
 #include "app/ui/frmmdi.h"
 #include "bank/opendatabases.h"
 #include "base/appstate.h"
+#include "base/datafolder.h"
 #include "db/databases.h"
+#include "messages/messages.h"
+#include "ui/dialogs.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -20,6 +23,12 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zahlorix")));
     Style::applyApplicationStyle(app);
 
+    // An empty $ZAHLORIX_HOME (an unset variable in a script) is refused, never taken for the
+    // user's own data folder.
+    if (DataFolder::homeVariableIsEmpty()) {
+        Dialogs::message(nullptr, MessageText(190), DialogService::Icon::Critical);
+        return 1;
+    }
     AppState::instance().initialise();
     OpenDatabases();
 

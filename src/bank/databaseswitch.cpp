@@ -6,9 +6,9 @@
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "db/odbcsources.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 const QString kDb = QStringLiteral("DB");
@@ -80,9 +80,12 @@ QString tryTarget(const DatabaseTarget &target, const QString &password)
 
 bool sourceCarriesPassword(const QString &source)
 {
-    static const QRegularExpression password(QStringLiteral("(^|;)\\s*(PWD|Password)\\s*="),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return password.match(source).hasMatch();
+    for (const ConnectionEntry &entry : connectionEntries(source)) {
+        if (entry.key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+            || entry.key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 DatabaseSwitchResult switchDatabase(const DatabaseTarget &target)

@@ -9,6 +9,7 @@
 #include "db/databases.h"
 #include "db/delivereddata.h"
 #include "db/schema.h"
+#include "messages/messages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +51,10 @@ bool OpenDatabases(QString *error)
             const auto absolute = [](const QString &p) {
                 return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
             };
+            // A database that is a link to another user's file is theirs to change: refused.
+            DataFolder::Concern link;
+            if (DataFolder::isLinkToForeignFile(path, &link))
+                throw DbError(DbErrorCode::General, MessageText(189).arg(path, link.target, link.owner));
             if (!QFileInfo::exists(path) && absolute(path) == absolute(Settings::defaultValue(QStringLiteral("DB")))) {
                 main.openOrCreate(path);
                 DeliveredData::createMainDatabase(main);
@@ -99,6 +104,25 @@ bool OpenDatabases(QString *error)
         state.LanguageDatabaseAvailable = false;
     }
     return true;
+}
+
+QStringList dataFolderWarnings(const QString &folder, const QString &database)
+{
+    QStringList warnings;
+    for (const DataFolder::Concern &concern : DataFolder::concerns(folder, database)) {
+        switch (concern.kind) {
+        case DataFolder::Concern::ForeignOwner:
+            warnings << MessageText(187).arg(concern.path, concern.owner);
+            break;
+        case DataFolder::Concern::WritableByOthers:
+            warnings << MessageText(188).arg(concern.path, concern.permissions);
+            break;
+        case DataFolder::Concern::LinkToForeignFile:
+            warnings << MessageText(189).arg(concern.path, concern.target, concern.owner);
+            break;
+        }
+    }
+    return warnings;
 }
 
 bool initialiseServerDatabase(Database &db, QString *error)

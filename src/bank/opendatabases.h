@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Opens the main database: the server database of the setting `Server` when it is set (an
 // ODBC data source name or connection string; it is never created or upgraded here), else
@@ -11,6 +12,11 @@
 // database that could not be opened is described in `error`. The handles themselves and
 // CloseDatabases are in db/databases.h.
 bool OpenDatabases(QString *error = nullptr);
+
+// Warnings about a data folder and database others could read or change (another owner,
+// writable by group or others, a link to another user's file), one sentence each, in the
+// program's language; empty when all is the user's alone.
+QStringList dataFolderWarnings(const QString &folder, const QString &database);
 
 class Database;
 

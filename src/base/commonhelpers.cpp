@@ -3,6 +3,7 @@
 #include "base/settlementdays.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QStorageInfo>
 
 QString NzText(const QVariant &value, const QString &defaultText)
@@ -45,13 +46,51 @@ QDate NaechsterWerktag(const QDate &date)
     return day;
 }
 
+QUrl webAddressFor(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("http://") + trimmed, QUrl::StrictMode);
+    return QUrl(trimmed, QUrl::StrictMode);
+}
+
 AddressAction addressActionFor(const QString &text)
 {
-    if (text.isEmpty())
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return AddressAction::Nothing;
-    if (text.startsWith(QLatin1String("http")) || text.left(4).toLower() == QLatin1String("www."))
+    const QUrl web = webAddressFor(trimmed);
+    const QString scheme = web.scheme().toLower();
+    if (web.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !web.host().isEmpty())
         return AddressAction::Browser;
-    return AddressAction::CommandLine;
+    if (trimmed.startsWith(QLatin1Char('/')))
+        return AddressAction::Program;
+    return AddressAction::Refused;
+}
+
+ProgramProblem programProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return ProgramProblem::Missing;
+    if (!file.isFile())
+        return ProgramProblem::NotAFile;
+    if (!file.isExecutable())
+        return ProgramProblem::NotExecutable;
+    return ProgramProblem::None;
+}
+
+bool startProgramFile(const QString &path, QString *error)
+{
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments({});
+    process.setWorkingDirectory(QFileInfo(path).absolutePath());
+    if (process.startDetached())
+        return true;
+    if (error)
+        *error = process.errorString();
+    return false;
 }
 
 QString writeFailureReason(const QFileDevice &file)

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QLatin1String>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 // What a lookup gives for an unknown bank, BIC or town.
@@ -23,10 +24,22 @@ QString wholeNumberText(const QString &text, int digits);
 // TARGET2 closing days move to the next (see base/settlementdays.h).
 QDate NaechsterWerktag(const QDate &date);
 
-// What handing a text to the desktop does: nothing for an empty text, the browser for a text
-// starting with "http" (exact case) or "www." (any case), else it is run as a command line.
-enum class AddressAction { Nothing, Browser, CommandLine };
+// What handing a stored text to the desktop does (blanks around it do not count): nothing for
+// an empty text; the browser for an http or https address with a host, or one starting with
+// "www." (any case); a program for an absolute path, started as that one file without
+// arguments; anything else (a command line, a relative name, another scheme) is refused. A
+// stored text is never split into a program and its arguments.
+enum class AddressAction { Nothing, Browser, Program, Refused };
 AddressAction addressActionFor(const QString &text);
+// The web address of a text the browser is to open ("www.…" becomes "http://www.…").
+QUrl webAddressFor(const QString &text);
+
+// Why a path cannot be started as a program, checked before the start so the user hears it.
+enum class ProgramProblem { None, Missing, NotAFile, NotExecutable };
+ProgramProblem programProblem(const QString &path);
+// Starts the file as a program of its own, without a shell and without arguments, not waiting
+// for it. False with the system's reason in `error` when it did not start.
+bool startProgramFile(const QString &path, QString *error);
 
 // Why a file could not be written, in words for the user. A write cut short by a full disk
 // leaves the device without a text of its own ("Unknown error"), so a disk with next to no

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
+#include "messages/messages.h"
 #include "sepa/sepapublication.h"
 
 #include <sys/stat.h>
@@ -81,11 +82,16 @@ bool openDataFolder(QTextStream &err, bool raw)
     OpenDatabases(&error);
     Database &db = MainDatabase();
     if (!db.isOpen()) {
-        if (state.ServerDatabase || !Settings::read(QStringLiteral("Server")).trimmed().isEmpty())
+        if (state.ServerDatabase || !Settings::read(QStringLiteral("Server")).trimmed().isEmpty()
+            || DataFolder::isLinkToForeignFile(state.DatabasePath))
             err << error << '\n';
         else
             err << "Die Datenbank " << state.DatabasePath << " kann nicht geöffnet werden.\n";
         return false;
+    }
+    if (!state.ServerDatabase) {
+        for (const QString &warning : dataFolderWarnings(DataFolder::root(), state.DatabasePath))
+            err << warning << '\n';
     }
     if (raw)
         return true;
@@ -127,11 +133,15 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     bool ok = true;
     QString home;
     if (takeOption(args, QStringLiteral("--home"), &home, &ok)) {
-        if (!ok) {
-            err << "--home needs a folder.\n";
+        // An empty folder (an unset variable in a script) would silently mean the user's own.
+        if (!ok || home.trimmed().isEmpty()) {
+            err << "--home needs a folder; an empty one is refused.\n";
             return CliUsage;
         }
         DataFolder::setRoot(home);
+    } else if (DataFolder::homeVariableIsEmpty()) {
+        err << MessageText(190) << '\n';
+        return CliUsage;
     }
     Settings::clearOverrides();
     QString server;

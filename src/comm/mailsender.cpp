@@ -223,7 +223,30 @@ QStringList splitRecipients(const QString &text)
 bool isValidEmailAddress(const QString &address)
 {
     const qsizetype at = address.indexOf(QLatin1Char('@'));
-    return at >= 0 && address.indexOf(QLatin1Char('.'), at) >= 0;
+    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')))
+        return false;
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    // The address alone: a "?" would start the headers and body of a mailto link ("attach=…"),
+    // and "&", "%", blanks, commas and brackets belong to further recipients, encodings or
+    // display names, never to one plain address.
+    static const QString localMarks = QStringLiteral(".!#$'*+/=^_`{|}~-");
+    for (const QChar c : local) {
+        if (!(c.isLetterOrNumber() || localMarks.contains(c)))
+            return false;
+    }
+    if (local.startsWith(QLatin1Char('.')) || local.endsWith(QLatin1Char('.')) || domain.isEmpty()
+        || !domain.contains(QLatin1Char('.')))
+        return false;
+    for (const QString &label : domain.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('-')))
+                return false;
+        }
+    }
+    return true;
 }
 
 QString headerSafe(const QString &value)

@@ -62,7 +62,9 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
 
 // Recipients typed as "a@x.de; b@y.de;": split at ";", blanks trimmed, empty parts dropped.
 QStringList splitRecipients(const QString &text);
-// An address is taken when it has an "@" and a "." at or after it.
+// One plain address "local@domain.tld" and nothing beyond it: letters, digits and the usual
+// marks before the single "@", dotted labels of letters, digits and "-" after it. No "?", "&",
+// "%", blank, comma or bracket, so the text can go into a mailto link as nothing but the address.
 bool isValidEmailAddress(const QString &address);
 // Header values never carry a line break: CR and LF become blanks.
 QString headerSafe(const QString &value);

@@ -42,10 +42,27 @@ struct CachedSchema
     xmlSchemaPtr schema = nullptr;
 };
 
+// The parsed schemas, freed when the program ends.
+struct SchemaCache
+{
+    QHash<QString, CachedSchema> entries;
+
+    SchemaCache() = default;
+    SchemaCache(const SchemaCache &) = delete;
+    SchemaCache &operator=(const SchemaCache &) = delete;
+    ~SchemaCache()
+    {
+        for (const CachedSchema &entry : std::as_const(entries)) {
+            if (entry.schema)
+                xmlSchemaFree(entry.schema);
+        }
+    }
+};
+
 QHash<QString, CachedSchema> &schemaCache()
 {
-    static QHash<QString, CachedSchema> cache;
-    return cache;
+    static SchemaCache cache;
+    return cache.entries;
 }
 
 xmlSchemaPtr loadSchema(const QString &path, QStringList *errors)

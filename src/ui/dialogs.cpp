@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include "base/commonhelpers.h"
 #include "base/settings.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -152,9 +152,9 @@ bool WidgetDialogService::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-bool WidgetDialogService::startProgram(const QString &program, const QStringList &arguments)
+bool WidgetDialogService::startProgram(const QString &program, QString *error)
 {
-    return QProcess::startDetached(program, arguments);
+    return startProgramFile(program, error);
 }
 
 ScriptedDialogService::ScriptedDialogService()
@@ -270,8 +270,10 @@ bool ScriptedDialogService::openUrl(const QUrl &url)
     return m_desktopOk;
 }
 
-bool ScriptedDialogService::startProgram(const QString &program, const QStringList &arguments)
+bool ScriptedDialogService::startProgram(const QString &program, QString *error)
 {
-    m_entries << Entry {Kind::StartProgram, program, {}, Icon::None, arguments};
+    m_entries << Entry {Kind::StartProgram, program, {}, Icon::None, {}};
+    if (!m_desktopOk && error)
+        *error = QString::fromLatin1(kScriptedStartFailure);
     return m_desktopOk;
 }

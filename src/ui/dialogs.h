@@ -37,9 +37,10 @@ public:
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) = 0;
     virtual QString folder(QWidget *parent, const QString &caption, const QString &folder) = 0;
 
-    // The desktop: a web address or document for its default handler, a program without a shell.
+    // The desktop: a web address or document for its default handler; one program file started
+    // on its own, without a shell and without arguments (false with the reason in `error`).
     virtual bool openUrl(const QUrl &url) = 0;
-    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+    virtual bool startProgram(const QString &program, QString *error) = 0;
 };
 
 namespace Dialogs {
@@ -75,7 +76,7 @@ public:
     QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &folder) override;
     bool openUrl(const QUrl &url) override;
-    bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool startProgram(const QString &program, QString *error) override;
 };
 
 // Answers from a script and records everything asked; for tests and unattended runs. Installs
@@ -113,7 +114,9 @@ public:
     // The answer of the next dialog that opens several files.
     void answerFiles(const QStringList &paths) { m_filesAnswers << paths; }
     void answerFolder(const QString &path) { m_folderAnswers << path; }
+    // A failed program start gives kScriptedStartFailure as its reason.
     void setDesktopSucceeds(bool ok) { m_desktopOk = ok; }
+    static constexpr const char *kScriptedStartFailure = "scripted start failure";
 
     const QList<Entry> &entries() const { return m_entries; }
     QList<Entry> entries(Kind kind) const;
@@ -132,7 +135,7 @@ public:
     QString saveFile(QWidget *parent, const QString &caption, const QString &path, const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &folder) override;
     bool openUrl(const QUrl &url) override;
-    bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool startProgram(const QString &program, QString *error) override;
 
 private:
     DialogService *m_previous = nullptr;

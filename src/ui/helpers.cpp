@@ -3,6 +3,7 @@
 #include "base/appstate.h"
 #include "db/cursor.h"
 #include "db/dberror.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/language.h"
@@ -10,13 +11,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -270,26 +271,38 @@ void SpaltenBreiteAnpassen(QTreeView *list)
     }
 }
 
-void AdresseOeffnen(const QString &text)
+void AdresseOeffnen(const QString &text, QWidget *parent)
 {
-    switch (addressActionFor(text)) {
+    const QString address = text.trimmed();
+    switch (addressActionFor(address)) {
     case AddressAction::Nothing:
         return;
     case AddressAction::Browser: {
-        const QUrl url = QUrl::fromUserInput(text);
-        Dialogs::service().openUrl(url);
+        const QUrl url = webAddressFor(address);
+        if (!Dialogs::service().openUrl(url))
+            Dialogs::message(parent, MessageText(186).arg(url.toDisplayString()), DialogService::Icon::Warning);
         return;
     }
-    case AddressAction::CommandLine: {
-        // Split like a command line, but start the program directly: no shell sees the text.
-        QStringList parts = QProcess::splitCommand(text);
-        if (parts.isEmpty())
-            return;
-        const QString program = parts.takeFirst();
-        Dialogs::service().startProgram(program, parts);
+    case AddressAction::Refused:
+        Dialogs::message(parent, MessageText(180).arg(address), DialogService::Icon::Warning);
+        return;
+    case AddressAction::Program:
+        break;
+    }
+    // The text may come from a database others can edit: the one file it names is checked,
+    // shown and started only when the user agrees, without a shell and without arguments.
+    static const QHash<ProgramProblem, int> problems {
+        {ProgramProblem::Missing, 181}, {ProgramProblem::NotAFile, 182}, {ProgramProblem::NotExecutable, 183}};
+    const ProgramProblem problem = programProblem(address);
+    if (problem != ProgramProblem::None) {
+        Dialogs::message(parent, MessageText(problems.value(problem)).arg(address), DialogService::Icon::Warning);
         return;
     }
-    }
+    if (!Dialogs::question(parent, MessageText(184).arg(address), true))
+        return;
+    QString error;
+    if (!Dialogs::service().startProgram(address, &error))
+        Dialogs::message(parent, MessageText(185).arg(address, error), DialogService::Icon::Warning);
 }
 
 void DokumentOeffnen(const QString &path)

@@ -31,7 +31,10 @@ void SpalteSortieren(QAbstractItemView *list, int column);
 // wider columns keep their width.
 void SpaltenBreiteAnpassen(QTreeView *list);
 
-// A web address to the browser, any other text run as a program with its arguments (no shell).
-void AdresseOeffnen(const QString &text);
+// A web address to the browser; the absolute path of a program, after the user has seen and
+// confirmed it, started as that one file without arguments and without a shell; any other
+// text refused with a message, as is a path that is missing or not executable. A failed
+// start is reported with the system's reason.
+void AdresseOeffnen(const QString &text, QWidget *parent = nullptr);
 // A document opened with the program the desktop associates with its type.
 void DokumentOeffnen(const QString &path);

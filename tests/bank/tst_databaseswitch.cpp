@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "db/odbcsources.h"
 #include "support/pgserver.h"
 #include "support/testsupport.h"
 
@@ -39,6 +40,10 @@ private slots:
     void serverPasswordIsSealed();
     void passwordInSource_data();
     void passwordInSource();
+    void connectionStringByKeyword_data();
+    void connectionStringByKeyword();
+    void writtenValuesStayOneEntry_data();
+    void writtenValuesStayOneEntry();
     void sourceWithPasswordIsRefused();
     void localSwitchAndBack();
 };
@@ -107,6 +112,93 @@ void TestDatabaseSwitch::passwordInSource()
     QFETCH(QString, source);
     QFETCH(bool, carries);
     QCOMPARE(sourceCarriesPassword(source), carries);
+}
+
+void TestDatabaseSwitch::connectionStringByKeyword_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<bool>("carries");
+    QTest::addColumn<QString>("stored"); // without credentials
+    QTest::addColumn<QString>("connection"); // as QtSql's driver gets it
+
+    QTest::newRow("bare name") << "zahlorix"
+                               << "zahlorix"
+                               << "" << false << "zahlorix"
+                               << "zahlorix";
+    QTest::newRow("name and user, spaced") << " DSN = zahlorix ; uid = anna "
+                                           << "zahlorix"
+                                           << "anna" << false << " DSN = zahlorix ; uid = anna "
+                                           << "zahlorix;uid = anna";
+    QTest::newRow("braced user with ; and doubled }") << "DSN=zahlorix;UID={an;na}}x}"
+                                                      << "zahlorix"
+                                                      << "an;na}x" << false << "DSN=zahlorix;UID={an;na}}x}"
+                                                      << "zahlorix;UID={an;na}}x}";
+    QTest::newRow("braced password with }} and ; goes whole") << "DSN=z;PWD={ge}}heim;UID=x};UID=anna"
+                                                              << "z"
+                                                              << "anna" << true << "DSN=z;UID=anna"
+                                                              << "z;PWD={ge}}heim;UID=x};UID=anna";
+    QTest::newRow("password first, lower case") << "pwd=x;DSN=zahlorix;"
+                                                << "zahlorix"
+                                                << "" << true << "DSN=zahlorix;"
+                                                << "zahlorix;pwd=x";
+    QTest::newRow("a braced value naming PWD is no password") << "DSN={PWD=x;y};UID=anna"
+                                                              << "PWD=x;y"
+                                                              << "anna" << false << "DSN={PWD=x;y};UID=anna"
+                                                              << "{PWD=x;y};UID=anna";
+    QTest::newRow("driver and server stay as written") << "Driver={PostgreSQL Unicode};Server=db;Password={a;b}"
+                                                       << ""
+                                                       << "" << true << "Driver={PostgreSQL Unicode};Server=db;"
+                                                       << "Driver={PostgreSQL Unicode};Server=db;Password={a;b}";
+    QTest::newRow("unclosed brace runs to the end") << "DSN=z;PWD={offen;UID=anna"
+                                                    << "z"
+                                                    << "" << true << "DSN=z;"
+                                                    << "z;PWD={offen;UID=anna";
+}
+
+void TestDatabaseSwitch::connectionStringByKeyword()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, dsn);
+    QFETCH(QString, uid);
+    QFETCH(bool, carries);
+    QFETCH(QString, stored);
+    QFETCH(QString, connection);
+    QCOMPARE(connectionValue(source, QStringLiteral("DSN")), dsn);
+    QCOMPARE(connectionValue(source, QStringLiteral("UID")), uid);
+    QCOMPARE(sourceCarriesPassword(source), carries);
+    QCOMPARE(withoutCredentials(source), stored);
+    QVERIFY(!sourceCarriesPassword(withoutCredentials(source)));
+    QCOMPARE(odbcConnectionText(source), connection);
+}
+
+void TestDatabaseSwitch::writtenValuesStayOneEntry_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "anna"
+                           << "UID=anna";
+    QTest::newRow("a further keyword") << "anna;PWD=x"
+                                       << "UID={anna;PWD=x}";
+    QTest::newRow("closing brace") << "an}na;DRIVER=y"
+                                   << "UID={an}}na;DRIVER=y}";
+    QTest::newRow("opening brace") << "{anna}"
+                                   << "UID={{anna}}}";
+    QTest::newRow("blank at the end") << "anna "
+                                      << "UID={anna }";
+}
+
+void TestDatabaseSwitch::writtenValuesStayOneEntry()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, written);
+    const QString attribute = connectionAttribute(QStringLiteral("UID"), user);
+    QCOMPARE(attribute, written);
+    const QString source = QStringLiteral("DSN=zahlorix;") + attribute;
+    QCOMPARE(connectionEntries(source).size(), 2);
+    QCOMPARE(connectionValue(source, QStringLiteral("UID")), user);
+    QVERIFY(!sourceCarriesPassword(source));
 }
 
 void TestDatabaseSwitch::sourceWithPasswordIsRefused()

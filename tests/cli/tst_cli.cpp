@@ -2,10 +2,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "db/database.h"
+#include "messages/messages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A data folder whose settings name the small bank file, so a first run fills it quickly.
+QString preparedHome(const QTemporaryDir &dir)
+{
+    const QString home = dir.filePath(QStringLiteral("daten"));
+    QDir().mkpath(home);
+    QFile ini(home + QStringLiteral("/Zahlorix V4.0.0.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return {};
+    ini.write("[Settings]\nbundesbankfile=" + testDataPath(QStringLiteral("blz_small.txt")).toUtf8() + "\n");
+    return home;
+}
+} // namespace
 
 // The command line as a user runs it: a real process on a temporary data folder.
 class TestCli : public QObject
@@ -66,6 +86,87 @@ private slots:
             = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.out, QStringLiteral("7\tDD\t2026-03-02\t2\t1234.50\t/tmp/SEPA-LST.XML\n"));
+    }
+
+    void emptyHomeIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("emptyVariable");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("--home with an empty folder")
+            << QStringList {"--home", "", "archive", "list"} << false << "--home";
+        QTest::newRow("--home with blanks") << QStringList {"--home", "  ", "archive", "list"} << false << "--home";
+        QTest::newRow("empty ZAHLORIX_HOME") << QStringList {"archive", "list"} << true << "ZAHLORIX_HOME";
+    }
+
+    void emptyHomeIsRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, emptyVariable);
+        QFETCH(QString, named);
+        // The user's real data folder would be below HOME: nothing may appear there.
+        QTemporaryDir userHome;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), userHome.path());
+        if (emptyVariable)
+            env.insert(QStringLiteral("ZAHLORIX_HOME"), QString());
+        const CliRun r = runCli(args, {}, env);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(named), qPrintable(r.err));
+        QCOMPARE(QDir(userHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    void folderOthersCanChangeIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir);
+        QVERIFY(!home.isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0777) == 0);
+        const CliRun r = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, MessageText(188).arg(home, QStringLiteral("drwxrwxrwx")) + QLatin1Char('\n'));
+
+        // Restricted to the user, the warning goes.
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+        const CliRun quiet
+            = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.err, QString());
+    }
+
+    void databaseLinkedToAnotherUsersFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir);
+        QVERIFY(!home.isEmpty());
+        QVERIFY(QDir(home).mkpath(QStringLiteral("DB")));
+        // Another user's file: as root one is made and given away, else a file of the system.
+        QString target = QStringLiteral("/etc/hostname");
+        if (::geteuid() == 0) {
+            target = dir.filePath(QStringLiteral("fremd.db"));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("fremde Daten\n");
+            file.close();
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 65534, 65534) == 0);
+        } else if (QFileInfo(target).ownerId() == ::geteuid()) {
+            QSKIP("no file of another user to link to");
+        }
+        QFile original(target);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        const QString database = home + QStringLiteral("/DB/Daten.db");
+        QVERIFY(QFile::link(target, database));
+
+        const CliRun r = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(
+                     MessageText(189).arg(database, QFileInfo(target).canonicalFilePath(), QFileInfo(target).owner())),
+                 qPrintable(r.err));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
     }
 
     void anUnwritableFolderIsReported()

@@ -257,6 +257,19 @@ private slots:
         QTest::newRow("no dot after @") << "a@xde" << false;
         QTest::newRow("only dot before @") << "a.b@xde" << false;
         QTest::newRow("no @") << "a.x.de" << false;
+        QTest::newRow("marks and umlauts") << "jörg.o'neil+sepa@grüße-verein.example.de" << true;
+        QTest::newRow("query with an attachment") << "a@b.de?attach=/home/u/x" << false;
+        QTest::newRow("second recipient after &") << "a@b.de&to=c@d.de" << false;
+        QTest::newRow("& before @") << "a&b@x.de" << false;
+        QTest::newRow("percent encoding") << "a%40b@x.de" << false;
+        QTest::newRow("two addresses") << "a@x.de,b@y.de" << false;
+        QTest::newRow("display name") << "Jörg <j@x.de>" << false;
+        QTest::newRow("blank inside") << "a b@x.de" << false;
+        QTest::newRow("line break") << "a@x.de\nBcc: c@d.de" << false;
+        QTest::newRow("second @") << "a@b@x.de" << false;
+        QTest::newRow("empty local part") << "@x.de" << false;
+        QTest::newRow("empty domain label") << "a@x..de" << false;
+        QTest::newRow("dot right after @") << "a@.de" << false;
     }
 
     void addressCheck()

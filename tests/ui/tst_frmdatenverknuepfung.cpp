@@ -410,6 +410,22 @@ void TestFrmDatenverknuepfung::setUpNewSource()
     qputenv("ODBCINI", QFile::encodeName(m_odbcIni));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[eigene]\n"));
+    file.close();
+
+    // The empty file unixODBC leaves, readable by all, gets the example and becomes the user's
+    // alone; without a program to edit it, its path is shown.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    program.dialogs.clear();
+    program.dialogs.setDesktopSucceeds(false);
+    qputenv("ODBCINI", QFile::encodeName(ini));
+    program.manager->NeueEinrichten();
+    qputenv("ODBCINI", QFile::encodeName(m_odbcIni));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(program.dialogs.texts(Kind::Message), QStringList {MessageText(191).arg(ini)});
 }
 
 void TestFrmDatenverknuepfung::fitsAndSpeaksEnglish()

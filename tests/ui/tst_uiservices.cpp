@@ -5,12 +5,15 @@
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
+#include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -103,6 +107,7 @@ private slots:
     void nextWorkingDay();
     void openAddress_data();
     void openAddress();
+    void programFileStartsAlone();
     void documentWithoutProgram();
     void nzText();
     void clearAndLockFields();
@@ -242,45 +247,129 @@ void TestUiServices::nextWorkingDay()
     QCOMPARE(NaechsterWerktag(date), expected);
 }
 
+namespace {
+// A folder with a banking program whose path holds a blank, a file that is not executable and
+// a script whose interpreter is missing.
+QString programFolder()
+{
+    static QTemporaryDir folder;
+    static const bool made = [] {
+        QDir(folder.path()).mkpath(QStringLiteral("Meine Bank"));
+        const auto write = [](const QString &name, const QByteArray &text, QFileDevice::Permissions permissions) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size()
+                && file.setPermissions(permissions);
+        };
+        const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        return write(QStringLiteral("Meine Bank/bank.sh"),
+                     "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/gestartet.tmp\"\n"
+                     "mv \"$(dirname \"$0\")/gestartet.tmp\" \"$(dirname \"$0\")/gestartet\"\n",
+                     executable)
+            && write(QStringLiteral("liesmich.txt"), "Text\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && write(QStringLiteral("kaputt.sh"), "#!/kein/solcher/interpreter\n", executable);
+    }();
+    return made ? folder.path() : QString();
+}
+
+// What the dialog service was asked, one line per entry.
+QStringList shown(const ScriptedDialogService &dialogs)
+{
+    QStringList lines;
+    for (const auto &entry : dialogs.entries()) {
+        switch (entry.kind) {
+        case Kind::OpenUrl:
+            lines << QStringLiteral("url ") + entry.text;
+            break;
+        case Kind::Message:
+            lines << QStringLiteral("message ") + entry.text;
+            break;
+        case Kind::Question:
+            lines << QStringLiteral("question ") + entry.text;
+            break;
+        case Kind::StartProgram:
+            lines << QStringLiteral("start ") + entry.text;
+            break;
+        default:
+            lines << QStringLiteral("other ") + entry.text;
+        }
+    }
+    return lines;
+}
+} // namespace
+
 void TestUiServices::openAddress_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("kind"); // -1 nothing
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("startAgreed");
+    QTest::addColumn<bool>("startSucceeds");
+    QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("empty") << QString() << -1 << QString() << QStringList();
-    QTest::newRow("http") << "http://www.korvelt.de" << int(Kind::OpenUrl) << "http://www.korvelt.de" << QStringList();
-    QTest::newRow("https") << "https://bank.example/login" << int(Kind::OpenUrl) << "https://bank.example/login"
-                           << QStringList();
-    QTest::newRow("upper-case WWW.") << "WWW.korvelt.de" << int(Kind::OpenUrl) << "http://WWW.korvelt.de"
-                                     << QStringList();
-    QTest::newRow("upper-case HTTP is a command")
-        << "HTTP://korvelt.de" << int(Kind::StartProgram) << "HTTP://korvelt.de" << QStringList();
-    QTest::newRow("command with arguments") << "xdg-open \"/tmp/a b.pdf\"" << int(Kind::StartProgram) << "xdg-open"
-                                            << QStringList {QStringLiteral("/tmp/a b.pdf")};
-    QTest::newRow("no shell sees the text")
-        << "echo x; rm -rf /" << int(Kind::StartProgram) << "echo"
-        << QStringList {QStringLiteral("x;"), QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("/")};
+    const QString folder = programFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString bank = folder + QStringLiteral("/Meine Bank/bank.sh");
+    const auto message = [](int number, const QString &text) {
+        return QStringLiteral("message ") + MessageText(number).arg(text);
+    };
+    QTest::newRow("empty") << QStringLiteral("  ") << true << true << QStringList();
+    QTest::newRow("https") << "https://bank.example/login" << true << true
+                           << QStringList {QStringLiteral("url https://bank.example/login")};
+    QTest::newRow("upper-case WWW.") << "WWW.korvelt.de" << true << true
+                                     << QStringList {QStringLiteral("url http://www.korvelt.de")};
+    QTest::newRow("upper-case HTTP is a web address too")
+        << "HTTP://korvelt.de/x" << true << true << QStringList {QStringLiteral("url http://korvelt.de/x")};
+    QTest::newRow("other scheme") << "file:///etc/passwd" << true << true
+                                  << QStringList {message(180, QStringLiteral("file:///etc/passwd"))};
+    QTest::newRow("command line through a shell")
+        << "sh -c \"rm -rf ~\"" << true << true << QStringList {message(180, QStringLiteral("sh -c \"rm -rf ~\""))};
+    QTest::newRow("program name without path")
+        << "bank.sh" << true << true << QStringList {message(180, QStringLiteral("bank.sh"))};
+    QTest::newRow("path with arguments is no file")
+        << "/bin/sh -c id" << true << true << QStringList {message(181, QStringLiteral("/bin/sh -c id"))};
+    QTest::newRow("folder") << folder << true << true << QStringList {message(182, folder)};
+    QTest::newRow("not executable") << folder + QStringLiteral("/liesmich.txt") << true << true
+                                    << QStringList {message(183, folder + QStringLiteral("/liesmich.txt"))};
+    QTest::newRow("path with a blank, declined")
+        << bank << false << true << QStringList {QStringLiteral("question ") + MessageText(184).arg(bank)};
+    QTest::newRow("path with a blank, started as one program")
+        << QStringLiteral(" %1 ").arg(bank) << true << true
+        << QStringList {QStringLiteral("question ") + MessageText(184).arg(bank), QStringLiteral("start ") + bank};
+    QTest::newRow("failed start says why")
+        << bank << true << false
+        << QStringList {
+               QStringLiteral("question ") + MessageText(184).arg(bank), QStringLiteral("start ") + bank,
+               QStringLiteral("message ")
+                   + MessageText(185).arg(bank, QString::fromLatin1(ScriptedDialogService::kScriptedStartFailure))};
 }
 
 void TestUiServices::openAddress()
 {
     QFETCH(QString, text);
-    QFETCH(int, kind);
-    QFETCH(QString, target);
-    QFETCH(QStringList, arguments);
+    QFETCH(bool, startAgreed);
+    QFETCH(bool, startSucceeds);
+    QFETCH(QStringList, expected);
     ScriptedDialogService dialogs;
+    dialogs.answerQuestion(startAgreed);
+    dialogs.setDesktopSucceeds(startSucceeds);
     AdresseOeffnen(text);
-    if (kind < 0) {
-        QVERIFY(dialogs.entries().isEmpty());
-        return;
-    }
-    QCOMPARE(dialogs.entries().size(), 1);
-    const auto entry = dialogs.entries().first();
-    QCOMPARE(int(entry.kind), kind);
-    QCOMPARE(entry.text.toLower(), target.toLower());
-    QCOMPARE(entry.arguments, arguments);
+    QCOMPARE(shown(dialogs), expected);
+}
+
+void TestUiServices::programFileStartsAlone()
+{
+    const QString folder = programFolder();
+    QVERIFY(!folder.isEmpty());
+    // The real start: the path with its blank is one program, which gets no arguments.
+    QString error;
+    QVERIFY2(startProgramFile(folder + QStringLiteral("/Meine Bank/bank.sh"), &error), qPrintable(error));
+    QFile started(folder + QStringLiteral("/Meine Bank/gestartet"));
+    while (!started.exists())
+        QTest::qWait(20);
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), QByteArray("0\n"));
+
+    // A start the system refuses names the reason.
+    QVERIFY(!startProgramFile(folder + QStringLiteral("/kaputt.sh"), &error));
+    QVERIFY2(error.contains(QLatin1String("No such file")), qPrintable(error));
 }
 
 void TestUiServices::documentWithoutProgram()

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -31,19 +30,6 @@ namespace {
 QString noSource()
 {
     return isGerman() ? QStringLiteral("(keine)") : QStringLiteral("(none)");
-}
-
-// The data source name and user of a stored source text ("Name" or "DSN=Name;UID=user").
-QString sourcePart(const QString &source, const QString &key)
-{
-    if (!source.contains(QLatin1Char('=')))
-        return key == QLatin1String("DSN") ? source.trimmed() : QString();
-    for (const QString &part : source.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype equals = part.indexOf(QLatin1Char('='));
-        if (equals > 0 && part.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return part.mid(equals + 1).trimmed();
-    }
-    return {};
 }
 
 void setBlue(QLabel *label)
@@ -165,8 +151,8 @@ void FrmDatenverknuepfung::opened()
     m_path->setText(QDir::toNativeSeparators(AppState::instance().DatabasePath));
     DatenquellenFuellen();
     const QString server = Settings::read(QStringLiteral("Server"));
-    m_source->setValue(sourcePart(server, QStringLiteral("DSN")));
-    m_user->setText(sourcePart(server, QStringLiteral("UID")));
+    m_source->setValue(connectionValue(server, QStringLiteral("DSN")));
+    m_user->setText(connectionValue(server, QStringLiteral("UID")));
     sourceChosen();
     if (FrmMDI *main = FrmMDI::current())
         main->setStatusPanelText(1,
@@ -263,7 +249,8 @@ void FrmDatenverknuepfung::DatenquelleVerbinden()
     QString source = m_source->text();
     const QString user = m_user->text().trimmed();
     if (!user.isEmpty())
-        source = QStringLiteral("DSN=%1;UID=%2").arg(source, user);
+        source = connectionAttribute(QStringLiteral("DSN"), source) + QLatin1Char(';')
+            + connectionAttribute(QStringLiteral("UID"), user);
     if (!switchTo(AppState::instance().DatabasePath, source, m_password->text()))
         return;
     Dialogs::message(this, MessageText(71), DialogService::Icon::Information);
@@ -279,30 +266,13 @@ QString FrmDatenverknuepfung::userOdbcIni()
 void FrmDatenverknuepfung::NeueEinrichten()
 {
     const QString path = userOdbcIni();
-    if (!QFileInfo::exists(path)) {
-        // A data source may hold a password: the file is the user's alone.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            Dialogs::message(this, file.fileName() + QStringLiteral(":\n") + file.errorString(),
-                             DialogService::Icon::Critical);
-            return;
-        }
-        file.write("; ODBC-Datenquellen dieses Benutzers. Eine Datenquelle je Abschnitt, zum Beispiel:\n"
-                   "; ODBC data sources of this user. One data source per section, for example:\n"
-                   ";\n"
-                   "; [Zahlorix]\n"
-                   "; Description = Zahlorix-Datenbank auf dem Server\n"
-                   "; Driver      = PostgreSQL Unicode\n"
-                   "; Servername  = datenbank.example.org\n"
-                   "; Port        = 5432\n"
-                   "; Database    = zahlorix\n"
-                   "; Username    = buchhaltung\n");
+    QString error;
+    if (!prepareUserOdbcIni(path, &error)) {
+        Dialogs::message(this, error, DialogService::Icon::Critical);
+        return;
     }
+    // Without a program for text files the user still learns where the file is.
     if (!Dialogs::service().openUrl(QUrl::fromLocalFile(path)))
-        Dialogs::message(this,
-                         (isGerman() ? QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.")
-                                     : QStringLiteral("The file %1 could not be opened."))
-                             .arg(path),
-                         DialogService::Icon::Critical);
+        Dialogs::message(this, MessageText(191).arg(path), DialogService::Icon::Information);
     DatenquellenFuellen();
 }

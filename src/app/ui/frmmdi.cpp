@@ -3,6 +3,7 @@
 #include "app/ui/frmabout.h"
 #include "app/ui/frmbackground.h"
 #include "app/ui/frmdatenverknuepfung.h"
+#include "bank/opendatabases.h"
 #include "bank/ui/frmblz.h"
 #include "bank/ui/frmibanrechner.h"
 #include "bank/ui/frmupdate.h"
@@ -345,6 +346,12 @@ void FrmMDI::startUp()
     state.DatabasePath = Settings::read(QStringLiteral("DB"));
 
     prepareLocalDatabase();
+    // Said once at the start: a data folder others can change is no place for payment data.
+    if (!state.ServerDatabase) {
+        const QStringList warnings = dataFolderWarnings(DataFolder::root(), state.DatabasePath);
+        if (!warnings.isEmpty())
+            Dialogs::message(this, warnings.join(QStringLiteral("\n\n")), DialogService::Icon::Warning);
+    }
     // The language database is created when missing; one that cannot be opened or created
     // is said once instead of leaving the windows German without a word.
     if (state.DatabaseOpen && !state.LanguageDatabaseAvailable)

@@ -40,7 +40,7 @@ const MasterDataWindow::FieldDef kFields[FrmAnweisender::FieldCount] = {
     {"txtMobil", "Mobil", "Mobil", CaptionedField::Plain, "Geben Sie die Mobilfunknummer ein"},
     {"txtInternet", "Internet", "Internet", CaptionedField::Plain, "Geben Sie die Webseite ein"},
     {"txtEmail", "E-Mail", "Email", CaptionedField::Plain, ""},
-    {"txtURL", "Programm / URL", "URL", CaptionedField::Plain,
+    {"txtURL", "Programm / URL", "URL", CaptionedField::File,
      "Tragen Sie die Webadresse Ihrer Bank ein oder wählen die ausführende Datei Ihres Bankenprogramms aus"},
 };
 } // namespace
@@ -238,5 +238,5 @@ void FrmAnweisender::remove()
 
 void FrmAnweisender::start()
 {
-    AdresseOeffnen(m_fields[Url]->text());
+    AdresseOeffnen(m_fields[Url]->text(), this);
 }

@@ -3,6 +3,7 @@
 #include "bank/bankdirectory.h"
 #include "base/appstate.h"
 #include "base/commonhelpers.h"
+#include "comm/mailsender.h"
 #include "comm/ui/frmemail.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -559,14 +560,16 @@ void MasterDataWindow::deletePicture()
 void MasterDataWindow::mailToDefaultClient()
 {
     const QString address = m_mailField ? m_mailField->text().trimmed() : QString();
-    if (m_checkMail) {
-        const int at = address.indexOf(QLatin1Char('@'));
-        if (at < 0 || address.indexOf(QLatin1Char('.'), at) < 0) {
-            Dialogs::message(this, MessageText(20), DialogService::Icon::Warning);
-            return;
-        }
+    if (m_checkMail && !isValidEmailAddress(address)) {
+        Dialogs::message(this, MessageText(20), DialogService::Icon::Warning);
+        return;
     }
-    Dialogs::service().openUrl(QUrl(QStringLiteral("mailto:") + address));
+    // The text is the link's address and nothing else: a "?" in it never starts a query that
+    // could name an attachment or further recipients.
+    QUrl link;
+    link.setScheme(QStringLiteral("mailto"));
+    link.setPath(address, QUrl::DecodedMode);
+    Dialogs::service().openUrl(link);
 }
 
 void MasterDataWindow::exportList(bool excel)

@@ -20,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 using Kind = ScriptedDialogService::Kind;
 
@@ -76,6 +77,7 @@ private slots:
     void reportEntries();
     void newPayeeFromAnIbanAlone_data();
     void newPayeeFromAnIbanAlone();
+    void mailLinkHoldsOnlyTheAddress();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -376,4 +378,20 @@ void TestFrmAdressbuch::newPayeeFromAnIbanAlone()
 }
 
 QTEST_MAIN(TestFrmAdressbuch)
+void TestFrmAdressbuch::mailLinkHoldsOnlyTheAddress()
+{
+    // The address book hands the text over unchecked, but never as a query that names an
+    // attachment or further recipients.
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAdressbuch>();
+    window->field(FrmAdressbuch::Email)->setText(QStringLiteral("a@b.de?attach=/home/u/x&cc=c@d.de"));
+    window->mailButton()->menu()->findChild<QAction *>(QStringLiteral("mnuStandardClient"))->trigger();
+    const QStringList opened = dialogs.texts(ScriptedDialogService::Kind::OpenUrl);
+    QCOMPARE(opened.size(), 1);
+    const QUrl link(opened.first());
+    QCOMPARE(link.scheme(), QStringLiteral("mailto"));
+    QVERIFY(!link.hasQuery());
+    QCOMPARE(link.path(), QStringLiteral("a@b.de?attach=/home/u/x&cc=c@d.de"));
+}
+
 #include "tst_frmadressbuch.moc"

@@ -13,6 +13,7 @@
 #include "ui/language.h"
 #include "ui/reportpreview.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ private slots:
     void archivedFilesWithTotalAndExport();
     void startButton_data();
     void startButton();
+    void programChosenInAFileDialog();
     void mailAddressChecked_data();
     void mailAddressChecked();
     void switchedToEnglish();
@@ -295,9 +297,9 @@ void TestFrmAnweisender::startButton_data()
     QTest::addColumn<QString>("target");
     QTest::newRow("web address") << "https://bank.example" << int(Kind::OpenUrl) << "https://bank.example";
     QTest::newRow("www in capitals") << "WWW.bank.example" << int(Kind::OpenUrl) << "http://www.bank.example";
-    QTest::newRow("HTTP in capitals is a program") << "HTTP-Banking" << int(Kind::StartProgram) << "HTTP-Banking";
-    QTest::newRow("program with argument")
-        << "/opt/bank/start --konto 1" << int(Kind::StartProgram) << "/opt/bank/start";
+    QTest::newRow("a name is refused") << "HTTP-Banking" << int(Kind::Message) << MessageText(180).arg("HTTP-Banking");
+    QTest::newRow("program with argument is no file")
+        << "/opt/bank/start --konto 1" << int(Kind::Message) << MessageText(181).arg("/opt/bank/start --konto 1");
 }
 
 void TestFrmAnweisender::startButton()
@@ -316,6 +318,21 @@ void TestFrmAnweisender::startButton()
     QCOMPARE(dialogs.entries().first().text, target);
 }
 
+void TestFrmAnweisender::programChosenInAFileDialog()
+{
+    // The banking program is chosen with the field's file dialog; the start shows it first.
+    ScriptedDialogService dialogs;
+    auto *window = openChild<FrmAnweisender>();
+    dialogs.answerFile(QStringLiteral("/bin/true"));
+    window->field(FrmAnweisender::Url)->findChild<QAbstractButton *>(QStringLiteral("fieldButton"))->click();
+    QCOMPARE(window->field(FrmAnweisender::Url)->text(), QStringLiteral("/bin/true"));
+    dialogs.clear();
+    dialogs.answerQuestion(true);
+    window->startButton()->click();
+    QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(184).arg(QStringLiteral("/bin/true"))});
+    QCOMPARE(dialogs.texts(Kind::StartProgram), QStringList {QStringLiteral("/bin/true")});
+}
+
 void TestFrmAnweisender::mailAddressChecked_data()
 {
     QTest::addColumn<QString>("address");
@@ -323,6 +340,7 @@ void TestFrmAnweisender::mailAddressChecked_data()
     QTest::newRow("valid") << "info@verein.example" << true;
     QTest::newRow("no at sign") << "info.verein.example" << false;
     QTest::newRow("no dot after the at sign") << "info.verein@example" << false;
+    QTest::newRow("query naming an attachment") << "info@verein.example?attach=/home/u/x" << false;
 }
 
 void TestFrmAnweisender::mailAddressChecked()
