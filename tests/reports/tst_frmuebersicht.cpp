@@ -601,11 +601,16 @@ private slots:
     void theTotalsOfThreeTabsAgree()
     {
         Database &db = m_home->db();
+        const qint64 clientId = db.scalar(QStringLiteral("SELECT ID FROM Anweisender WHERE Kontoinhaber = :n"),
+                                          {{QStringLiteral("n"), client()}})
+                                    .toLongLong();
+        QVERIFY(clientId != 0);
         QList<qint64> ids;
         for (const auto &[mandat, name, iban, betrag] :
              {std::tuple {"M-1", "Änne Köhler", "DE43500105170012345678", 30.0},
               std::tuple {"CSV-7", "Carla Listig", "DE67100700000009876543", 1234.5}}) {
             Buchung b;
+            b.mandantId = clientId;
             b.mandant = client();
             b.mandat = QString::fromUtf8(mandat);
             b.datum = QDate(2024, 1, 15); // signed long before the period
@@ -628,7 +633,7 @@ private slots:
         a.LastType = QStringLiteral("RCUR");
         a.PainVersion = sepaArtVonCode(a.Art)->painVersion;
         a.Archivieren = true;
-        for (const Buchung &b : BuchungenLaden(db, client(), false))
+        for (const Buchung &b : BuchungenLaden(db, clientId, false))
             a.Zeilen << ZahlungAusBuchung(b, QLocale(QLocale::German, QLocale::Germany));
         a.Kontrollsumme = QStringLiteral("1.264,50");
         a.AnzahlDatensaetze = QStringLiteral("2");

@@ -3,6 +3,7 @@
 #include "base/appstate.h"
 #include "base/clock.h"
 #include "base/commonhelpers.h"
+#include "base/settings.h"
 #include "base/settlementdays.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -207,6 +208,8 @@ private slots:
     // a refused row is named by that line too.
     void convertNamesChangedRowsByFileLine()
     {
+        // The command line speaks the program's language; this test reads its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
         addClient();
         const QString out = m_home->path(QStringLiteral("neu"));
         QVERIFY(QDir().mkpath(out));

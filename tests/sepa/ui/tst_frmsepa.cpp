@@ -325,6 +325,9 @@ private slots:
     void secondFileSaysWhereTheFirstWent()
     {
         ScriptedDialogService dialogs;
+        // No sheet after the first file; yes to writing the same payments once more.
+        dialogs.answerQuestion(false);
+        dialogs.answerQuestion(true);
         const PaymentList list = payments();
         QList<qint32> keys;
         whileShown([&](FrmSEPA *dialog) {
