@@ -138,6 +138,19 @@ void withoutOdbcWarnings(QtMsgType type, const QMessageLogContext &context, cons
 constexpr qint64 kBusyShownAfterMs = 300;
 constexpr int kBusyStepMs = 25;
 
+// One step of waiting for another writer: starts the wait's clock, shows the wait once it
+// lasts, and sleeps briefly. The caller checks first that time is left to wait.
+void waitStep(qint64 &busySince)
+{
+    if (busySince < 0)
+        busySince = steadyMs();
+    if (steadyMs() - busySince >= kBusyShownAfterMs) {
+        if (const auto &notify = busyNotifierFunction())
+            notify(true);
+    }
+    sqlite3_sleep(kBusyStepMs);
+}
+
 QString quoted(const QString &identifier)
 {
     QString name = identifier;
@@ -458,15 +471,9 @@ void Database::installBusyHandler()
 int Database::busyHandler(void *database, int)
 {
     auto *db = static_cast<Database *>(database);
-    if (db->m_busySince < 0)
-        db->m_busySince = steadyMs();
     if (!db->busyLeft())
         return 0;
-    if (steadyMs() - db->m_busySince >= kBusyShownAfterMs) {
-        if (const auto &notify = busyNotifierFunction())
-            notify(true);
-    }
-    sqlite3_sleep(kBusyStepMs);
+    waitStep(db->m_busySince);
     return 1;
 }
 
@@ -494,21 +501,11 @@ bool Database::execWaiting(QSqlQuery &query, bool mayRetry) const
         }
         // The engine turns a statement away without waiting where waiting could deadlock; once
         // the statement let its locks go it may try again, within the same time.
-        if (!mayRetry || !isBusy(query.lastError())) {
+        if (!mayRetry || !isBusy(query.lastError()) || !busyLeft()) {
             busyDone();
             return false;
         }
-        if (m_busySince < 0)
-            m_busySince = steadyMs();
-        if (!busyLeft()) {
-            busyDone();
-            return false;
-        }
-        if (steadyMs() - m_busySince >= kBusyShownAfterMs) {
-            if (const auto &notify = busyNotifierFunction())
-                notify(true);
-        }
-        sqlite3_sleep(kBusyStepMs);
+        waitStep(m_busySince);
     }
 }
 
