@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -332,6 +333,7 @@ void makePosten(const PostenEingabe &in, bool dd, const QDate &today, Posten *p,
     p->mandatArchiv = in.mandat.isEmpty() ? QString::number(in.pos) : in.mandat;
     p->mndtId = sepaMandatFormat(in.mandat.isEmpty() ? transactionNumber(in.pos) : in.mandat);
     p->signatur = in.datum.trimmed().isEmpty() ? today : sepaDatum(in.datum);
+    p->signaturAngenommen = dd && in.datum.trimmed().isEmpty();
     // Names and addresses keep their umlauts, remittance texts spell them out.
     p->nameArchiv = alsGeschrieben(in.name, SepaUmlaute::Behalten, kNameLength, sepaTx("Name", "name"), &p->hinweise);
     p->nameXml = XmlMaskieren(p->nameArchiv);
@@ -445,6 +447,29 @@ QStringList hinweisZeilen(const QStringList &headerWarnings, const QList<SepaRow
     for (const SepaRowError &row : rowWarnings)
         lines << zeilenText(row);
     return lines;
+}
+
+QString angenommenZeile(const QDate &datum, const QList<int> &zeilen)
+{
+    if (zeilen.isEmpty())
+        return {};
+    QList<int> sorted = zeilen;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList runs;
+    for (qsizetype i = 0; i < sorted.size();) {
+        qsizetype j = i;
+        while (j + 1 < sorted.size() && sorted.at(j + 1) == sorted.at(j) + 1)
+            ++j;
+        runs << (j == i ? QString::number(sorted.at(i))
+                        : QString::number(sorted.at(i)) + QChar(0x2013) + QString::number(sorted.at(j)));
+        i = j + 1;
+    }
+    const QString rows = sorted.size() == 1 ? sepaTx("Zeile %1", "row %1").arg(runs.constFirst())
+                                            : sepaTx("Zeilen %1", "rows %1").arg(runs.join(QStringLiteral(", ")));
+    return sepaTx("Unterschriftsdatum angenommen: %1 (%2); das richtige Datum des Mandats kann im Adressbuch "
+                  "eingetragen werden.",
+                  "signature date assumed: %1 (%2); the mandate's real date can be entered in the address book.")
+        .arg(datumText(datum), rows);
 }
 
 } // namespace SepaPruefung

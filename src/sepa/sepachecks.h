@@ -93,6 +93,7 @@ struct Posten
     QString bic;
     QString adresse;
     QStringList hinweise; // characters replaced, texts cut: written all the same
+    bool signaturAngenommen = false; // a direct debit without a known signature date: today is written
 };
 
 // Fills the transaction from its input; with reasons given, records every rule it breaks.
@@ -107,6 +108,10 @@ QString invalidMessage(const QStringList &headerErrors, const QList<SepaRowError
 // The lines naming what was changed to fit the banks' rules (header, then each row); none
 // when nothing was.
 QStringList hinweisZeilen(const QStringList &headerWarnings, const QList<SepaRowError> &rowWarnings);
+
+// "Unterschriftsdatum angenommen: 13.12.2026 (Zeilen 2, 4–6)": the rows written with an assumed
+// signature date, runs of lines joined; empty when there are none.
+QString angenommenZeile(const QDate &datum, const QList<int> &zeilen);
 
 // An amount in cents as German text ("1.234,50").
 QString germanAmount(qint64 cents);

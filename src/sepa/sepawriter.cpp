@@ -118,7 +118,15 @@ bool publish(SepaDateiAblage &ablage, const SepaOrdnerSperre &sperre, Database *
 
 QStringList SepaResult::warnings() const
 {
-    return hinweisZeilen(headerWarnings, rowWarnings);
+    QStringList lines = hinweisZeilen(headerWarnings, rowWarnings);
+    if (const QString angenommen = signatureNote(); !angenommen.isEmpty())
+        lines << angenommen;
+    return lines;
+}
+
+QString SepaResult::signatureNote() const
+{
+    return angenommenZeile(angenommenesDatum, signaturAngenommen);
 }
 
 QString sepaDateiPfad(const QString &ordner, const QString &art)
@@ -167,6 +175,7 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
     if (!summeOk)
         r.headerErrors << sepaTx("Gesamtbetrag ist keine Zahl", "total is not a number");
     const QDate today = Clock::today();
+    r.angenommenesDatum = today;
     const bool dd = kopf.art && kopf.dd;
 
     // Checks one row; its values go to `p`. Every row is checked, also after a bad one.
@@ -182,6 +191,8 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         summe += p->cents;
         if (!p->hinweise.isEmpty())
             r.rowWarnings << SepaRowError {i + 1, row.Name, p->hinweise, row.zeile};
+        if (p->signaturAngenommen)
+            r.signaturAngenommen << (row.zeile > 0 ? row.zeile : i + 1);
         if (reasons.isEmpty())
             return true;
         r.rowErrors << SepaRowError {i + 1, row.Name, reasons, row.zeile};
@@ -352,6 +363,7 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
             r.headerErrors << sepaTx("Mehr als 32.767 Zahlungen in einer Datei",
                                      "more than 32,767 payments in one file");
         const QDate today = Clock::today();
+        r.angenommenesDatum = today;
         const bool dd = kopf.art && kopf.dd;
         qint64 summe = 0;
         int k = 0;
@@ -363,6 +375,8 @@ SepaResult SepaDateiNeuSchreiben(const SepaAuftrag &a, qint32 sepaIndex, Databas
             summe += p.cents;
             if (!p.hinweise.isEmpty())
                 r.rowWarnings << SepaRowError {k, rows.text(QStringLiteral("Empfaenger")), p.hinweise};
+            if (p.signaturAngenommen)
+                r.signaturAngenommen << k;
             if (!reasons.isEmpty())
                 r.rowErrors << SepaRowError {k, rows.text(QStringLiteral("Empfaenger")), reasons};
         }

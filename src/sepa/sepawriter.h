@@ -2,6 +2,7 @@
 
 #include "sepa/paymentrow.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,10 @@ struct SepaResult
     // replaced, names cut to 70, texts to 140): warnings, the file is written all the same.
     QStringList headerWarnings;
     QList<SepaRowError> rowWarnings;
+    // Direct debits whose mandate had no signature date: written with `angenommenesDatum`.
+    // The lines of the file they came from (else their positions).
+    QList<int> signaturAngenommen;
+    QDate angenommenesDatum;
     QStringList schemaErrors;
     QString path; // the file (also when it was not written)
     QString backupPath; // the dated copy of the previous file, when one was made
@@ -77,6 +82,8 @@ struct SepaResult
     bool written() const { return status == Status::Written; }
     // The warnings as lines of text, header first; empty when there are none.
     QStringList warnings() const;
+    // The rows written with an assumed signature date in one line; empty when there are none.
+    QString signatureNote() const;
 };
 
 // Writes one SEPA file from the payment list ("SEPA-LST.XML" or "SEPA-UEB.XML" in the folder),

@@ -183,10 +183,13 @@ private slots:
         // And the next run works on the settled state; it says where the file it replaced went.
         const CliRun after = convert();
         QVERIFY2(after.exitCode == 0, qPrintable(after.err));
-        QVERIFY2(after.err.startsWith(
+        // Besides, the mandates of the rows have no signature date: one line says which date was used.
+        const QStringList lines = after.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Unterschriftsdatum angenommen: ")), qPrintable(after.err));
+        QVERIFY2(lines.at(1).startsWith(
                      QStringLiteral("Die bisherige Datei %1/SEPA-LST.XML wurde umbenannt in %1/SEPA-LST_").arg(m_out)),
                  qPrintable(after.err));
-        QCOMPARE(after.err.count(QLatin1Char('\n')), 1);
         verifyPair(entries + 1);
     }
 

@@ -796,6 +796,55 @@ private slots:
         QCOMPARE(r.rowErrors.at(0).position, 2);
     }
 
+    // A direct debit whose mandate has no signature date is written as signed today, and the
+    // rows are named in one line, runs of lines joined.
+    void assumedSignatureDates_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QString>("rows");
+        const QString dated = QStringLiteral("01.02.2024");
+        QTest::newRow("one mandate without a date")
+            << QStringLiteral("DD") << QStringList {dated, {}, dated} << QList<int> {} << QStringLiteral("Zeile 2");
+        QTest::newRow("runs of file lines") << QStringLiteral("DD") << QStringList {{}, {}, {}} << QList<int> {7, 8, 10}
+                                            << QStringLiteral("Zeilen 7–8, 10");
+        QTest::newRow("every mandate dated")
+            << QStringLiteral("DD") << QStringList {dated, dated, dated} << QList<int> {} << QString();
+        QTest::newRow("transfers have no mandate")
+            << QStringLiteral("TRF") << QStringList {{}, {}, {}} << QList<int> {} << QString();
+    }
+
+    void assumedSignatureDates()
+    {
+        QFETCH(QString, art);
+        QFETCH(QStringList, dates);
+        QFETCH(QList<int>, lines);
+        QFETCH(QString, rows);
+        SepaAuftrag a = auftrag(art);
+        for (int i = 0; i < 3; ++i) {
+            a.Zeilen[i].Ausstellungsdatum = dates.at(i);
+            a.Zeilen[i].zeile = lines.value(i);
+        }
+        const SepaResult r = SepaDateiSchreiben(a);
+        QVERIFY2(r.written(), qPrintable(r.message));
+        verifySchemas(r.path);
+        const QString note = r.warnings().join(QLatin1Char('\n'));
+        if (rows.isEmpty()) {
+            QVERIFY2(!note.contains(QStringLiteral("Unterschriftsdatum")), qPrintable(note));
+            QVERIFY(r.signatureNote().isEmpty());
+            return;
+        }
+        const QString expected = QStringLiteral("Unterschriftsdatum angenommen: 20.02.2026 (%1); das richtige Datum "
+                                                "des Mandats kann im Adressbuch eingetragen werden.")
+                                     .arg(rows);
+        QCOMPARE(r.signatureNote(), expected);
+        QVERIFY2(note.contains(expected), qPrintable(note));
+        // The note is no change of characters: the rows are not counted among those.
+        QVERIFY(!note.contains(QStringLiteral("Zeile 2 (Änne Köhler)")));
+        QVERIFY(readFile(r.path).contains("<DtOfSgntr>2026-02-20</DtOfSgntr>"));
+    }
+
     void englishMessages()
     {
         AppState::instance().LanguageCode = QStringLiteral("GB");

@@ -436,9 +436,11 @@ private slots:
                 QVERIFY(p->waitForFinished(-1));
                 const QString err = QString::fromUtf8(p->readAllStandardError());
                 QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(err));
-                // A run that succeeds says nothing on stderr: no driver warnings for statements
-                // that were refused on purpose.
-                QVERIFY2(err.trimmed().isEmpty(), qPrintable(err));
+                // A run that succeeds says nothing on stderr but the signature date it assumed for
+                // the mandates without one: no driver warnings for statements refused on purpose.
+                QVERIFY2(err.trimmed().startsWith(QStringLiteral("Unterschriftsdatum angenommen: "))
+                             && !err.trimmed().contains(QLatin1Char('\n')),
+                         qPrintable(err));
                 reported << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
                 delete p;
             }

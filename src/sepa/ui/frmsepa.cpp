@@ -436,8 +436,10 @@ bool FrmSEPA::SepaDateiErstellen()
         + QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath());
     for (const QString &note : sepaErgebnisHinweise(result))
         erfolg += QStringLiteral("\n\n") + note;
-    if (!hinweise.isEmpty())
+    if (!result.rowWarnings.isEmpty() || !result.headerWarnings.isEmpty())
         erfolg += QStringLiteral("\n\n") + MessageText(140).arg(result.rowWarnings.size());
+    if (const QString angenommen = result.signatureNote(); !angenommen.isEmpty())
+        erfolg += QStringLiteral("\n\n") + angenommen;
     Dialogs::message(this, erfolg, DialogService::Icon::Information);
     // The accompanying sheet of the file just archived, in a preview that outlives the dialog.
     bool sheetShown = false;

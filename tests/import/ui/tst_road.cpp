@@ -208,9 +208,24 @@ void TestRoad::road_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("transfer");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("csv direct debit") << QStringLiteral("csv") << false << QStringLiteral("SEPA-LST.XML");
-    QTest::newRow("dtaus direct debit") << QStringLiteral("dtaus") << false << QStringLiteral("SEPA-LST.XML");
-    QTest::newRow("csv switched to transfer") << QStringLiteral("csv") << true << QStringLiteral("SEPA-UEB.XML");
+    // The direct debits' mandates have no signature date yet: the rows written with today's date.
+    QTest::addColumn<QString>("assumedRows");
+    QTest::newRow("csv direct debit") << QStringLiteral("csv") << false << QStringLiteral("SEPA-LST.XML")
+                                      << QStringLiteral("Zeilen 2–4");
+    QTest::newRow("dtaus direct debit") << QStringLiteral("dtaus") << false << QStringLiteral("SEPA-LST.XML")
+                                        << QStringLiteral("Zeilen 1–3");
+    QTest::newRow("csv switched to transfer")
+        << QStringLiteral("csv") << true << QStringLiteral("SEPA-UEB.XML") << QString();
+}
+
+// The success message's note on signature dates the mandates did not have.
+static QString assumedNote(const QString &rows)
+{
+    if (rows.isEmpty())
+        return {};
+    return QStringLiteral("\n\nUnterschriftsdatum angenommen: %1 (%2); das richtige Datum des Mandats kann im "
+                          "Adressbuch eingetragen werden.")
+        .arg(Clock::today().toString(QStringLiteral("dd.MM.yyyy")), rows);
 }
 
 void TestRoad::road()
@@ -218,6 +233,7 @@ void TestRoad::road()
     QFETCH(QString, source);
     QFETCH(bool, transfer);
     QFETCH(QString, fileName);
+    QFETCH(QString, assumedRows);
     TestHome home;
     QVERIFY(home.open());
     addClient(home.db());
@@ -369,7 +385,8 @@ void TestRoad::road()
     QVERIFY2(written, qPrintable(dialogs.texts(Kind::Message).join(QLatin1Char('\n'))));
     QVERIFY(AppState::instance().SepaDateiErstellt);
     const QString file = out + QLatin1Char('/') + fileName;
-    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51) + QStringLiteral("\n\n") + file});
+    QCOMPARE(dialogs.texts(Kind::Message),
+             QStringList {MessageText(51) + QStringLiteral("\n\n") + file + assumedNote(assumedRows)});
     QVERIFY(QFile::exists(file));
     const QStringList errors = sepaSchemaErrors(file);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
@@ -445,7 +462,8 @@ void TestRoad::newUserRoad()
     }
     const QString file = out + QStringLiteral("/SEPA-LST.XML");
     QVERIFY2(written, qPrintable(dialogs.texts(Kind::Message).join(u'\n')));
-    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(51) + QStringLiteral("\n\n") + file});
+    QCOMPARE(dialogs.texts(Kind::Message),
+             QStringList {MessageText(51) + QStringLiteral("\n\n") + file + assumedNote(QStringLiteral("Zeilen 2–3"))});
     QStringList errors = sepaSchemaErrors(file);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QFile xml(file);
