@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,6 +158,11 @@ CaptionedField::CaptionedField(const QString &objectName, const QString &caption
         row->addWidget(m_edit);
         connect(m_edit, &QLineEdit::editingFinished, this, &CaptionedField::editingFinished);
         connect(m_edit, &QLineEdit::textChanged, this, &CaptionedField::textChanged);
+        // A field marked as missing loses the mark as soon as it holds a value.
+        connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &value) {
+            if (m_background == Style::requiredField && !value.isEmpty())
+                setBackground(QColor());
+        });
         if (format == Port)
             m_edit->setValidator(new QIntValidator(0, 65535, m_edit));
         if (format == Amount)
@@ -510,7 +516,7 @@ void CaptionedField::onButton()
         openCalendar();
         break;
     case File: {
-        const QString path = Dialogs::service().openFile(this, caption(), m_edit->text(), QString());
+        const QString path = Dialogs::service().openFile(this, caption(), startPath(), QString());
         if (!path.isEmpty()) {
             m_edit->setText(path);
             emit editingFinished();
@@ -518,7 +524,7 @@ void CaptionedField::onButton()
         break;
     }
     case Folder: {
-        const QString path = Dialogs::service().folder(this, caption(), m_edit->text());
+        const QString path = Dialogs::service().folder(this, caption(), startPath());
         if (!path.isEmpty()) {
             m_edit->setText(path);
             emit editingFinished();
@@ -528,6 +534,13 @@ void CaptionedField::onButton()
     default:
         break;
     }
+}
+
+QString CaptionedField::startPath() const
+{
+    // The chooser of an empty field starts in the user's home, not wherever the program was started.
+    const QString text = m_edit->text().trimmed();
+    return text.isEmpty() ? QDir::homePath() : text;
 }
 
 void CaptionedField::openCalendar()

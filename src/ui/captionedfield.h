@@ -116,6 +116,7 @@ protected:
 private:
     void onButton();
     void openCalendar();
+    QString startPath() const;
     void openCalculator();
     void updateEditorStyle();
     QString dateFormat() const;

@@ -196,33 +196,36 @@ void Navigieren(QWidget *window, int button, Cursor &cursor)
         switch (button) {
         case 0:
             cursor.moveFirst();
-            enableNav(window, false, true);
             break;
         case 1:
             cursor.movePrevious();
-            enableNav(window, true, true);
-            if (cursor.bof()) {
+            if (cursor.bof())
                 cursor.moveFirst();
-                enableNav(window, false, true);
-            }
             break;
         case 2:
             cursor.moveNext();
-            enableNav(window, true, true);
-            if (cursor.eof()) {
+            if (cursor.eof())
                 cursor.moveLast();
-                enableNav(window, true, false);
-            }
             break;
         case 3:
             cursor.moveLast();
-            enableNav(window, true, false);
             break;
         default:
             break;
         }
     } catch (const DbError &) {
         // an empty cursor or no current row: nothing to move
+    }
+    // The buttons lead only where there is a row: none with a single row, no way back from the
+    // first, no way on from the last.
+    if (cursor.isOpen() && cursor.recordCount() > 0) {
+        // A cursor left before the first or after the last row (a row deleted) stays on a row.
+        if (cursor.eof())
+            cursor.moveLast();
+        else if (cursor.bof())
+            cursor.moveFirst();
+        const int position = cursor.position();
+        enableNav(window, position > 0, position < cursor.recordCount() - 1);
     }
 }
 

@@ -157,7 +157,10 @@ void TestUiServices::requiredFieldsMarkedCountedAndFocused()
     QVERIFY(fields[1]->lineEdit()->hasFocus());
     saveScreenshot(&window, QStringLiteral("required_fields"));
 
-    fields[1]->setText(QStringLiteral("x"));
+    // Typing into a marked field takes the mark away at once, before the next check.
+    QTest::keyClicks(fields[1]->lineEdit(), QStringLiteral("x"));
+    QCOMPARE(fields[1]->background(), windowColour);
+    QCOMPARE(fields[2]->background(), QColor(255, 255, 132));
     fields[2]->setText(QStringLiteral("y"));
     dialogs.clear();
     QVERIFY(!PflichtfelderPruefen(list));
@@ -195,6 +198,8 @@ void TestUiServices::navigation_data()
     QTest::newRow("next in the middle") << 2 << 2 << 3 << "1111";
     QTest::newRow("next on the last row") << 5 << 2 << 5 << "1100";
     QTest::newRow("last") << 1 << 3 << 5 << "1100";
+    QTest::newRow("next onto the last row") << 4 << 2 << 5 << "1100";
+    QTest::newRow("previous onto the first row") << 1 << 1 << 0 << "0011";
 }
 
 void TestUiServices::navigation()
@@ -212,6 +217,15 @@ void TestUiServices::navigation()
     Navigieren(&window, button, cursor);
     QCOMPARE(cursor.position(), position);
     QCOMPARE(window.enabled(), enabled);
+
+    // With a single row there is nowhere to go, whichever button.
+    Cursor single = MainDatabase().openTable(QStringLiteral("BLZ"), {}, {}, QStringLiteral("BLZ"));
+    while (single.recordCount() > 1) {
+        single.moveLast();
+        single.remove();
+    }
+    Navigieren(&window, button, single);
+    QCOMPARE(window.enabled(), QStringLiteral("0000"));
 
     // An empty cursor is passed over.
     Cursor empty = MainDatabase().openTable(QStringLiteral("BLZ"), QStringLiteral("Land = 'XX'"));
@@ -568,6 +582,11 @@ void TestUiServices::fileFieldAsksDialogService()
     QCOMPARE(window.folder->text(), QStringLiteral("/tmp/ausgabe"));
     QCOMPARE(dialogs.count(Kind::OpenFile), 1);
     QCOMPARE(dialogs.count(Kind::Folder), 1);
+    // An empty field's chooser starts in the home folder, a filled one where the field points.
+    QCOMPARE(dialogs.entries(Kind::OpenFile).first().arguments.value(0), QDir::homePath());
+    QCOMPARE(dialogs.entries(Kind::Folder).first().arguments.value(0), QDir::homePath());
+    window.folder->click();
+    QCOMPARE(dialogs.entries(Kind::Folder).last().arguments.value(0), QStringLiteral("/tmp/ausgabe"));
 }
 
 void TestUiServices::openFileRemembersTheFilter()

@@ -123,7 +123,9 @@ void TestFrmAnweisender::newClientFromAnEmptyFolder()
              QStringLiteral("https://bank.example"));
     QVERIFY(window->rowShown());
     QVERIFY(!window->stampField(0)->text().isEmpty());
-    QVERIFY(window->navButton(3)->isEnabled());
+    // The only client: the arrows have nowhere to go.
+    for (int button = 0; button < 4; ++button)
+        QVERIFY(!window->navButton(button)->isEnabled());
     saveScreenshot(window, QStringLiteral("frmAnweisender"));
 }
 
