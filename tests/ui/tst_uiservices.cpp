@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -118,6 +120,7 @@ private slots:
     void stylingFollowsLanguage();
     void englishWithoutLanguageDatabaseKeepsGermanTexts();
     void largeWindowKeepsItsTitleBarInside();
+    void textsKeepTheirLetters();
     void systemErrorsInTheLanguage_data();
     void systemErrorsInTheLanguage();
     void reportPreviewPlacement();
@@ -515,6 +518,25 @@ void TestUiServices::largeWindowKeepsItsTitleBarInside()
     QCOMPARE(openChild<BigWindow>(), window);
     QCOMPARE(area.subWindowList().size(), 1);
     ChildWindows::setArea(nullptr);
+}
+
+// The scheme's font joins "Nr" into one "№" sign (and "fi" into one ligature) unless text is set
+// letter by letter: every window font draws one glyph per letter.
+void TestUiServices::textsKeepTheirLetters()
+{
+    const QString text = QStringLiteral("Konto-Nr. Offizier");
+    QLabel label(text);
+    for (const QFont &font : {Style::schemeFont(10), QApplication::font(), label.font()}) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        qsizetype glyphs = 0;
+        for (const QGlyphRun &run : line.glyphRuns())
+            glyphs += run.glyphIndexes().size();
+        QCOMPARE(glyphs, text.size());
+    }
 }
 
 void TestUiServices::systemErrorsInTheLanguage_data()

@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTreeView>
 
 #include <memory>
 
@@ -229,8 +230,23 @@ class TestWindowFit : public QObject
             m_dialog = std::make_unique<FrmDBAuswahl>();
         else if (form == QLatin1String("frmEinstellung"))
             m_dialog = std::make_unique<FrmEinstellung>(false);
-        else if (form == QLatin1String("frmRueckgabenErgebnis"))
-            m_dialog = std::make_unique<FrmRueckgabenErgebnis>(QList<SepaRueckgabenImport> {});
+        else if (form == QLatin1String("frmRueckgabenErgebnis")) {
+            // A file with an entry that fits nothing and one that fits two rows.
+            SepaRueckgabenImport result;
+            result.datei = m_home->path(QStringLiteral("camt054.xml"));
+            result.unmatched = 1;
+            result.ambiguous = 1;
+            SepaRueckgabeEintrag unmatched;
+            unmatched.status = SepaRueckgabeEintrag::Status::Unmatched;
+            SepaRueckgabeEintrag ambiguous;
+            ambiguous.status = SepaRueckgabeEintrag::Status::Ambiguous;
+            ambiguous.candidates = {{1, 1}, {1, 2}};
+            result.eintraege = {unmatched, ambiguous};
+            auto dialog = std::make_unique<FrmRueckgabenErgebnis>(QList<SepaRueckgabenImport> {result});
+            for (auto *list : dialog->findChildren<QTreeView *>())
+                list->expandAll();
+            m_dialog = std::move(dialog);
+        }
         if (m_dialog)
             m_dialog->show();
         return m_dialog.get();
