@@ -25,7 +25,11 @@ FrmHandbuch::FrmHandbuch(QWidget *parent)
             Dialogs::service().openUrl(url);
     });
     layout->addWidget(m_browser);
-    resize(Style::twipsToPixels(12000), Style::twipsToPixels(9000));
+}
+
+QSize FrmHandbuch::sizeHint() const
+{
+    return {Style::twipsToPixels(12000), Style::twipsToPixels(8000)};
 }
 
 bool FrmHandbuch::zeigen(const QString &path)

@@ -16,6 +16,8 @@ public:
     // Shows the handbook file; false when it cannot be read.
     bool zeigen(const QString &path);
     QTextBrowser *browser() const { return m_browser; }
+    // Room for a page of the handbook; the client area keeps it inside.
+    QSize sizeHint() const override;
 
 private:
     QTextBrowser *m_browser;
