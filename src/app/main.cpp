@@ -8,7 +8,6 @@
 #include "ui/style.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <sys/stat.h>
 
@@ -20,7 +19,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(AppState::productName());
     // The installed desktop entry and icon name the program's windows on the desktop.
     QApplication::setDesktopFileName(QStringLiteral("de.korvelt.Zahlorix"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zahlorix")));
     Style::applyApplicationStyle(app);
 
     // An empty $ZAHLORIX_HOME (an unset variable in a script) is refused, never taken for the

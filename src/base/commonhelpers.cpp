@@ -1,10 +1,14 @@
 #include "base/commonhelpers.h"
 
+#include "base/appstate.h"
 #include "base/settlementdays.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
 
 QString NzText(const QVariant &value, const QString &defaultText)
 {
@@ -100,7 +104,62 @@ QString writeFailureReason(const QFileDevice &file)
     // Less than a few blocks left: what the write needed did not fit.
     if (file.error() == QFileDevice::ResourceError || (disk.isValid() && disk.bytesAvailable() < 64 * 1024))
         return QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.").arg(folder);
-    return file.errorString();
+    return fileErrorText(file);
+}
+
+namespace {
+struct SystemReason
+{
+    int error;
+    const char *german;
+    const char *english;
+};
+
+const SystemReason kSystemReasons[] = {
+    {EACCES, "Zugriff verweigert", "Permission denied"},
+    {EPERM, "Vorgang nicht erlaubt", "Operation not permitted"},
+    {EROFS, "Das Dateisystem ist schreibgeschützt", "Read-only file system"},
+    {ENOSPC, "Auf dem Datenträger ist kein Platz mehr frei", "No space left on device"},
+    {EDQUOT, "Der Speicherplatz des Benutzers ist erschöpft", "Disk quota exceeded"},
+    {ENOENT, "Datei oder Ordner nicht vorhanden", "No such file or directory"},
+    {ENOTDIR, "Ein Teil des Pfades ist kein Ordner", "Not a directory"},
+    {EISDIR, "Das ist ein Ordner", "Is a directory"},
+    {EEXIST, "Die Datei ist schon vorhanden", "File exists"},
+    {EBUSY, "Gerät oder Datei belegt", "Device or resource busy"},
+    {ETXTBSY, "Die Datei wird gerade ausgeführt", "Text file busy"},
+    {EIO, "Ein-/Ausgabefehler des Datenträgers", "Input/output error"},
+    {ENAMETOOLONG, "Der Dateiname ist zu lang", "File name too long"},
+    {EMFILE, "Zu viele offene Dateien", "Too many open files"},
+    {ELOOP, "Zu viele Verweise im Pfad", "Too many levels of symbolic links"},
+    {EXDEV, "Verschieben zwischen Dateisystemen nicht möglich", "Invalid cross-device link"},
+    {EFBIG, "Die Datei ist zu groß", "File too large"},
+};
+
+QString inLanguage(const SystemReason &reason)
+{
+    return QString::fromUtf8(AppState::instance().LanguageCode == QLatin1String("DE") ? reason.german : reason.english);
+}
+} // namespace
+
+QString systemErrorText(int error)
+{
+    for (const SystemReason &reason : kSystemReasons) {
+        if (reason.error == error)
+            return inLanguage(reason);
+    }
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString fileErrorText(const QFileDevice &file)
+{
+    // Qt words the reason of a failed call with the C library's text (or its own English one for
+    // a few); both are known here, so the reason is found again from the text.
+    const QString text = file.errorString();
+    for (const SystemReason &reason : kSystemReasons) {
+        if (text == QString::fromLocal8Bit(std::strerror(reason.error)) || text == QLatin1String(reason.english))
+            return inLanguage(reason);
+    }
+    return text;
 }
 
 QString IbanNormalisieren(const QString &iban)

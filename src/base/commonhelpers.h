@@ -46,6 +46,12 @@ bool startProgramFile(const QString &path, QString *error);
 // free space is named as the reason.
 QString writeFailureReason(const QFileDevice &file);
 
+// The reason of a failed system call (an errno value) in the program's language; the C library's
+// own text, which is English whatever the language, only for a reason not named here.
+QString systemErrorText(int error);
+// Why a file could not be opened, read or written, in the program's language.
+QString fileErrorText(const QFileDevice &file);
+
 // An IBAN as it is stored and compared: without blanks (also no-break and other white space)
 // and in capitals, so that "de89 3704 0044 0532 0130 00" and "DE89370400440532013000" are one.
 QString IbanNormalisieren(const QString &iban);

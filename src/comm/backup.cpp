@@ -1,6 +1,7 @@
 #include "comm/backup.h"
 
 #include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "base/datafolder.h"
 #include "db/database.h"
 
@@ -18,8 +19,7 @@ bool renameOver(const QString &from, const QString &to, QString *error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    *error = QStringLiteral("%1 kann nicht nach %2 verschoben werden: %3")
-                 .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+    *error = QStringLiteral("%1 kann nicht nach %2 verschoben werden: %3").arg(from, to, systemErrorText(errno));
     QFile::remove(from);
     return false;
 }
@@ -30,7 +30,7 @@ bool copyInto(const QString &source, const QString &target, QString *error)
     QFile::remove(temporary);
     QFile file(source);
     if (!file.copy(temporary)) {
-        *error = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3").arg(source, target, file.errorString());
+        *error = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3").arg(source, target, fileErrorText(file));
         QFile::remove(temporary);
         return false;
     }

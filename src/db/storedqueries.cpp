@@ -67,7 +67,7 @@ QList<StoredQuery> buildQueries()
         "SELECT k.SEPAIndex AS SEPAIndex, k.NachrichtenID AS NachrichtenID, "
         "CASE WHEN d.Art = 'DD' THEN (CASE k.LastType WHEN 'FRST' THEN 'Erst-Lastschrift' "
         "WHEN 'RCUR' THEN 'Folge-Lastschrift' WHEN 'OOFF' THEN 'Einmal-Lastschrift' "
-        "WHEN 'FNAL' THEN 'Letzmalige-Lastschrift' ELSE NULL END) ELSE 'Überweisung' END AS LType, "
+        "WHEN 'FNAL' THEN 'Letztmalige-Lastschrift' ELSE NULL END) ELSE 'Überweisung' END AS LType, "
         "k.Kontoinhaber AS Kontoinhaber, d.Empfaenger AS Empfaenger, d.Verwendungszweck AS Verwendungszweck, "
         "k.IBAN AS KIBAN, a.Land AS Land, a.Name AS Name, a.Strasse AS Strasse, a.PLZ AS PLZ, a.Ort AS Ort, "
         "d.Bankname AS Bankname, d.IBAN AS IBAN, d.Mandat AS Mandat, d.BICFI AS BICFI, "

@@ -18,7 +18,7 @@ class Database;
 
 struct UebernahmeOptionen
 {
-    bool Grossbuchstaben = false; // "Umwandeln in Grossbuchstaben"
+    bool Grossbuchstaben = false; // "Umwandeln in Großbuchstaben"
     bool SkipIbanCheck = false;
     // Bank name, BIC and the address book's mandate data are looked up; off while the bank
     // directory is empty, when the IBANs are still computed and the banks stay unknown.

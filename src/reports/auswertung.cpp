@@ -188,7 +188,7 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
             QStringLiteral(
                 "SELECT k.SEPAIndex, k.NachrichtenID, CASE k.LastType WHEN 'FRST' THEN 'Erst-Lastschrift' "
                 "WHEN 'RCUR' THEN 'Folge-Lastschrift' WHEN 'OOFF' THEN 'Einmal-Lastschrift' "
-                "WHEN 'FNAL' THEN 'Letzmalige-Lastschrift' ELSE '' END, k.Ausfuehrungsdatum FROM SEPAKoepfe k ")
+                "WHEN 'FNAL' THEN 'Letztmalige-Lastschrift' ELSE '' END, k.Ausfuehrungsdatum FROM SEPAKoepfe k ")
                 + files,
             params);
         while (q.next()) {

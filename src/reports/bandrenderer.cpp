@@ -1,6 +1,7 @@
 #include "reports/bandrenderer.h"
 
 #include "base/appstate.h"
+#include "reports/reportlayouts.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -186,6 +187,7 @@ private:
         font.setItalic(item.italic);
         font.setUnderline(item.underline);
         font.setHintingPreference(QFont::PreferNoHinting);
+        font = withoutLigatures(font);
         int index = -1;
         for (int i = 0; i < m_fonts.size(); ++i) {
             if (m_fonts.at(i).font == font)

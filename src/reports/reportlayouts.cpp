@@ -219,7 +219,7 @@ ReportLayout begleitzettel()
     add(QStringLiteral("DebitorBIC"), QStringLiteral("Debitor BIC:"), QStringLiteral("DebitorBIC"), half, 320,
         rightValue);
     add(QStringLiteral("Mandat"), QStringLiteral("Mandats-ID:"), QStringLiteral("Mandat"), 0, 560, leftValue);
-    add(QStringLiteral("Ausstellungsdatum"), QStringLiteral("Austellungsdatum:"), QStringLiteral("Ausstellungsdatum"),
+    add(QStringLiteral("Ausstellungsdatum"), QStringLiteral("Ausstellungsdatum:"), QStringLiteral("Ausstellungsdatum"),
         half, 560, rightValue, ReportFormat::Date);
     add(QStringLiteral("TransactionsID"), QStringLiteral("Transaktions-ID:"), QStringLiteral("TransactionsID"), 0, 800,
         width - captionWidth - 50);
@@ -486,6 +486,13 @@ QString schemeFontFamily()
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();
     return family;
+}
+
+QFont withoutLigatures(QFont font)
+{
+    // Qt 6.4 has no per-feature switch; without shaping, Latin text keeps its plain glyphs.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
 }
 
 const QStringList &ReportLayouts::names()

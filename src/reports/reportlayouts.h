@@ -2,6 +2,7 @@
 
 #include "reports/bandreport.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -19,3 +20,7 @@ ReportLayout design(const QString &name);
 // The first installed of "Century Gothic", "URW Gothic", else the system's general font: the
 // font of windows and reports.
 QString schemeFontFamily();
+
+// The font as windows and reports draw it: every letter on its own. URW Gothic would join "Nr"
+// into "№" (and "fi", "ff" into one sign) otherwise; kerning goes with it.
+QFont withoutLigatures(QFont font);

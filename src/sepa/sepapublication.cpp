@@ -39,7 +39,7 @@ const char kKopiePrefix[] = ".zahlorix-kopie-";
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorText(error);
 }
 
 bool syncFile(QFile &file)
@@ -65,7 +65,7 @@ QString copyToTemporary(const QString &from, const QString &ordner, QString *feh
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
-        *fehler = source.errorString();
+        *fehler = fileErrorText(source);
         return {};
     }
     QByteArray name = QFile::encodeName(QDir(ordner).filePath(QLatin1String(kKopiePrefix))) + "XXXXXX";
@@ -79,7 +79,7 @@ QString copyToTemporary(const QString &from, const QString &ordner, QString *feh
     if (!target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         ::unlink(name.constData());
-        *fehler = target.errorString();
+        *fehler = fileErrorText(target);
         return {};
     }
     bool ok = true;
@@ -90,7 +90,7 @@ QString copyToTemporary(const QString &from, const QString &ordner, QString *feh
     }
     ok = ok && syncFile(target);
     if (!ok) {
-        *fehler = source.error() != QFileDevice::NoError ? source.errorString() : writeFailureReason(target);
+        *fehler = source.error() != QFileDevice::NoError ? fileErrorText(source) : writeFailureReason(target);
         target.close();
         ::unlink(name.constData());
         return {};

@@ -1,5 +1,7 @@
 #include "ui/captionedfield.h"
 
+#include "ui/language.h"
+
 #include "db/records.h"
 #include "sepa/sepacodes.h"
 #include "ui/dialogs.h"
@@ -352,6 +354,7 @@ void CaptionedField::fillList(const DropDownListData &data)
     for (const QStringList &row : data.rows)
         addListRow(row);
     setValueColumn(data.valueColumn);
+    showListInLanguage();
     setShownColumn(data.shownColumn);
     if (data.selectedRow >= 0)
         selectListRow(data.selectedRow);
@@ -366,6 +369,7 @@ void CaptionedField::fillList(const SepaCodeList &list)
     for (const SepaCodeRow &row : list.rows)
         addListRow({row.code, row.label});
     setValueColumn(list.valueColumn);
+    showListInLanguage();
     setShownColumn(list.shownColumn);
     selectListRow(list.selectedRow);
 }
@@ -418,6 +422,29 @@ void CaptionedField::selectListRow(int row)
         m_combo->setCurrentIndex(row);
 }
 
+void CaptionedField::showListInLanguage()
+{
+    if (!m_listModel)
+        return;
+    // The German text a cell was filled with stays beside it, so that a language switch shows
+    // it again; the value column is what is stored and stays as it is.
+    const int role = Qt::UserRole + 7;
+    for (int row = 0; row < m_listModel->rowCount(); ++row) {
+        for (int column = 0; column < m_listModel->columnCount(); ++column) {
+            if (column + 1 == m_valueColumn)
+                continue;
+            QStandardItem *item = m_listModel->item(row, column);
+            if (!item)
+                continue;
+            if (!item->data(role).isValid())
+                item->setData(item->text(), role);
+            const QString shown = Listenwert(item->data(role).toString());
+            if (item->text() != shown)
+                item->setText(shown);
+        }
+    }
+}
+
 QString CaptionedField::listCell(int row, int column) const
 {
     if (!m_listModel || row < 0 || row >= m_listModel->rowCount())
@@ -445,6 +472,7 @@ void CaptionedField::applyScheme(bool german, const QString &currencyFormat)
 {
     const QDate shownDate = (m_format == Date || m_format == DateAlt) ? date() : QDate();
     m_german = german;
+    showListInLanguage();
     setFont(Style::schemeFont(10));
     switch (m_format) {
     case Amount: {

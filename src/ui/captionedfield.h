@@ -120,6 +120,8 @@ private:
     void openCalculator();
     void updateEditorStyle();
     QString dateFormat() const;
+    // The shown columns of the drop-down in the current language.
+    void showListInLanguage();
 
     Format m_format;
     QLabel *m_caption = nullptr;

@@ -4,12 +4,50 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 QPointer<QMdiArea> g_area;
 QList<QPointer<ChildWindow>> g_windows;
+
+// The widget that is moved on screen: the frame in the client area, or the window itself.
+QWidget *frameOf(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()); sub && sub->mdiArea())
+        return sub;
+    return window;
+}
+
+// Re-fits its window whenever the window's size changes or it is shown again.
+class WorkAreaKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the frame has handled its new size itself: a frame moved from inside its own
+        // resize handling is placed again by it.
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && !m_pending) {
+            m_pending = true;
+            QPointer<QWidget> frame = static_cast<QWidget *>(watched);
+            QTimer::singleShot(0, this, [this, frame] {
+                m_pending = false;
+                if (frame)
+                    ChildWindows::fitInside(frame);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_pending = false;
+};
 } // namespace
 
 ChildWindow::ChildWindow(const QString &formName, const QString &caption, QWidget *parent)
@@ -24,8 +62,13 @@ ChildWindow::ChildWindow(const QString &formName, const QString &caption, QWidge
 void ChildWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        m_closed = true;
+    if (!event->isAccepted())
+        return;
+    m_closed = true;
+    // A window that closes itself takes its frame along; when the frame asked, it is closing
+    // already and this returns at once.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
 }
 
 void ChildWindow::opened()
@@ -116,6 +159,7 @@ void ChildWindows::place(ChildWindow *window)
         window->show();
     }
     window->opened();
+    keepInside(window);
 }
 
 void ChildWindows::activate(ChildWindow *window)
@@ -127,4 +171,48 @@ void ChildWindows::activate(ChildWindow *window)
     }
     window->raise();
     window->activateWindow();
+}
+
+void ChildWindows::fitInside(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *frame = frameOf(window);
+    if (frame->isMaximized() || frame->isMinimized() || frame->isFullScreen())
+        return;
+    QRect room;
+    QSize decoration; // what the window manager adds around a window of its own
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame)) {
+        room = sub->mdiArea()->viewport()->rect();
+    } else if (frame->isWindow() && frame->screen()) {
+        room = frame->screen()->availableGeometry();
+        decoration = frame->frameGeometry().size() - frame->size();
+    } else {
+        return;
+    }
+    if (room.isEmpty())
+        return;
+    const QSize wanted = frame->size().boundedTo(room.size() - decoration);
+    if (wanted != frame->size())
+        frame->resize(wanted.expandedTo(frame->minimumSize()));
+    const QSize outer = frame->size() + decoration;
+    const QPoint at = frame->isWindow() ? frame->frameGeometry().topLeft() : frame->pos();
+    const int left = std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width()));
+    const int top = std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != at)
+        frame->move(left, top);
+}
+
+void ChildWindows::keepInside(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *frame = frameOf(window);
+    const QString keeperName = QStringLiteral("zxWorkAreaKeeper");
+    if (!frame->findChild<QObject *>(keeperName, Qt::FindDirectChildrenOnly)) {
+        auto *keeper = new WorkAreaKeeper(frame);
+        keeper->setObjectName(keeperName);
+        frame->installEventFilter(keeper);
+    }
+    fitInside(frame);
 }

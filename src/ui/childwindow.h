@@ -47,6 +47,12 @@ ChildWindow *find(const QString &formName);
 // opened().
 void place(ChildWindow *window);
 void activate(ChildWindow *window);
+// Keeps a window whole inside its work area, now and whenever it grows or is restored: a child
+// window (its frame) inside the client area, a window of its own inside its screen's available
+// area. A window that cannot shrink that far keeps its top left corner inside.
+void keepInside(QWidget *window);
+// Moves (and where needed shrinks) a window's frame once so that it lies inside its work area.
+void fitInside(QWidget *window);
 } // namespace ChildWindows
 
 // The open window of that kind brought to the front, or a new one.

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTabWidget>
@@ -292,6 +294,35 @@ QString UebersetzterText(const QString &formName, const QString &fieldName, cons
     } catch (const DbError &) {
     }
     return germanText;
+}
+
+QString Listenwert(const QString &german)
+{
+    static const QHash<QString, QString> english {
+        {QStringLiteral("Lastschrift"), QStringLiteral("Direct debit")},
+        {QStringLiteral("Überweisung"), QStringLiteral("Credit transfer")},
+        {QStringLiteral("Erst-Lastschrift"), QStringLiteral("First direct debit")},
+        {QStringLiteral("Folge-Lastschrift"), QStringLiteral("Recurring direct debit")},
+        {QStringLiteral("Einmal-Lastschrift"), QStringLiteral("One-off direct debit")},
+        {QStringLiteral("Letztmalige-Lastschrift"), QStringLiteral("Final direct debit")},
+        {QStringLiteral("letztmalige Lastschrift"), QStringLiteral("Final direct debit")},
+        {QStringLiteral("Basis-Lastschrift"), QStringLiteral("Core direct debit")},
+        {QStringLiteral("Firmen-Lastschrift"), QStringLiteral("B2B direct debit")},
+        {QStringLiteral("Abbuchung"), QStringLiteral("Debit order")},
+        {QStringLiteral("Gutschrift"), QStringLiteral("Credit")},
+        {QStringLiteral("Ohne Zuordnung"), QStringLiteral("Unassigned")},
+        {QStringLiteral("Buchungen ohne eigenes Konto"), QStringLiteral("Bookings without an account of their own")},
+    };
+    if (isGerman())
+        return german;
+    // Dates as the English date fields take them.
+    static const QRegularExpression germanDate(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    if (german.size() == 10 && germanDate.match(german).hasMatch()) {
+        const QDate date = QDate::fromString(german, QStringLiteral("dd.MM.yyyy"));
+        if (date.isValid())
+            return date.toString(Qt::ISODate);
+    }
+    return english.value(german, german);
 }
 
 bool QtTexteLaden(const QString &languageCode)

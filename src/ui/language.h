@@ -29,6 +29,11 @@ QString languageColumn(const QString &languageCode);
 // field, or the German text given when there is none.
 QString UebersetzterText(const QString &formName, const QString &fieldName, const QString &germanText);
 
+// A list value the core gives in German (kind of payment, sequence type, the account "Ohne
+// Zuordnung", a date "dd.MM.yyyy") as a list shows it in the current language (in English a date
+// as the English date fields take it, "yyyy-MM-dd"); what is stored stays as it is.
+QString Listenwert(const QString &german);
+
 // Qt's own texts (standard buttons, file dialogs) in the language: German loads Qt's German
 // translation, English removes it. False when the German translation is not installed.
 bool QtTexteLaden(const QString &languageCode);

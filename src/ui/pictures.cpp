@@ -129,3 +129,11 @@ QPixmap Pictures::productPicture(const QSize &size)
     p.drawRect(all.adjusted(0, 0, -1, -1));
     return pixmap;
 }
+
+QIcon Pictures::programIcon()
+{
+    QIcon builtIn;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/zahlorix-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("zahlorix"), builtIn);
+}

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QMdiArea>
@@ -17,9 +18,28 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
+
+// The entries of Qt's preview toolbar by their source texts.
+const char *const kPreviewActions[] = {"Next page",
+                                       "Previous page",
+                                       "First page",
+                                       "Last page",
+                                       "Fit width",
+                                       "Fit page",
+                                       "Zoom in",
+                                       "Zoom out",
+                                       "Portrait",
+                                       "Landscape",
+                                       "Show single page",
+                                       "Show facing pages",
+                                       "Show overview of all pages",
+                                       "Print",
+                                       "Page setup"};
+const char *const kSourceText = "zxSourceText";
 
 QString failureText(const QString &reason)
 {
@@ -53,6 +73,7 @@ ReportPreview::ReportPreview(const BerichtAuftrag &auftrag, BerichtErgebnis resu
     , m_result(std::move(result))
     , m_language(AppState::instance().LanguageCode)
     , m_printer(std::move(printer))
+    , m_opener(parent)
 {
     setObjectName(m_result.report.layout.name);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,12 +87,58 @@ ReportPreview::ReportPreview(const BerichtAuftrag &auftrag, BerichtErgebnis resu
     m_saveAsPdf->setObjectName(QStringLiteral("actPDF"));
     connect(m_saveAsPdf, &QAction::triggered, this, [this] { saveAsPdf(); });
     if (auto *bar = findChild<QToolBar *>()) {
+        // Qt names its entries once, in the language of that moment: each keeps its source text
+        // so that a language switch names it again.
+        for (QAction *action : bar->actions()) {
+            for (const char *source : kPreviewActions) {
+                if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", source))
+                    action->setProperty(kSourceText, QByteArray(source));
+            }
+        }
         bar->addSeparator();
         bar->addAction(m_saveAsPdf);
     }
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    // The client area would bring the window opened before to the front; the one that asked
+    // for the report comes back instead.
+    if (!m_opener)
+        return;
+    QWidget *opener = m_opener;
+    while (opener && !qobject_cast<ChildWindow *>(opener))
+        opener = opener->parentWidget();
+    if (auto *window = qobject_cast<ChildWindow *>(opener); window && !window->isClosed()) {
+        QPointer<ChildWindow> guard(window);
+        QTimer::singleShot(0, window, [guard] {
+            if (!guard || guard->isClosed())
+                return;
+            // Made active as it is, a maximised window stays maximised.
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(guard->parentWidget()); sub && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            else
+                ChildWindows::activate(guard);
+        });
+    }
+}
+
+void ReportPreview::done(int result)
+{
+    QPrintPreviewDialog::done(result);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+}
+
+void ReportPreview::closeEvent(QCloseEvent *event)
+{
+    QPrintPreviewDialog::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // When the frame asked, it is closing already and this returns at once.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+}
 
 void ReportPreview::open()
 {
@@ -126,6 +193,13 @@ void ReportPreview::relayout()
     preparePrinter(*m_printer, m_result.report.layout);
     setWindowTitle(m_result.report.layout.title);
     m_saveAsPdf->setText(isGerman() ? QStringLiteral("Als PDF speichern") : QStringLiteral("Save as PDF"));
+    if (auto *bar = findChild<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            const QByteArray source = action->property(kSourceText).toByteArray();
+            if (!source.isEmpty())
+                action->setText(QCoreApplication::translate("QPrintPreviewDialog", source.constData()));
+        }
+    }
     if (auto *widget = findChild<QPrintPreviewWidget *>())
         widget->updatePreview();
 }

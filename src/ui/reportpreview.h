@@ -2,6 +2,7 @@
 
 #include "reports/reportjob.h"
 
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QString>
 
@@ -31,11 +32,18 @@ public:
     int pageCount() const;
     const BandReport &report() const { return m_result.report; }
     QAction *saveAsPdfAction() const { return m_saveAsPdf; }
+    // Lays the report and the preview's own texts out again in the language switched to.
+    void languageChanged() { relayout(); }
     // Asks for a file and writes the report there; false (after saying why) when it failed.
     bool saveAsPdf();
 
+public slots:
+    // Printing ends the preview (as Qt's preview does); its frame in the client area goes too.
+    void done(int result) override;
+
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void paintPages(QPrinter *printer);
@@ -48,6 +56,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<BandRenderer> m_renderer;
     QAction *m_saveAsPdf = nullptr;
+    QPointer<QWidget> m_opener; // the window the report was printed from, active again afterwards
 };
 
 // The print procedure of every report: reads the report's data and then shows it in a preview

@@ -3,7 +3,9 @@
 #include "base/appstate.h"
 #include "reports/reportlayouts.h"
 #include "ui/captionedfield.h"
+#include "ui/childwindow.h"
 #include "ui/language.h"
+#include "ui/pictures.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,14 +31,15 @@ QMdiSubWindow *subWindowOf(QWidget *window)
     return window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
 }
 
-// Centred a little above and left of the middle, never clamped: a window larger than the
-// client area starts outside it.
+// Centred a little above and left of the middle, then pulled whole into the client area: a
+// tall window would otherwise start with its title bar under the toolbar.
 void placeInArea(QMdiSubWindow *sub)
 {
     const QSize area = sub->mdiArea()->viewport()->size();
     const int top = area.height() / 2 - sub->height() / 2 - Style::twipsToPixels(300);
     const int left = area.width() / 2 - sub->width() / 2 - Style::twipsToPixels(200);
     sub->move(left, top);
+    ChildWindows::fitInside(sub);
 }
 } // namespace
 
@@ -49,7 +52,7 @@ QFont Style::schemeFont(double pointSize)
 {
     QFont font(fontFamily());
     font.setPointSizeF(pointSize);
-    return font;
+    return withoutLigatures(font);
 }
 
 int Style::twipsToPixels(int twips)
@@ -106,6 +109,8 @@ void Style::applyApplicationStyle(QApplication &app)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
     app.setFont(schemeFont(10));
+    // Set once for the application: every window and child window frame shows it.
+    app.setWindowIcon(Pictures::programIcon());
     // Buttons: black border and text on the light accent; darker while pressed or under the mouse.
     app.setStyleSheet(QStringLiteral(
         "QPushButton, QToolButton#cmdButton { color: black; border: 1px solid black; border-radius: 3px;"
@@ -165,6 +170,8 @@ void DialogEinrichten(QDialog *dialog, bool languageTitle)
     SpracheAnwenden(dialog, AppState::instance().LanguageCode);
     if (languageTitle && AppState::instance().LanguageDatabaseAvailable)
         dialog->setWindowTitle(FormularTitel(dialog));
+    // A dialog that grows (a list of refused rows) stays whole on the screen.
+    ChildWindows::keepInside(dialog);
 }
 
 void SteuerelementeGestalten(QWidget *window)
@@ -217,6 +224,7 @@ void BerichtsfensterEinrichten(QWidget *preview, const std::function<void()> &ad
     const int left = area.width() / 2 - width / 2 - Style::twipsToPixels(200);
     const int height = area.height() - Style::twipsToPixels(400);
     frame->setGeometry(left, Style::twipsToPixels(100), width, height);
+    ChildWindows::fitInside(frame);
     const AppState &state = AppState::instance();
     if (!isGerman() && state.LanguageDatabaseAvailable && adjustLanguage)
         adjustLanguage();

@@ -109,7 +109,7 @@ private slots:
                                                                       "Debitor IBAN: DE23370400441000000000",
                                                                       "Debitor BIC: COBADEFFXXX",
                                                                       "Mandats-ID: M1",
-                                                                      "Austellungsdatum: 15.01.2024",
+                                                                      "Ausstellungsdatum: 15.01.2024",
                                                                       "Transaktions-ID: 0001",
                                                                       "Begleittext: Beitrag März",
                                                                       "Debitor: Jörg Weiß",
@@ -478,6 +478,35 @@ private slots:
         QString error;
         QVERIFY(!renderer.writePdf(QStringLiteral("/proc/zahlorix/sheet.pdf"), &error));
         QVERIFY(error.contains(QStringLiteral("/proc/zahlorix/sheet.pdf")));
+    }
+
+    // Labels and fields keep every letter: the scheme's URW Gothic would draw "Nr" as one "№"
+    // sign and "fi" as one ligature, which a PDF reader then also finds as such.
+    void lettersStayApart()
+    {
+        BandReport report;
+        report.layout.fontFamily = schemeFontFamily();
+        ReportBand detail;
+        detail.kind = ReportBand::Kind::Detail;
+        detail.height = 400;
+        ReportItem label;
+        label.rect = QRect(0, 0, 3000, 400);
+        label.text = QStringLiteral("Konto-Nr.");
+        ReportItem field;
+        field.kind = ReportItem::Kind::Field;
+        field.rect = QRect(3200, 0, 5000, 400);
+        field.field = QStringLiteral("Ort");
+        field.wrap = true;
+        detail.items = {label, field};
+        report.layout.bands = {detail};
+        report.data.columns = {QStringLiteral("Ort")};
+        report.data.rows = {{QStringLiteral("Offizierstr. Nr. 5")}};
+        const QString pdf = m_out->filePath(QStringLiteral("letters.pdf"));
+        QVERIFY(BandRenderer(report).writePdf(pdf));
+        const QString text = simplified(pdfPages(pdf).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(QStringLiteral("Konto-Nr.")) && text.contains(QStringLiteral("Offizierstr. Nr. 5")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QChar(0x2116)));
     }
 
     // Texts are drawn together per font and colour; a fill or frame that comes later in the band

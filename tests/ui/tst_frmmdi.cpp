@@ -4,6 +4,7 @@
 
 #include "app/ui/frmabout.h"
 #include "app/ui/frmbackground.h"
+#include "app/ui/frmhandbuch.h"
 #include "app/ui/frmmdi.h"
 #include "bank/ui/frmblz.h"
 #include "bank/ui/frmibanrechner.h"
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 
@@ -109,6 +111,8 @@ private slots:
     void shutDownSavesSettings();
     void handbook_data();
     void handbook();
+    void handbookWithoutAProgram_data();
+    void handbookWithoutAProgram();
     void aboutBox();
     void importSettingsDialog_data();
     void importSettingsDialog();
@@ -145,8 +149,8 @@ void TestFrmMDI::freshStart()
     QCOMPARE(state.LastBankUpdate, Clock::today().toString(QStringLiteral("dd.MM.yyyy")));
     QCOMPARE(state.BankCount, 6);
     QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!"));
-    QCOMPARE(window.statusPanelText(2), QStringLiteral("User: ") + state.UserName);
-    QCOMPARE(window.statusPanelText(3), QStringLiteral("PC: ") + state.ComputerName);
+    QCOMPARE(window.statusPanelText(2), QStringLiteral("Anwender: ") + state.UserName);
+    QCOMPARE(window.statusPanelText(3), QStringLiteral("Rechner: ") + state.ComputerName);
     QCOMPARE(window.background()->labelText(), QStringLiteral("Zahlorix V4.0.0"));
     // Nothing asked or reported on a fresh start with banks.
     QVERIFY(dialogs.entries().isEmpty());
@@ -572,6 +576,62 @@ void TestFrmMDI::handbook()
     } else
         QCOMPARE(urls, QStringList {server.url(QStringLiteral("/handbuch.pdf"))});
     QCOMPARE(server.requests, language == QLatin1String("DE") ? 1 : 0);
+}
+
+void TestFrmMDI::handbookWithoutAProgram_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<bool>("yes");
+    // The English handbook (a PDF file) or the installed HTML one: no program opens it.
+    QTest::newRow("English PDF, shown in the program") << "GB" << true << true;
+    QTest::newRow("English, declined") << "GB" << false << false;
+    QTest::newRow("German, shown in the program") << "DE" << false << true;
+}
+
+void TestFrmMDI::handbookWithoutAProgram()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, fileThere);
+    QFETCH(bool, yes);
+    TestHome home;
+    QVERIFY(home.open());
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.status = 404;
+    Settings::save(QStringLiteral("HandbookUrl"), server.url(QStringLiteral("/handbuch.pdf")));
+    Settings::save(QStringLiteral("Language"), language);
+    const QString pdf = home.path(QStringLiteral("Hilfe/Handbook.pdf"));
+    if (fileThere) {
+        QDir().mkpath(home.path(QStringLiteral("Hilfe")));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+    }
+    const QString installed = DataFolder::shippedFile(QStringLiteral("doc/handbuch.html"));
+    QVERIFY(!installed.isEmpty());
+    ScriptedDialogService dialogs;
+    dialogs.setDesktopSucceeds(false);
+    dialogs.answerQuestion(yes);
+    FrmMDI window;
+    window.show();
+    window.startUp();
+    window.runCommand(QStringLiteral("btnHilfe"));
+    // Never the PDF program's message: the handbook's place is named and the own view offered.
+    QVERIFY(dialogs.texts(Kind::Message).isEmpty());
+    const QStringList questions = dialogs.texts(Kind::Question);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(QDir::toNativeSeparators(fileThere ? pdf : installed)),
+             qPrintable(questions.first()));
+    QVERIFY(questions.first().contains(language == QLatin1String("DE") ? QStringLiteral("im Programm angezeigt")
+                                                                       : QStringLiteral("Show it in the program")));
+    auto *viewer = qobject_cast<FrmHandbuch *>(ChildWindows::find(QStringLiteral("frmHandbuch")));
+    QCOMPARE(viewer != nullptr, yes);
+    if (!viewer)
+        return;
+    QCOMPARE(viewer->browser()->source(), QUrl::fromLocalFile(installed));
+    QVERIFY(viewer->browser()->toPlainText().contains(QStringLiteral("Zahlorix")));
+    viewer->closeWindow();
 }
 
 void TestFrmMDI::aboutBox()

@@ -2,6 +2,7 @@
 #include "uitest.h"
 
 #include "base/appstate.h"
+#include "base/commonhelpers.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +25,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cmath>
 
 using Kind = ScriptedDialogService::Kind;
@@ -115,7 +119,10 @@ private slots:
     void stylingFollowsLanguage_data();
     void stylingFollowsLanguage();
     void englishWithoutLanguageDatabaseKeepsGermanTexts();
-    void largeWindowPlacedWithNegativeEdges();
+    void largeWindowKeepsItsTitleBarInside();
+    void textsKeepTheirLetters();
+    void systemErrorsInTheLanguage_data();
+    void systemErrorsInTheLanguage();
     void reportPreviewPlacement();
     void amountFieldUsesCurrencyFormat();
     void fileFieldAsksDialogService();
@@ -507,7 +514,7 @@ void TestUiServices::englishWithoutLanguageDatabaseKeepsGermanTexts()
     delete window;
 }
 
-void TestUiServices::largeWindowPlacedWithNegativeEdges()
+void TestUiServices::largeWindowKeepsItsTitleBarInside()
 {
     TestHome home;
     QMdiArea area;
@@ -518,14 +525,61 @@ void TestUiServices::largeWindowPlacedWithNegativeEdges()
     ChildWindows::place(window);
     auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
     QVERIFY(sub);
-    QVERIFY(sub->x() < 0);
-    QVERIFY(sub->y() < 0);
-    QCOMPARE(sub->x(), area.viewport()->width() / 2 - sub->width() / 2 - Style::twipsToPixels(200));
-    QCOMPARE(sub->y(), area.viewport()->height() / 2 - sub->height() / 2 - Style::twipsToPixels(300));
+    // Too large for the client area and unable to shrink: its title bar and close box stay
+    // reachable at the top left, never above or left of the area.
+    QCOMPARE(sub->pos(), QPoint(0, 0));
     // One instance per kind: opening again brings the same window to the front.
     QCOMPARE(openChild<BigWindow>(), window);
     QCOMPARE(area.subWindowList().size(), 1);
     ChildWindows::setArea(nullptr);
+}
+
+// The scheme's font joins "Nr" into one "№" sign (and "fi" into one ligature) unless text is set
+// letter by letter: every window font draws one glyph per letter.
+void TestUiServices::textsKeepTheirLetters()
+{
+    const QString text = QStringLiteral("Konto-Nr. Offizier");
+    QLabel label(text);
+    for (const QFont &font : {Style::schemeFont(10), QApplication::font(), label.font()}) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        qsizetype glyphs = 0;
+        for (const QGlyphRun &run : line.glyphRuns())
+            glyphs += run.glyphIndexes().size();
+        QCOMPARE(glyphs, text.size());
+    }
+}
+
+void TestUiServices::systemErrorsInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("read-only, German") << "DE" << EROFS << "Das Dateisystem ist schreibgeschützt";
+    QTest::newRow("read-only, English") << "GB" << EROFS << "Read-only file system";
+    QTest::newRow("no room, German") << "DE" << ENOSPC << "Auf dem Datenträger ist kein Platz mehr frei";
+    QTest::newRow("denied, German") << "DE" << EACCES << "Zugriff verweigert";
+}
+
+void TestUiServices::systemErrorsInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    AppState::instance().LanguageCode = language;
+    QCOMPARE(systemErrorText(error), text);
+    // A file that cannot be opened is explained in the same words as the system call.
+    QTemporaryDir dir;
+    QFile missing(dir.filePath(QStringLiteral("fehlt/datei.xml")));
+    QVERIFY(!missing.open(QIODevice::WriteOnly));
+    QCOMPARE(fileErrorText(missing), systemErrorText(ENOENT));
+    QCOMPARE(fileErrorText(missing),
+             language == QLatin1String("DE") ? QStringLiteral("Datei oder Ordner nicht vorhanden")
+                                             : QStringLiteral("No such file or directory"));
+    AppState::instance().LanguageCode = QStringLiteral("DE");
 }
 
 void TestUiServices::reportPreviewPlacement()

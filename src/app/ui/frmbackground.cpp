@@ -38,8 +38,9 @@ void FrmBackground::BackgroundOption()
         return;
     const AppState &state = AppState::instance();
     m_main->setProgramStatus();
-    m_main->setStatusPanelText(2, QStringLiteral("User: ") + state.UserName);
-    m_main->setStatusPanelText(3, QStringLiteral("PC: ") + state.ComputerName);
+    const bool german = state.LanguageCode == QLatin1String("DE");
+    m_main->setStatusPanelText(2, (german ? QStringLiteral("Anwender: ") : QStringLiteral("User: ")) + state.UserName);
+    m_main->setStatusPanelText(3, (german ? QStringLiteral("Rechner: ") : QStringLiteral("PC: ")) + state.ComputerName);
 }
 
 QString FrmBackground::labelText() const

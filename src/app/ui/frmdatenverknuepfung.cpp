@@ -66,7 +66,7 @@ FrmDatenverknuepfung::FrmDatenverknuepfung(QWidget *parent)
     m_labels[0]->setFont(Style::schemeFont(11));
     m_labels[0]->setMinimumHeight(QFontMetrics(m_labels[0]->font()).lineSpacing() * 3 + 6);
     m_labels[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_labels[1] = new QLabel(QStringLiteral("Ihr lokale Datenbank befindet sich im Verzeichnis:"), frame);
+    m_labels[1] = new QLabel(QStringLiteral("Ihre lokale Datenbank befindet sich im Verzeichnis:"), frame);
     m_labels[2] = new QLabel(QStringLiteral("Wählen oder richten Sie die ODBC-Verbindung ein"), frame);
     for (int i = 0; i < 3; ++i)
         m_labels[i]->setObjectName(QStringLiteral("lblDaten(%1)").arg(i));

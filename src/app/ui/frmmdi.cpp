@@ -3,6 +3,7 @@
 #include "app/ui/frmabout.h"
 #include "app/ui/frmbackground.h"
 #include "app/ui/frmdatenverknuepfung.h"
+#include "app/ui/frmhandbuch.h"
 #include "bank/opendatabases.h"
 #include "bank/ui/frmblz.h"
 #include "bank/ui/frmibanrechner.h"
@@ -34,15 +35,18 @@
 #include "ui/language.h"
 #include "ui/paymentlistmodel.h"
 #include "ui/pictures.h"
+#include "ui/reportpreview.h"
 #include "ui/style.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -359,6 +363,7 @@ void FrmMDI::startUp()
                          DialogService::Icon::Critical);
     state.LanguageCode = effectiveLanguage(state.LanguageCode, state.LanguageDatabaseAvailable);
     QtTexteLaden(state.LanguageCode);
+    setCaption();
     setProgramStatus();
     SpracheAnwenden(this, state.LanguageCode);
 
@@ -423,9 +428,14 @@ void FrmMDI::placeOnScreen(const QRect &stored)
 void FrmMDI::setCaption()
 {
     const AppState &state = AppState::instance();
-    setWindowTitle(
-        state.ProductCaption + QStringLiteral(" | Anwender: ") + state.UserName
-        + (state.ServerDatabase ? QStringLiteral(" | Datenbank = SQL") : QStringLiteral(" | Datenbank = lokal")));
+    if (isGerman())
+        setWindowTitle(
+            state.ProductCaption + QStringLiteral(" | Anwender: ") + state.UserName
+            + (state.ServerDatabase ? QStringLiteral(" | Datenbank = SQL") : QStringLiteral(" | Datenbank = lokal")));
+    else
+        setWindowTitle(
+            state.ProductCaption + QStringLiteral(" | User: ") + state.UserName
+            + (state.ServerDatabase ? QStringLiteral(" | Database = SQL") : QStringLiteral(" | Database = local")));
 }
 
 void FrmMDI::setProgramStatus()
@@ -470,12 +480,19 @@ void FrmMDI::switchLanguage()
     state.LanguageCode = state.LanguageCode == QLatin1String("GB") ? QStringLiteral("DE") : QStringLiteral("GB");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QtTexteLaden(state.LanguageCode);
+    setCaption();
     SpracheAnwenden(this, state.LanguageCode);
     for (ChildWindow *window : ChildWindows::all()) {
+        // The scheme's language-bound settings first: date masks, button hints, calculator.
+        SteuerelementeGestalten(window);
         SpracheAnwenden(window, state.LanguageCode);
         if (state.LanguageDatabaseAvailable)
             window->setWindowTitle(FormularTitel(window));
         window->languageChanged();
+    }
+    for (QMdiSubWindow *sub : m_area->subWindowList()) {
+        if (auto *preview = qobject_cast<ReportPreview *>(sub->widget()))
+            preview->languageChanged();
     }
     m_background->BackgroundOption();
     QApplication::restoreOverrideCursor();
@@ -498,9 +515,9 @@ void FrmMDI::openHandbook()
     if (!isGerman()) {
         const QString path = DataFolder::path(QStringLiteral("Hilfe/Handbook.pdf"));
         if (QFileInfo::exists(path))
-            DokumentOeffnen(path);
+            openHandbookFile(path, installed);
         else if (!installed.isEmpty())
-            DokumentOeffnen(installed);
+            openHandbookFile(installed, installed);
         else
             Dialogs::message(this, QStringLiteral("Handbook isn't in Folder .\\Hilfe!"),
                              DialogService::Icon::Information);
@@ -510,12 +527,31 @@ void FrmMDI::openHandbook()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool reachable = handbook.isValid() && addressAnswers(handbook);
     QApplication::restoreOverrideCursor();
-    if (reachable)
-        Dialogs::service().openUrl(handbook);
-    else if (!installed.isEmpty())
-        DokumentOeffnen(installed);
+    if (reachable && Dialogs::service().openUrl(handbook))
+        return;
+    if (!installed.isEmpty())
+        openHandbookFile(installed, installed);
     else
         Dialogs::message(this, QStringLiteral("Das Handbuch wird online abgefragt!"), DialogService::Icon::Information);
+}
+
+void FrmMDI::openHandbookFile(const QString &path, const QString &html)
+{
+    if (Dialogs::service().openUrl(QUrl::fromLocalFile(path)))
+        return;
+    // No program opens it: say where it lies, and offer the program's own view of the HTML one.
+    const QString where = QDir::toNativeSeparators(path);
+    if (html.isEmpty()) {
+        Dialogs::message(this, MessageText(261).arg(where), DialogService::Icon::Information);
+        return;
+    }
+    if (!Dialogs::question(this, MessageText(260).arg(where)))
+        return;
+    FrmHandbuch *viewer = openChild<FrmHandbuch>();
+    if (!viewer->zeigen(html)) {
+        viewer->closeWindow();
+        Dialogs::message(this, MessageText(261).arg(QDir::toNativeSeparators(html)), DialogService::Icon::Information);
+    }
 }
 
 QMenu *FrmMDI::createPopupMenu()

@@ -64,6 +64,9 @@ protected:
 
 private:
     void placeOnScreen(const QRect &stored);
+    // Opens a handbook file on the desktop; without a program for it, names its place and offers
+    // the HTML handbook (empty: none) in the program's own viewer.
+    void openHandbookFile(const QString &path, const QString &html);
     void buildToolBar();
     void bankDataCheck();
     void saveAndClose();

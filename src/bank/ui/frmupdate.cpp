@@ -114,7 +114,7 @@ void FrmUpdate::onFinished(BankDirectoryDownload::Outcome outcome, const QString
         Dialogs::message(this, message, imported ? DialogService::Icon::Information : DialogService::Icon::Critical);
     emit downloadFinished(outcome);
     if (imported)
-        close();
+        closeWindow();
 }
 
 void FrmUpdate::openLocalFileWindow()

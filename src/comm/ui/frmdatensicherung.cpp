@@ -100,6 +100,15 @@ void FrmDatensicherung::opened()
     }
 }
 
+void FrmDatensicherung::languageChanged()
+{
+    // The texts the window sets itself, in the language switched to.
+    sendenErklaeren(m_sending->isEnabled());
+    if (AppState::instance().ServerDatabase)
+        m_status->setText(isGerman() ? QStringLiteral("Eine Server-Datenbank wird auf dem Server gesichert.")
+                                     : QStringLiteral("A server database is backed up on the server."));
+}
+
 void FrmDatensicherung::optionGewaehlt()
 {
     if (m_only->isChecked()) {
@@ -127,13 +136,17 @@ void FrmDatensicherung::Durchfuehren()
     request.copyFolder = copy ? m_target->text().trimmed() : QString();
     request.userName = state.UserName;
 
-    m_status->setText(QStringLiteral("Daten komprimieren"));
+    m_status->setText(isGerman() ? QStringLiteral("Daten komprimieren") : QStringLiteral("Compressing data"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BackupResult result = makeBackup(request);
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
-        m_status->setText(QStringLiteral("Klicken Sie auf Durchführen, um die Datenbank zu sichern."));
-        Dialogs::message(this, QStringLiteral("Es trat ein Fehler bei der Datensicherung auf!\n") + result.error,
+        m_status->setText(isGerman() ? QStringLiteral("Klicken Sie auf Durchführen, um die Datenbank zu sichern.")
+                                     : QStringLiteral("Click Run to back up the database."));
+        Dialogs::message(this,
+                         (isGerman() ? QStringLiteral("Es trat ein Fehler bei der Datensicherung auf!\n")
+                                     : QStringLiteral("The backup failed!\n"))
+                             + result.error,
                          DialogService::Icon::Critical);
         return;
     }
@@ -148,11 +161,13 @@ void FrmDatensicherung::Durchfuehren()
         if (!sent.allSent())
             Dialogs::message(this, sent.failureReport(), DialogService::Icon::Information);
     }
-    QString text = QStringLiteral("Datensicherung erfolgreich durchgeführt!");
+    QString text = isGerman() ? QStringLiteral("Datensicherung erfolgreich durchgeführt!")
+                              : QStringLiteral("The backup was made successfully!");
     if (!result.copiedFile.isEmpty())
-        text += QStringLiteral("\nDie Datenbank wurde in das Zielverzeichnis kopiert!");
+        text += isGerman() ? QStringLiteral("\nDie Datenbank wurde in das Zielverzeichnis kopiert!")
+                           : QStringLiteral("\nThe database was copied to the target folder!");
     Dialogs::message(this, text, DialogService::Icon::Information);
-    close();
+    closeWindow();
 }
 
 void FrmDatensicherung::closeEvent(QCloseEvent *event)

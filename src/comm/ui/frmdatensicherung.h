@@ -18,6 +18,7 @@ class FrmDatensicherung : public ChildWindow
 public:
     explicit FrmDatensicherung(QWidget *parent = nullptr);
     void opened() override;
+    void languageChanged() override;
 
     QLabel *lblDat() const { return m_status; }
     QRadioButton *optNurSicherung() const { return m_only; }

@@ -87,7 +87,10 @@ FrmEmail::FrmEmail(QWidget *parent)
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("txtNachricht"));
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text->setMinimumHeight(Style::twipsToPixels(2400));
+    // The window keeps the size its layout asks for: the text box is held low enough that the
+    // whole window fits the client area on a 1366x768 screen.
+    m_text->setMinimumHeight(Style::twipsToPixels(2000));
+    m_text->setMaximumHeight(Style::twipsToPixels(2400));
     Style::setHintToolTip(m_text, QStringLiteral("Ihre Nachricht?"));
     TextBegrenzen(m_text, 2500);
     layout->addWidget(caption, 4, 0, 1, 2);

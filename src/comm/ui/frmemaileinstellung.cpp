@@ -97,7 +97,7 @@ FrmEmailEinstellung::FrmEmailEinstellung(QWidget *parent)
                                          "die Zertifikatsdatei (PEM) des Servers oder seiner Zertifizierungsstelle"));
     m_receipt = new QCheckBox(QStringLiteral("Lesebestätigung"), this);
     m_receipt->setObjectName(QStringLiteral("chkLesebestaetigung"));
-    m_auth = new QCheckBox(QStringLiteral("Authentifzierung"), this);
+    m_auth = new QCheckBox(QStringLiteral("Authentifizierung"), this);
     m_auth->setObjectName(QStringLiteral("chkAuthentifizierung"));
     layout->addWidget(m_receipt, 4, 0);
     layout->addWidget(m_auth, 4, 1);
@@ -184,5 +184,5 @@ void FrmEmailEinstellung::Uebernehmen()
     }
     Settings::save(QStringLiteral("MailCaFile"), caFile);
     emit saved();
-    close();
+    closeWindow();
 }

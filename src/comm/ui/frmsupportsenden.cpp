@@ -177,5 +177,5 @@ void FrmSupportSenden::Senden()
         return;
     }
     Dialogs::message(this, MessageText(48), DialogService::Icon::Information);
-    close();
+    closeWindow();
 }

@@ -57,7 +57,7 @@ FrmDBAuswahl::FrmDBAuswahl(QWidget *parent)
                 optionWechseln();
         });
     }
-    m_sourceCaption = new QLabel(QStringLiteral("Datei"), sourceFrame);
+    m_sourceCaption = new QLabel(isGerman() ? QStringLiteral("Datei") : QStringLiteral("File"), sourceFrame);
     m_sourceCaption->setObjectName(QStringLiteral("lblQuelle"));
     sourceLayout->addWidget(m_sourceCaption, 1, 0);
     m_sourceText = new QLineEdit(sourceFrame);
@@ -99,7 +99,7 @@ FrmDBAuswahl::FrmDBAuswahl(QWidget *parent)
     m_sql->setObjectName(QStringLiteral("txtSQL"));
     Style::setHintToolTip(m_sql, QStringLiteral("Erstellen Sie hier das SQL Statement zur Ansicht Ihrer Daten"));
     sqlLayout->addWidget(m_sql, 0, 0, 1, 4);
-    const char *conditionCaptions[3] = {"Spalte", "Operanten", "Wert"};
+    const char *conditionCaptions[3] = {"Spalte", "Operator", "Wert"};
     for (int i = 0; i < 3; ++i) {
         auto *caption = new QLabel(QString::fromUtf8(conditionCaptions[i]), sqlFrame);
         caption->setObjectName(QStringLiteral("lblBedingung(%1)").arg(i));
@@ -231,7 +231,7 @@ void FrmDBAuswahl::optionWechseln()
 {
     const OutsideKind k = kind();
     m_sourceCaption->setText(k == OutsideKind::File
-                                 ? QStringLiteral("Datei")
+                                 ? (isGerman() ? QStringLiteral("Datei") : QStringLiteral("File"))
                                  : (k == OutsideKind::Odbc ? QStringLiteral("ODBC") : QStringLiteral("C.-String")));
     m_sourceText->setVisible(k != OutsideKind::Odbc);
     m_dsn->setVisible(k == OutsideKind::Odbc);

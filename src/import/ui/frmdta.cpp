@@ -159,7 +159,7 @@ FrmDTA::FrmDTA(QWidget *parent)
     m_sourceList = makeList(QStringLiteral("lvTable"), m_sourceModel, sourcePage);
     m_selectAll = new QCheckBox(QStringLiteral("Alle auswählen"), sourcePage);
     m_selectAll->setObjectName(QStringLiteral("chkAlle"));
-    m_upperCase = new QCheckBox(QStringLiteral("Umwandeln in Grossbuchstaben"), sourcePage);
+    m_upperCase = new QCheckBox(QStringLiteral("Umwandeln in Großbuchstaben"), sourcePage);
     m_upperCase->setObjectName(QStringLiteral("chkGross"));
     m_next = new QPushButton(QStringLiteral("&Weiter"), sourcePage);
     m_next->setObjectName(QStringLiteral("cmdWeiter"));

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTreeView>
 
@@ -101,8 +102,10 @@ void FrmDTA::menuTexteSetzen(QMenu *menu)
             continue;
         QString text = UebersetzterText(kForm, action->objectName(), action->property(kGermanText).toString());
         const QString shortcut = action->property(kShortcutText).toString();
+        // Key names in the language of Qt's texts ("Strg+N", "Entf" in German).
         if (!shortcut.isEmpty())
-            text += QLatin1Char('\t') + shortcut;
+            text += QLatin1Char('\t')
+                + QKeySequence(shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
         action->setText(text);
     }
 }
@@ -110,6 +113,8 @@ void FrmDTA::languageChanged()
 {
     // The language tables name the box by its unchecked text; a checked box says "Alle abwählen".
     alleAuswaehlenText();
+    menuTexteSetzen(m_paymentMenu);
+    menuTexteSetzen(m_sourceMenu);
 }
 
 void FrmDTA::alleAuswaehlenText()

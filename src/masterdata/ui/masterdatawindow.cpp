@@ -397,6 +397,17 @@ void MasterDataWindow::opened()
     Navigieren(this, 0, m_cursor);
     lockEmptyNavigation();
     SpaltenLaden(this, m_list);
+    languageChanged();
+}
+
+void MasterDataWindow::languageChanged()
+{
+    // The list's menu entries are no controls of the window: their texts are set here.
+    for (QAction *entry : m_listMenu->actions()) {
+        const QVariant german = entry->property("zxGermanText");
+        if (german.isValid())
+            entry->setText(UebersetzterText(objectName(), entry->objectName(), german.toString()));
+    }
 }
 
 QString MasterDataWindow::picturePath() const
@@ -584,8 +595,9 @@ QAction *MasterDataWindow::addReportEntry(const QString &name, const QString &te
     if (!m_reportSeparator)
         m_reportSeparator
             = m_listMenu->insertSeparator(m_listMenu->findChild<QAction *>(QStringLiteral("mnuExportExcel")));
-    auto *entry = new QAction(text, m_listMenu);
+    auto *entry = new QAction(UebersetzterText(objectName(), name, text), m_listMenu);
     entry->setObjectName(name);
+    entry->setProperty("zxGermanText", text);
     connect(entry, &QAction::triggered, this, [this, run] {
         if (m_model->rowCount() > 0)
             run();

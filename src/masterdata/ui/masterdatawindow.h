@@ -37,6 +37,7 @@ public:
     };
 
     void opened() override;
+    void languageChanged() override;
 
     QTabWidget *tabs() const { return m_tabs; }
     QTreeView *paymentList() const { return m_list; }

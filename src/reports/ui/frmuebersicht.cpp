@@ -363,8 +363,8 @@ bool FrmUebersicht::ErneutEinziehen()
     try {
         lists = sepaErneutEinziehen(MainDatabase(), ids, m_gebuehren->isChecked(), &ausgelassen);
     } catch (const DbError &error) {
-        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
-                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+        Dialogs::message(this, tx("Fehler ist aufgetreten: \n", "An error occurred: \n") + error.description(),
+                         DialogService::Icon::Critical, tx("FEHLER", "ERROR"));
         return false;
     }
     if (!ausgelassen.isEmpty()) {
@@ -515,8 +515,8 @@ void FrmUebersicht::listeLaden(int tab)
             summeSetzen(list.summe);
         }
     } catch (const DbError &error) {
-        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
-                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+        Dialogs::message(this, tx("Fehler ist aufgetreten: \n", "An error occurred: \n") + error.description(),
+                         DialogService::Icon::Critical, tx("FEHLER", "ERROR"));
     }
 }
 
@@ -599,8 +599,8 @@ bool FrmUebersicht::ErneutErstellen()
                         head.text(QStringLiteral("LastCode")), head.text(QStringLiteral("LastType")),
                         head.text(QStringLiteral("Art")), PaymentList(), QString(), QString(), 0, false, this);
     } catch (const DbError &error) {
-        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
-                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+        Dialogs::message(this, tx("Fehler ist aufgetreten: \n", "An error occurred: \n") + error.description(),
+                         DialogService::Icon::Critical, tx("FEHLER", "ERROR"));
         return false;
     }
     return AppState::instance().SepaDateiErstellt;
@@ -619,8 +619,8 @@ bool FrmUebersicht::Loeschen()
         // Whatever the answer: the next file gets the number after the highest one left.
         sepaNummernkreisZuruecksetzen(db);
     } catch (const DbError &error) {
-        Dialogs::message(this, QStringLiteral("Fehler ist aufgetreten: \n") + error.description(),
-                         DialogService::Icon::Critical, QStringLiteral("FEHLER"));
+        Dialogs::message(this, tx("Fehler ist aufgetreten: \n", "An error occurred: \n") + error.description(),
+                         DialogService::Icon::Critical, tx("FEHLER", "ERROR"));
     }
     listeLaden(0);
     return deleted;

@@ -1,5 +1,7 @@
 #include "reports/ui/textrowsmodel.h"
 
+#include "ui/language.h"
+
 #include <numeric>
 
 TextRowsModel::TextRowsModel(const QStringList &headers, QObject *parent)
@@ -24,9 +26,11 @@ QVariant TextRowsModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::ForegroundRole || role == Qt::FontRole)
         return m_marked.value(index.row()) ? redRowStyle(role) : QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role == Qt::EditRole)
+        return cell(index.row(), index.column());
+    if (role != Qt::DisplayRole)
         return {};
-    return cell(index.row(), index.column());
+    return Listenwert(cell(index.row(), index.column()));
 }
 
 QString TextRowsModel::cell(int row, int column) const

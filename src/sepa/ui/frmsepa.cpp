@@ -65,8 +65,7 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     layout->setColumnMinimumWidth(0, Style::twipsToPixels(3800));
     layout->setColumnMinimumWidth(1, Style::twipsToPixels(3800));
 
-    m_lw = new CaptionedField(QStringLiteral("txtLW"), QStringLiteral("Erstellungslaufwerk"), CaptionedField::Folder,
-                              this);
+    m_lw = new CaptionedField(QStringLiteral("txtLW"), QStringLiteral("Ausgabeordner"), CaptionedField::Folder, this);
     layout->addWidget(m_lw, 0, 0, 1, 2);
 
     const char *captions[9] = {"Zahlungsanweisender",
@@ -121,8 +120,8 @@ FrmSEPA::FrmSEPA(QWidget *parent)
 
     m_lcCode = new CaptionedField(QStringLiteral("cmbLcCode"), QStringLiteral("Lastschriftenart"),
                                   CaptionedField::MultiColumn, this);
-    m_seqType
-        = new CaptionedField(QStringLiteral("cmbSeqType"), QStringLiteral("Type"), CaptionedField::MultiColumn, this);
+    m_seqType = new CaptionedField(QStringLiteral("cmbSeqType"), QStringLiteral("Sequenztyp"),
+                                   CaptionedField::MultiColumn, this);
     m_pain = new CaptionedField(QStringLiteral("cmbPain"), QStringLiteral("PAIN-Einstellung"),
                                 CaptionedField::MultiColumn, this);
     layout->addWidget(m_lcCode, 7, 0);
@@ -144,9 +143,11 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     m_errors->hide();
     layout->addWidget(m_errors, 9, 0, 1, 2);
 
-    // Loading: the code lists always with the German labels, the message version of a direct debit.
-    m_lcCode->fillList(LastschriftArtenFuellen(QStringLiteral("DE")));
-    m_seqType->fillList(SequenzTypenFuellen(QStringLiteral("DE")));
+    // Loading: the code lists labelled in the window's language (their codes are the values), the
+    // message version of a direct debit.
+    const QString language = languageColumn(AppState::instance().LanguageCode);
+    m_lcCode->fillList(LastschriftArtenFuellen(language));
+    m_seqType->fillList(SequenzTypenFuellen(language));
     m_pain->fillList(PainVersionFuellen(0));
     m_save->setEnabled(AppState::instance().DatabaseOpen);
     m_lw->setText(ReadSetting(QStringLiteral("LW"), QString()));
@@ -158,8 +159,8 @@ FrmSEPA::FrmSEPA(QWidget *parent)
     Style::setHintToolTip(m_create,
                           de ? QStringLiteral("Klicken Sie zum erzeugen der SEPA Datei")
                              : QStringLiteral("Click to create the SEPA file"));
-    // The caption comes from the language tables once the dialog is filled.
-    DialogEinrichten(this, false);
+    // The caption from the language tables, from the start in the window's language.
+    DialogEinrichten(this);
 
     connect(m_sepa[0]->comboBox(), &QComboBox::currentIndexChanged, this, &FrmSEPA::mandantGewaehlt);
     if (AppState::instance().DatabaseOpen) {

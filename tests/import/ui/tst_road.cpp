@@ -20,6 +20,7 @@
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
+#include "ui/language.h"
 #include "ui/paymentlistmodel.h"
 #include "ui/style.h"
 
@@ -626,17 +627,19 @@ void TestRoad::popupMenus()
     for (QAction *action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(texts,
-             (QStringList {QStringLiteral("Hinzufügen\tCtrl+N"), QStringLiteral("Bearbeiten\tCtrl+B"),
-                           QStringLiteral("Löschen\tDel"), QStringLiteral("Ausstellungsdatum\tCtrl+D"),
-                           QStringLiteral("Verwendungszweck\tCtrl+W"), QStringLiteral("-"),
+             (QStringList {QStringLiteral("Hinzufügen\tStrg+N"), QStringLiteral("Bearbeiten\tStrg+B"),
+                           QStringLiteral("Löschen\tEntf"), QStringLiteral("Ausstellungsdatum\tStrg+D"),
+                           QStringLiteral("Verwendungszweck\tStrg+W"), QStringLiteral("-"),
                            QStringLiteral("Export (Excel)"), QStringLiteral("Export (Text)")}));
     saveScreenshot(menu, QStringLiteral("frmDTA_menu"));
     menu->close();
 
-    // The menu follows a language switch made while the window is open.
+    // The menu follows a language switch made while the window is open, the key names too.
     AppState::instance().LanguageCode = QStringLiteral("GB");
+    QtTexteLaden(QStringLiteral("GB"));
     emit dta->paymentList()->customContextMenuRequested(QPoint(5, 5));
     AppState::instance().LanguageCode = QStringLiteral("DE");
+    QtTexteLaden(QStringLiteral("DE"));
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Add\tCtrl+N"));
     menu->close();
 

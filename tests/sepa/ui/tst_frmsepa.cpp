@@ -614,8 +614,10 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Create SEPA file"));
         QCOMPARE(dialog.txtSepa(5)->caption(), QStringLiteral("Execution date"));
         QCOMPARE(dialog.cmdCreateDTA()->text(), QStringLiteral("Create SEPA file"));
-        // The code lists keep their German labels in both languages.
-        QCOMPARE(dialog.cmbLcCode()->text(), QStringLiteral("Basis-Lastschrift"));
+        // The code lists in the dialog's language; their codes stay the values.
+        QCOMPARE(dialog.cmbLcCode()->text(), QStringLiteral("Core direct debit"));
+        QCOMPARE(dialog.cmbLcCode()->value(), QStringLiteral("CORE"));
+        QCOMPARE(dialog.cmbSeqType()->caption(), QStringLiteral("Sequence type"));
         dialog.show();
         saveScreenshot(&dialog, QStringLiteral("frmSEPA_english"));
     }
