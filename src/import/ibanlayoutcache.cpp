@@ -47,6 +47,16 @@ QString IbanLayoutCache::problem(const QString &iban)
 
 QString compactIban(const QString &iban)
 {
+    // Most IBANs are compact already and are shared, not copied.
+    bool compactAlready = true;
+    for (const QChar c : iban) {
+        if (c.isSpace() || c.toUpper() != c) {
+            compactAlready = false;
+            break;
+        }
+    }
+    if (compactAlready)
+        return iban;
     QString compact;
     compact.reserve(iban.size());
     for (const QChar c : iban) {

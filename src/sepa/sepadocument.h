@@ -36,7 +36,7 @@ public:
         return *this;
     }
 
-    // Appends its arguments in order: ASCII literals as they are, texts encoded.
+    // Appends its arguments in order: ASCII literals and bytes as they are, texts encoded.
     template<typename... Parts> void add(const Parts &...parts) { (put(parts), ...); }
 
     QByteArray take() { return std::move(m_bytes); }
@@ -44,6 +44,8 @@ public:
 private:
     void put(QLatin1String ascii) { m_bytes.append(ascii.data(), ascii.size()); }
     void put(QLatin1Char ascii) { m_bytes.append(ascii.toLatin1()); }
+    void put(QByteArrayView bytes) { m_bytes.append(bytes.data(), bytes.size()); }
+    void put(const QByteArray &bytes) { m_bytes.append(bytes); }
     void put(const QString &text) { append(text); }
 
     void append(QStringView text)
@@ -77,8 +79,8 @@ private:
     const SepaPruefung::Kopf &m_kopf;
     bool m_neu;
     clsSEPA m_s;
-    QString m_xo;
-    QString m_xc;
+    QByteArray m_xo;
+    QByteArray m_xc;
 };
 
 } // namespace SepaDokument
