@@ -40,6 +40,9 @@ public:
     template<typename... Parts> void add(const Parts &...parts) { (put(parts), ...); }
 
     QByteArray take() { return std::move(m_bytes); }
+    // The bytes gathered since the last clear(); clear() keeps the room for the next ones.
+    QByteArrayView bytes() const { return m_bytes; }
+    void clear() { m_bytes.resize(0); }
 
 private:
     void put(QLatin1String ascii) { m_bytes.append(ascii.data(), ascii.size()); }

@@ -308,6 +308,8 @@ SepaDateiAblage::SepaDateiAblage(const QString &pfad)
 
 SepaDateiAblage::~SepaDateiAblage()
 {
+    if (m_entwurfFd >= 0)
+        ::close(m_entwurfFd);
     if (!m_veroeffentlicht) {
         if (m_entwurfAngelegt)
             QFile::remove(m_entwurf);
@@ -346,6 +348,54 @@ bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
         m_entwurfAngelegt = false;
     }
     return ok;
+}
+
+bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
+{
+    writeFolderNote(QFileInfo(m_pfad).absolutePath());
+    m_entwurfFd = createNew(m_entwurf);
+    if (m_entwurfFd < 0) {
+        *fehler = errno == EEXIST
+            ? sepaTx("Die Datei %1 wird nicht geschrieben: Im Ordner liegt noch der Entwurf %2 eines Laufs, der nicht "
+                     "abgeschlossen ist.",
+                     "The file %1 is not written: the folder still holds the draft %2 of a run that was not finished.")
+                  .arg(m_pfad, m_entwurf)
+            : sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                  .arg(m_pfad, systemError(errno));
+        return false;
+    }
+    m_entwurfAngelegt = true;
+    return true;
+}
+
+bool SepaDateiAblage::entwurfAnhaengen(const char *data, qsizetype size, QString *fehler)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(m_entwurfFd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                          .arg(m_pfad, systemError(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool SepaDateiAblage::entwurfAbschliessen(QString *fehler)
+{
+    const bool synced = ::fsync(m_entwurfFd) == 0;
+    const int error = errno;
+    const bool closed = ::close(m_entwurfFd) == 0;
+    m_entwurfFd = -1;
+    if (synced && closed)
+        return true;
+    *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                  .arg(m_pfad, systemError(synced ? errno : error));
+    return false;
 }
 
 void SepaDateiAblage::sicherungVorsehen(const QDate &datum)

@@ -46,6 +46,11 @@ public:
     SepaDateiAblage &operator=(const SepaDateiAblage &) = delete;
 
     bool entwurfSchreiben(const QByteArray &bytes, QString *fehler);
+    // The same in pieces, while the document is still being built: open, append, then
+    // finish, which syncs it. A draft not finished is removed like any unpublished one.
+    bool entwurfOeffnen(QString *fehler);
+    bool entwurfAnhaengen(const char *data, qsizetype size, QString *fehler);
+    bool entwurfAbschliessen(QString *fehler);
     // Chooses the backup name when a file is at the path; nothing is copied yet.
     void sicherungVorsehen(const QDate &datum);
     bool sichern(QString *fehler);
@@ -65,6 +70,7 @@ private:
     QString m_bisherigeId;
     QDate m_datum;
     bool m_entwurfAngelegt = false;
+    int m_entwurfFd = -1; // the draft being written in pieces
     bool m_gesichert = false;
     bool m_veroeffentlicht = false;
 };
