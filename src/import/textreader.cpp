@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -69,7 +70,7 @@ public:
             m_openQuoteLine = m_quoteLine;
             return;
         }
-        if (!m_cur.isEmpty())
+        if (!m_cur.empty())
             endRecord();
     }
 
@@ -127,9 +128,9 @@ private:
             return checkLength();
         }
         m_cur += c;
-        m_fieldStart = m_cur.endsWith(m_sep);
+        m_fieldStart = endsWithSeparator();
         // A byte-order mark opens the file; the first field starts after it.
-        if (m_first && m_cur.size() == 3 && m_cur == QByteArrayLiteral("\xEF\xBB\xBF")) {
+        if (m_first && m_cur.size() == 3 && m_cur == "\xEF\xBB\xBF") {
             m_bom = true;
             m_cur.clear();
             m_fieldStart = true;
@@ -137,9 +138,17 @@ private:
         return checkLength();
     }
 
+    bool endsWithSeparator() const
+    {
+        const size_t n = size_t(m_sep.size());
+        if (n == 1)
+            return !m_cur.empty() && m_cur.back() == m_sep.at(0);
+        return m_cur.size() >= n && m_cur.compare(m_cur.size() - n, n, m_sep.constData(), n) == 0;
+    }
+
     bool checkLength()
     {
-        if (m_cur.size() <= kMaxRecordBytes)
+        if (qsizetype(m_cur.size()) <= kMaxRecordBytes)
             return true;
         m_stop = Stop::RecordTooLong;
         m_stopLine = m_inQuote ? m_quoteLine : m_recordLine;
@@ -158,8 +167,9 @@ private:
 
     bool endRecord()
     {
-        QByteArray bytes;
-        bytes.swap(m_cur);
+        // The buffer keeps its room for the next record.
+        QByteArray bytes(m_cur.data(), qsizetype(m_cur.size()));
+        m_cur.clear();
         m_fieldStart = true;
         const bool first = m_first;
         m_first = false;
@@ -183,7 +193,7 @@ private:
 
     QByteArray m_sep;
     bool m_heading;
-    QByteArray m_cur;
+    std::string m_cur; // the record so far: appended to byte by byte, so kept inline
     qint64 m_total = 0;
     int m_line = 1;
     int m_recordLine = 1;
