@@ -1,5 +1,7 @@
 #include "reports/reportlayouts.h"
 
+#include "reports/reportnames.h"
+
 #include <QFontDatabase>
 
 namespace {
@@ -490,13 +492,7 @@ QString schemeFontFamily()
 
 const QStringList &ReportLayouts::names()
 {
-    static const QStringList list {QStringLiteral("rptBegleitzettelSEPA"),
-                                   QStringLiteral("rptBuchungsUebersicht"),
-                                   QStringLiteral("rptBuchungsUebersichtAnweisender"),
-                                   QStringLiteral("rptStatistik"),
-                                   QStringLiteral("rptBuchungManuell"),
-                                   QStringLiteral("rptSepaUe")};
-    return list;
+    return reportNames();
 }
 
 QString ReportLayouts::canonicalName(const QString &name)
