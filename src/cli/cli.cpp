@@ -114,8 +114,16 @@ bool openDataFolder(QTextStream &err, bool raw)
         return false;
     }
     try {
-        if (!state.ServerDatabase)
-            SchemaUpgrade(db).run();
+        // A database a complete upgrade of this program has run on is taken as it is.
+        SchemaUpgrade upgrade(db);
+        if (!state.ServerDatabase && !upgrade.isCurrent()) {
+            upgrade.run();
+            try {
+                upgrade.markCurrent();
+            } catch (const DbError &) {
+                // Without the mark the next run checks again; nothing else depends on it.
+            }
+        }
     } catch (const DbError &e) {
         // A database that cannot be written still serves the reading commands; a command
         // that writes reports its own failure.
