@@ -308,8 +308,7 @@ SepaDateiAblage::SepaDateiAblage(const QString &pfad)
 
 SepaDateiAblage::~SepaDateiAblage()
 {
-    if (m_entwurfFd >= 0)
-        ::close(m_entwurfFd);
+    m_entwurfDatei.reset();
     if (!m_veroeffentlicht) {
         if (m_entwurfAngelegt)
             QFile::remove(m_entwurf);
@@ -353,8 +352,8 @@ bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
 bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
 {
     writeFolderNote(QFileInfo(m_pfad).absolutePath());
-    m_entwurfFd = createNew(m_entwurf);
-    if (m_entwurfFd < 0) {
+    const int fd = createNew(m_entwurf);
+    if (fd < 0) {
         *fehler = errno == EEXIST
             ? sepaTx("Die Datei %1 wird nicht geschrieben: Im Ordner liegt noch der Entwurf %2 eines Laufs, der nicht "
                      "abgeschlossen ist.",
@@ -365,37 +364,34 @@ bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
         return false;
     }
     m_entwurfAngelegt = true;
+    m_entwurfDatei = std::make_unique<QFile>(m_entwurf);
+    if (!m_entwurfDatei->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                      .arg(m_pfad, m_entwurfDatei->errorString());
+        m_entwurfDatei.reset();
+        return false;
+    }
     return true;
 }
 
 bool SepaDateiAblage::entwurfAnhaengen(const char *data, qsizetype size, QString *fehler)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(m_entwurfFd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                          .arg(m_pfad, systemError(written < 0 ? errno : ENOSPC));
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
+    if (m_entwurfDatei->write(data, size) == size)
+        return true;
+    *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                  .arg(m_pfad, writeFailureReason(*m_entwurfDatei));
+    return false;
 }
 
 bool SepaDateiAblage::entwurfAbschliessen(QString *fehler)
 {
-    const bool synced = ::fsync(m_entwurfFd) == 0;
-    const int error = errno;
-    const bool closed = ::close(m_entwurfFd) == 0;
-    m_entwurfFd = -1;
-    if (synced && closed)
-        return true;
-    *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                  .arg(m_pfad, systemError(synced ? errno : error));
-    return false;
+    const bool ok = syncFile(*m_entwurfDatei);
+    if (!ok)
+        *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                      .arg(m_pfad, writeFailureReason(*m_entwurfDatei));
+    m_entwurfDatei.reset();
+    return ok;
 }
 
 void SepaDateiAblage::sicherungVorsehen(const QDate &datum)

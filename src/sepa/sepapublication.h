@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Database;
 class QByteArray;
+class QFile;
 
 // Holds the folder that receives a SEPA file for one run, so that two runs (of this or of
 // another process) never replace, back up or reconcile the same files at once. The kernel
@@ -70,7 +73,7 @@ private:
     QString m_bisherigeId;
     QDate m_datum;
     bool m_entwurfAngelegt = false;
-    int m_entwurfFd = -1; // the draft being written in pieces
+    std::unique_ptr<QFile> m_entwurfDatei; // the draft being written in pieces
     bool m_gesichert = false;
     bool m_veroeffentlicht = false;
 };
