@@ -58,6 +58,11 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
     UebernahmeErgebnis ergebnis;
     // One lookup per bank: a list holds thousands of rows but few banks.
     QHash<QString, BankDaten> banken;
+    // Country and bank code repeat from row to row: each row shares one copy of a value.
+    QSet<QString> werte;
+    const auto geteilt = [&werte](const QString &value) {
+        return value.isEmpty() ? value : *werte.insert(value);
+    };
     qint64 summe = 0; // in cents: the total is the sum of what the file will carry
     try {
         std::optional<IbanLayoutCache> ibans;
@@ -79,9 +84,9 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             const QString zweck = s.Verwendungszweck.trimmed();
             p.Verwendungszweck = optionen.Grossbuchstaben ? festeBreite(zweck) : zweck;
             p.Betrag = s.Betrag.trimmed();
-            p.BLZ = s.BLZ.trimmed();
+            p.BLZ = geteilt(s.BLZ.trimmed());
             p.Konto = s.Konto.trimmed();
-            p.Land = s.Land.trimmed();
+            p.Land = geteilt(s.Land.trimmed());
             // A given IBAN is what gets paid: it is checked, never replaced by one computed from
             // bank code and account.
             const QString gegeben = compactIban(s.IBAN);

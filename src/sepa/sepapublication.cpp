@@ -365,7 +365,8 @@ bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
     }
     m_entwurfAngelegt = true;
     m_entwurfDatei = std::make_unique<QFile>(m_entwurf);
-    if (!m_entwurfDatei->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    // The pieces are large already: written as they come, not copied into a buffer first.
+    if (!m_entwurfDatei->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
                       .arg(m_pfad, m_entwurfDatei->errorString());

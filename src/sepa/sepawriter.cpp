@@ -254,7 +254,7 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
         // pieces while it is built, so that a file of 32,767 transactions is never held whole.
         const bool ganz
             = QFileInfo(QDir(sepaSchemaFolder()).filePath(kopf.painVersion + QStringLiteral(".xsd"))).isFile();
-        constexpr qsizetype kStueck = 1 << 20;
+        constexpr qsizetype kStueck = 256 * 1024;
         SepaDateiAblage ablage(r.path);
         QString schreibFehler;
         if (!ganz && !ablage.entwurfOeffnen(&schreibFehler))
