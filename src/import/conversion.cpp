@@ -120,13 +120,13 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             const bool rot = !grund.isEmpty();
 
             const std::optional<qint64> cents = amountCents(p.Betrag);
-            ergebnis.zeilen << p;
+            if (!p.Email.isEmpty())
+                ergebnis.emails += p.Email + QLatin1Char(';');
+            ergebnis.zeilen << std::move(p);
             ergebnis.rot << rot;
             ergebnis.gruende << grund;
             if (rot)
                 ++ergebnis.AnzahlFehler;
-            if (!p.Email.isEmpty())
-                ergebnis.emails += p.Email + QLatin1Char(';');
             if (!cents) {
                 ergebnis.status = UebernahmeErgebnis::Status::Fehler;
                 ergebnis.betragFehler = true;
@@ -134,7 +134,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                     = sepaTx("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.",
                              "Line %1: the amount \"%2\" is not a number with at most two decimals.")
                           .arg(s.zeile > 0 ? s.zeile : int(ergebnis.zeilen.size()))
-                          .arg(p.Betrag);
+                          .arg(ergebnis.zeilen.last().Betrag);
                 return ergebnis;
             }
             summe += *cents;

@@ -50,7 +50,9 @@ QString compactIban(const QString &iban)
     // Most IBANs are compact already and are shared, not copied.
     bool compactAlready = true;
     for (const QChar c : iban) {
-        if (c.isSpace() || c.toUpper() != c) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 ? (u == u' ' || (u >= u'\t' && u <= u'\r') || (u >= u'a' && u <= u'z'))
+                     : (c.isSpace() || c.toUpper() != c)) {
             compactAlready = false;
             break;
         }

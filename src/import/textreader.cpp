@@ -382,7 +382,7 @@ SourceReadResult readRecords(const RecordScanner &scanner, const QString &separa
         if (!cents)
             return badAmount(result, line, s.Betrag);
         total += *cents;
-        result.rows << s;
+        result.rows << std::move(s);
     }
     if (scanner.openQuoteLine() > 0)
         return openQuote(result, scanner.openQuoteLine());
