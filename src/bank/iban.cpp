@@ -32,6 +32,35 @@ QString lettersAsNumbers(const QString &text, bool lowerCaseToo)
     return result;
 }
 
+// Folds a character into a running remainder modulo 97: a digit as itself, a letter A to Z as
+// its two-digit number (a to z too when asked). False for any other character.
+bool foldMod97(int &remainder, QChar ch, bool lowerCaseToo)
+{
+    const char16_t c = ch.unicode();
+    if (c >= u'0' && c <= u'9') {
+        remainder = (remainder * 10 + (c - u'0')) % 97;
+        return true;
+    }
+    int value = -1;
+    if (c >= u'A' && c <= u'Z')
+        value = c - u'A' + 10;
+    else if (lowerCaseToo && c >= u'a' && c <= u'z')
+        value = c - u'a' + 10;
+    if (value < 0)
+        return false;
+    remainder = (remainder * 100 + value) % 97;
+    return true;
+}
+
+bool foldMod97(int &remainder, QStringView text, bool lowerCaseToo)
+{
+    for (const QChar c : text) {
+        if (!foldMod97(remainder, c, lowerCaseToo))
+            return false;
+    }
+    return true;
+}
+
 quint8 layoutByte(const Cursor &row, const QString &column)
 {
     const QVariant value = row.value(column);
@@ -72,11 +101,19 @@ QString IbanBerechnen(const clsIBAN &layout, const QString &blz, const QString &
 {
     if (layout.Land().isEmpty())
         return {};
+    const QString land = layout.Land();
     const QString bban = wholeNumberText(blz, layout.LaengeBLZ()) + wholeNumberText(konto, layout.Konto());
-    const int remainder = Modulo97(lettersAsNumbers(bban + layout.Land() + QStringLiteral("00"), false));
-    if (remainder < 0)
+    int remainder = 0;
+    if (!foldMod97(remainder, bban, false) || !foldMod97(remainder, land, false) || !foldMod97(remainder, u"00", false))
         return {};
-    return layout.Land() + QStringLiteral("%1").arg(98 - remainder, 2, 10, QLatin1Char('0')) + bban;
+    const int check = 98 - remainder;
+    QString iban;
+    iban.reserve(land.size() + 2 + bban.size());
+    iban += land;
+    iban += QChar(u'0' + check / 10);
+    iban += QChar(u'0' + check % 10);
+    iban += bban;
+    return iban;
 }
 
 QString IbanBerechnen(Database &db, const QString &land, const QString &blz, const QString &konto)
@@ -116,10 +153,28 @@ IbanTeile IbanZerlegen(const QString &iban)
 
 bool IbanPruefen(const QString &iban)
 {
-    const QString compact = withoutBlanks(iban);
-    if (compact.size() < 5)
+    // The first four characters (blanks aside) count after the others; no text is built.
+    const QStringView text(iban);
+    qsizetype start = 0; // where the fifth character that is not a blank stands
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char(' '))
+            continue;
+        if (++count == 5)
+            start = i;
+    }
+    if (count < 5)
         return false;
-    return Modulo97(lettersAsNumbers(compact.mid(4) + compact.left(4), true)) == 1;
+    int remainder = 0;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char(' ') && !foldMod97(remainder, text.at(i), true))
+            return false;
+    }
+    for (qsizetype i = 0; i < start; ++i) {
+        if (text.at(i) != QLatin1Char(' ') && !foldMod97(remainder, text.at(i), true))
+            return false;
+    }
+    return remainder == 1;
 }
 
 int Modulo97(const QString &digits)

@@ -8,6 +8,7 @@
 #include "db/databases.h"
 #include "db/upgrade.h"
 #include "messages/messages.h"
+#include "reports/reportnames.h"
 #include "sepa/sepapublication.h"
 
 #include <sys/stat.h>
@@ -26,16 +27,28 @@ QList<CliCommand> cliCommands()
     return commands;
 }
 
-bool cliNeedsGui(const QStringList &arguments)
+CliCommand reportCommandDescription()
 {
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--home") || arg == QLatin1String("--server"))
-            ++i;
-        else if (!arg.startsWith(QLatin1String("--")))
-            return arg == QLatin1String("report");
-    }
-    return false;
+    return CliCommand {{QStringLiteral("report")},
+                       QStringLiteral("NAME --pdf FILE [--index N] [--iban I] [--name N] [--holder H] [--key K] "
+                                      "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--account PATTERN] [--archive]"),
+                       QStringLiteral("renders one report to a PDF file and prints the file and its page count; "
+                                      "reports: ")
+                           + reportNames().join(QStringLiteral(", ")),
+                       {}};
+}
+
+namespace {
+QStringList &presentArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}
+} // namespace
+
+const QStringList &cliArguments()
+{
+    return presentArguments();
 }
 
 bool takeOption(QStringList &args, const QString &name, QString *value, bool *ok)
@@ -101,8 +114,16 @@ bool openDataFolder(QTextStream &err, bool raw)
         return false;
     }
     try {
-        if (!state.ServerDatabase)
-            SchemaUpgrade(db).run();
+        // A database a complete upgrade of this program has run on is taken as it is.
+        SchemaUpgrade upgrade(db);
+        if (!state.ServerDatabase && !upgrade.isCurrent()) {
+            upgrade.run();
+            try {
+                upgrade.markCurrent();
+            } catch (const DbError &) {
+                // Without the mark the next run checks again; nothing else depends on it.
+            }
+        }
     } catch (const DbError &e) {
         // A database that cannot be written still serves the reading commands; a command
         // that writes reports its own failure.
@@ -128,6 +149,7 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     // Everything the program writes holds names and IBANs: what it creates is the user's alone.
     ::umask(S_IRWXG | S_IRWXO);
+    presentArguments() = arguments;
     QStringList args = arguments;
     const QList<CliCommand> commands = cliCommands();
     bool ok = true;

@@ -31,12 +31,15 @@ void addReportCommands(QList<CliCommand> &commands);
 void addServerCommands(QList<CliCommand> &commands);
 void addReturnCommands(QList<CliCommand> &commands);
 
-// Whether the arguments (after the program name) run a command that paints, and so needs a
-// QGuiApplication rather than a QCoreApplication.
-bool cliNeedsGui(const QStringList &arguments);
+// The report command's words, usage and summary; `run` is left to the program that holds it.
+// Reports are painted, which takes the GUI libraries: zahlorix-report renders them, and
+// zahlorix-cli starts it for this command, so that its other commands never load them.
+CliCommand reportCommandDescription();
 
 // Runs the command line with the arguments after the program name.
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// The arguments of the present runCli, as given.
+const QStringList &cliArguments();
 
 // Takes "--name VALUE" out of args; returns whether it was there. A missing value is a usage
 // error reported through ok.

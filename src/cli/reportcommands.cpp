@@ -134,11 +134,7 @@ int reportCommand(const QStringList &arguments, QTextStream &out, QTextStream &e
 
 void addReportCommands(QList<CliCommand> &commands)
 {
-    commands << CliCommand {{QStringLiteral("report")},
-                            QStringLiteral("NAME --pdf FILE [--index N] [--iban I] [--name N] [--holder H] [--key K] "
-                                           "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--account PATTERN] [--archive]"),
-                            QStringLiteral("renders one report to a PDF file and prints the file and its page count; "
-                                           "reports: ")
-                                + ReportLayouts::names().join(QStringLiteral(", ")),
-                            reportCommand};
+    CliCommand command = reportCommandDescription();
+    command.run = reportCommand;
+    commands << command;
 }

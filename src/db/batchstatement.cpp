@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -52,9 +53,15 @@ void BatchStatement::bind(int index, const QString &text)
         sqlite3_bind_null(m_stmt, index);
         return;
     }
-    m_texts[index] = text;
-    const QString &kept = m_texts.at(index);
-    sqlite3_bind_text16(m_stmt, index, kept.utf16(), int(kept.size() * 2), SQLITE_STATIC);
+    // The database keeps UTF-8: the text is encoded here once, into a buffer that each place
+    // keeps from row to row, so that neither side allocates per value.
+    QByteArray &bytes = m_texts[index];
+    const qsizetype needed = text.size() * 3;
+    if (bytes.size() < needed)
+        bytes.resize(needed);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char *end = utf8.appendToBuffer(bytes.data(), text);
+    sqlite3_bind_text(m_stmt, index, bytes.constData(), int(end - bytes.constData()), SQLITE_STATIC);
 }
 
 void BatchStatement::bind(int index, int value)
@@ -92,4 +99,29 @@ void BatchStatement::exec()
             throw DbError(DbErrorCode::FileInUse, text);
         throw DbError(DbErrorCode::General, text);
     }
+}
+
+namespace {
+constexpr qint64 kDefaultPageCacheKib = 2000; // the engine's own default
+
+// The cache's size only tunes the writing: a connection that refuses it writes all the same.
+void setPageCacheKib(Database &db, qint64 kib)
+{
+    if (!sqliteHandle(db))
+        return;
+    try {
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+    } catch (const DbError &) {
+    }
+}
+} // namespace
+
+void reservePageCache(Database &db, qint64 bytes)
+{
+    setPageCacheKib(db, kDefaultPageCacheKib + qMax<qint64>(bytes, 0) / 1024);
+}
+
+void resetPageCache(Database &db)
+{
+    setPageCacheKib(db, kDefaultPageCacheKib);
 }

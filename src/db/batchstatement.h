@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -30,5 +32,12 @@ private:
     Database &m_db;
     sqlite3_stmt *m_stmt = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
-    QList<QString> m_texts; // keeps bound texts alive until the next bind of the same place
+    QList<QByteArray> m_texts; // per place: the bound text in UTF-8, alive until its next bind
 };
+
+// SQLite: room in the connection's page cache for a transaction about to write about `bytes`,
+// so that its pages stay in memory until the commit writes each of them once, instead of
+// spilling into the file on the way; resetPageCache() gives the default back. Nothing on
+// other engines.
+void reservePageCache(Database &db, qint64 bytes);
+void resetPageCache(Database &db);

@@ -92,6 +92,19 @@ void SchemaUpgrade::run()
     issuedMessageIds();
 }
 
+bool SchemaUpgrade::isCurrent() const
+{
+    if (m_db.isServer())
+        return false;
+    return m_db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() == ZAHLORIX_SCHEMA_STAMP;
+}
+
+void SchemaUpgrade::markCurrent()
+{
+    if (!m_db.isServer())
+        m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(ZAHLORIX_SCHEMA_STAMP));
+}
+
 void SchemaUpgrade::upgradeBankDirectory()
 {
     const TableDef *blz = Schema::mainTable(QStringLiteral("BLZ"));

@@ -23,6 +23,11 @@ public:
     explicit SchemaUpgrade(Database &db, UpgradeQuestions questions = {});
 
     void run();
+    // Whether the database carries the mark of this program's schema, stored queries and
+    // delivered data, which markCurrent() sets after a complete run: then run() has nothing to
+    // do. Any change to what the upgrade brings gives a new mark. SQLite files only.
+    bool isCurrent() const;
+    void markCurrent();
 
     void upgradeBankDirectory(); // BLZ.Land at the first position ('DE' for the banks there), BLZ.TypJN
     void createCountries(); // Laender with AT, BE, DE, CH

@@ -58,6 +58,11 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
     UebernahmeErgebnis ergebnis;
     // One lookup per bank: a list holds thousands of rows but few banks.
     QHash<QString, BankDaten> banken;
+    // Country and bank code repeat from row to row: each row shares one copy of a value.
+    QSet<QString> werte;
+    const auto geteilt = [&werte](const QString &value) {
+        return value.isEmpty() ? value : *werte.insert(value);
+    };
     qint64 summe = 0; // in cents: the total is the sum of what the file will carry
     try {
         std::optional<IbanLayoutCache> ibans;
@@ -79,9 +84,9 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             const QString zweck = s.Verwendungszweck.trimmed();
             p.Verwendungszweck = optionen.Grossbuchstaben ? festeBreite(zweck) : zweck;
             p.Betrag = s.Betrag.trimmed();
-            p.BLZ = s.BLZ.trimmed();
+            p.BLZ = geteilt(s.BLZ.trimmed());
             p.Konto = s.Konto.trimmed();
-            p.Land = s.Land.trimmed();
+            p.Land = geteilt(s.Land.trimmed());
             // A given IBAN is what gets paid: it is checked, never replaced by one computed from
             // bank code and account.
             const QString gegeben = compactIban(s.IBAN);
@@ -115,13 +120,13 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
             const bool rot = !grund.isEmpty();
 
             const std::optional<qint64> cents = amountCents(p.Betrag);
-            ergebnis.zeilen << p;
+            if (!p.Email.isEmpty())
+                ergebnis.emails += p.Email + QLatin1Char(';');
+            ergebnis.zeilen << std::move(p);
             ergebnis.rot << rot;
             ergebnis.gruende << grund;
             if (rot)
                 ++ergebnis.AnzahlFehler;
-            if (!p.Email.isEmpty())
-                ergebnis.emails += p.Email + QLatin1Char(';');
             if (!cents) {
                 ergebnis.status = UebernahmeErgebnis::Status::Fehler;
                 ergebnis.betragFehler = true;
@@ -129,7 +134,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                     = sepaTx("Zeile %1: Der Betrag \"%2\" ist keine Zahl mit höchstens zwei Nachkommastellen.",
                              "Line %1: the amount \"%2\" is not a number with at most two decimals.")
                           .arg(s.zeile > 0 ? s.zeile : int(ergebnis.zeilen.size()))
-                          .arg(p.Betrag);
+                          .arg(ergebnis.zeilen.last().Betrag);
                 return ergebnis;
             }
             summe += *cents;

@@ -137,14 +137,16 @@ ConvertResult convertFile(const ConvertJob &job, Database &db)
             if (!transfer.rot.at(i))
                 continue;
             const PaymentRow &p = transfer.zeilen.at(i);
-            // Every row is checked, so the transfer's rows follow the rows read one to one.
-            result.badRows << QStringLiteral("%1\t%2\t%3\t%4")
-                                  .arg(read.rows.at(i).zeile)
-                                  .arg(p.Mandat, p.Name, transfer.gruende.at(i));
+            // Every row is checked; each carries the line (DTAUS: the record) it was read from.
+            result.badRows
+                << QStringLiteral("%1\t%2\t%3\t%4").arg(p.zeile).arg(p.Mandat, p.Name, transfer.gruende.at(i));
         }
         result.message = MessageText(34) + QString::number(transfer.AnzahlFehler);
         return result;
     }
+
+    // The payment list is all the writer needs: the rows read go before the document is built.
+    read.rows = SourceList();
 
     SepaAuftrag auftrag;
     auftrag.Ordner = job.ordner;

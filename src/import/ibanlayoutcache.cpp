@@ -47,6 +47,18 @@ QString IbanLayoutCache::problem(const QString &iban)
 
 QString compactIban(const QString &iban)
 {
+    // Most IBANs are compact already and are shared, not copied.
+    bool compactAlready = true;
+    for (const QChar c : iban) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 ? (u == u' ' || (u >= u'\t' && u <= u'\r') || (u >= u'a' && u <= u'z'))
+                     : (c.isSpace() || c.toUpper() != c)) {
+            compactAlready = false;
+            break;
+        }
+    }
+    if (compactAlready)
+        return iban;
     QString compact;
     compact.reserve(iban.size());
     for (const QChar c : iban) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -47,9 +48,26 @@ public:
     // Takes the next bytes; false once the reading has to stop (see stop()).
     bool feed(const char *data, qsizetype size)
     {
-        for (qsizetype i = 0; i < size; ++i) {
+        qsizetype i = 0;
+        while (i < size) {
+            // Inside a field, up to the next line end or separator every byte is plain text:
+            // such runs are taken whole.
+            if (m_sep.size() == 1 && !m_inQuote && !m_fieldStart && !m_afterCR && !m_first) {
+                const char sep = m_sep.at(0);
+                qsizetype j = i;
+                while (j < size && data[j] != '\r' && data[j] != '\n' && data[j] != sep)
+                    ++j;
+                if (j > i) {
+                    m_cur.append(data + i, size_t(j - i));
+                    i = j;
+                    if (!checkLength())
+                        return false;
+                    continue;
+                }
+            }
             if (!take(data[i]))
                 return false;
+            ++i;
         }
         m_total += size;
         if (m_total > kMaxFileBytes) {
@@ -69,7 +87,7 @@ public:
             m_openQuoteLine = m_quoteLine;
             return;
         }
-        if (!m_cur.isEmpty())
+        if (!m_cur.empty())
             endRecord();
     }
 
@@ -127,9 +145,9 @@ private:
             return checkLength();
         }
         m_cur += c;
-        m_fieldStart = m_cur.endsWith(m_sep);
+        m_fieldStart = endsWithSeparator();
         // A byte-order mark opens the file; the first field starts after it.
-        if (m_first && m_cur.size() == 3 && m_cur == QByteArrayLiteral("\xEF\xBB\xBF")) {
+        if (m_first && m_cur.size() == 3 && m_cur == "\xEF\xBB\xBF") {
             m_bom = true;
             m_cur.clear();
             m_fieldStart = true;
@@ -137,9 +155,17 @@ private:
         return checkLength();
     }
 
+    bool endsWithSeparator() const
+    {
+        const size_t n = size_t(m_sep.size());
+        if (n == 1)
+            return !m_cur.empty() && m_cur.back() == m_sep.at(0);
+        return m_cur.size() >= n && m_cur.compare(m_cur.size() - n, n, m_sep.constData(), n) == 0;
+    }
+
     bool checkLength()
     {
-        if (m_cur.size() <= kMaxRecordBytes)
+        if (qsizetype(m_cur.size()) <= kMaxRecordBytes)
             return true;
         m_stop = Stop::RecordTooLong;
         m_stopLine = m_inQuote ? m_quoteLine : m_recordLine;
@@ -158,8 +184,9 @@ private:
 
     bool endRecord()
     {
-        QByteArray bytes;
-        bytes.swap(m_cur);
+        // The buffer keeps its room for the next record.
+        QByteArray bytes(m_cur.data(), qsizetype(m_cur.size()));
+        m_cur.clear();
         m_fieldStart = true;
         const bool first = m_first;
         m_first = false;
@@ -183,7 +210,7 @@ private:
 
     QByteArray m_sep;
     bool m_heading;
-    QByteArray m_cur;
+    std::string m_cur; // the record so far: appended to byte by byte, so kept inline
     qint64 m_total = 0;
     int m_line = 1;
     int m_recordLine = 1;
@@ -274,37 +301,31 @@ bool isAscii(const QByteArray &bytes)
     return true;
 }
 
-// The records' texts by the encoding of the whole file: UTF-8 when it has a byte-order mark
-// or every record is valid UTF-8, else Windows-1252. A file in UTF-8 but for some lines is
-// refused naming them: decoding it either way would garble some names.
-bool decodeRecords(const RecordScanner &scanner, QStringList &texts, QList<int> &notUtf8)
+// The encoding of the whole file: UTF-8 when it has a byte-order mark or every record is valid
+// UTF-8, else Windows-1252 for the records that are not. A file in UTF-8 but for some lines is
+// refused naming them: decoding it either way would garble some names. Only the decision is
+// made here; each record is decoded when its row is built, so the texts are never all held.
+bool checkEncoding(const RecordScanner &scanner, QList<int> &notUtf8)
 {
     bool utf8Seen = false;
-    QList<qsizetype> others;
-    texts.reserve(scanner.records.size());
-    for (qsizetype i = 0; i < scanner.records.size(); ++i) {
-        const QByteArray &bytes = scanner.records.at(i).bytes;
-        if (isAscii(bytes)) {
-            texts << QString::fromLatin1(bytes);
+    for (const RecordScanner::Record &record : scanner.records) {
+        if (isAscii(record.bytes))
             continue;
-        }
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8(bytes);
-        if (utf8.hasError()) {
-            notUtf8 << scanner.records.at(i).line;
-            others << i;
-        } else {
+        if (QByteArrayView(record.bytes).isValidUtf8())
             utf8Seen = true;
-        }
-        texts << text;
+        else
+            notUtf8 << record.line;
     }
-    if (notUtf8.isEmpty())
-        return true;
-    if (utf8Seen || scanner.bom())
-        return false;
-    for (const qsizetype i : std::as_const(others))
-        texts[i] = decodeImportText(scanner.records.at(i).bytes); // not UTF-8: Windows-1252
-    return true;
+    return notUtf8.isEmpty() || !(utf8Seen || scanner.bom());
+}
+
+QString recordText(const QByteArray &bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? decodeImportText(bytes) : text; // not UTF-8: Windows-1252
 }
 
 using RowBuilder = std::function<bool(const QStringList &, int, SourceRow &, SourceReadResult &)>;
@@ -331,16 +352,15 @@ SourceReadResult readRecords(const RecordScanner &scanner, const QString &separa
                        sepaTx("Gelesen bis Zeile %1", "read up to line %1").arg(scanner.stopLine()));
     }
 
-    QStringList texts;
     QList<int> notUtf8;
-    if (!decodeRecords(scanner, texts, notUtf8))
+    if (!checkEncoding(scanner, notUtf8))
         return refused(result, ImportMeldung::ZeichensatzGemischt, lineList(notUtf8));
 
-    result.rows.reserve(texts.size());
+    result.rows.reserve(scanner.records.size());
     QList<int> skipped = scanner.skippedWithData;
     qint64 total = 0;
-    for (qsizetype r = 0; r < texts.size(); ++r) {
-        const QList<QStringList> split = splitDelimited(texts.at(r), separator);
+    for (qsizetype r = 0; r < scanner.records.size(); ++r) {
+        const QList<QStringList> split = splitDelimited(recordText(scanner.records.at(r).bytes), separator);
         const QStringList f = split.value(0);
         const int line = scanner.records.at(r).line;
         if (f.value(0).isEmpty()) {
@@ -362,7 +382,7 @@ SourceReadResult readRecords(const RecordScanner &scanner, const QString &separa
         if (!cents)
             return badAmount(result, line, s.Betrag);
         total += *cents;
-        result.rows << s;
+        result.rows << std::move(s);
     }
     if (scanner.openQuoteLine() > 0)
         return openQuote(result, scanner.openQuoteLine());

@@ -1,5 +1,7 @@
 #include "reports/reportlayouts.h"
 
+#include "reports/reportnames.h"
+
 #include <QFontDatabase>
 
 namespace {
@@ -497,13 +499,7 @@ QFont withoutLigatures(QFont font)
 
 const QStringList &ReportLayouts::names()
 {
-    static const QStringList list {QStringLiteral("rptBegleitzettelSEPA"),
-                                   QStringLiteral("rptBuchungsUebersicht"),
-                                   QStringLiteral("rptBuchungsUebersichtAnweisender"),
-                                   QStringLiteral("rptStatistik"),
-                                   QStringLiteral("rptBuchungManuell"),
-                                   QStringLiteral("rptSepaUe")};
-    return list;
+    return reportNames();
 }
 
 QString ReportLayouts::canonicalName(const QString &name)

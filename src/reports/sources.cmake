@@ -2,7 +2,8 @@
 # ZX_UI_SOURCES, report rendering to ZX_REPORT_SOURCES (paths relative to src/).
 target_sources(zahlorix_core PRIVATE
   reports/listexport.cpp reports/listexport.h
-  reports/auswertung.cpp reports/auswertung.h)
+  reports/auswertung.cpp reports/auswertung.h
+  reports/reportnames.cpp reports/reportnames.h)
 list(APPEND ZX_REPORT_SOURCES
   reports/bandreport.cpp reports/bandreport.h
   reports/bandrenderer.cpp reports/bandrenderer.h

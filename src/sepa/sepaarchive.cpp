@@ -44,6 +44,8 @@ qint32 SepaArchiv::ArchivBeginnen(const SepaAuftrag &auftrag, const QString &art
 {
     m_db.begin();
     m_open = true;
+    // A row with its index entries takes about 400 bytes of pages.
+    reservePageCache(m_db, qint64(anzahl) * 400);
     m_art = art;
     m_dateiname = dateiname;
     m_moment = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -133,6 +135,7 @@ void SepaArchiv::ArchivAbschliessen()
     finishInsert();
     m_db.commit();
     m_open = false;
+    resetPageCache(m_db);
 }
 
 void SepaArchiv::verwerfen()
@@ -141,6 +144,7 @@ void SepaArchiv::verwerfen()
     if (m_open) {
         m_open = false;
         m_db.rollback();
+        resetPageCache(m_db);
     }
 }
 

@@ -7,12 +7,114 @@
 #include <QStringBuilder>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace SepaText;
 using namespace SepaPruefung;
 
 namespace SepaDokument {
 namespace {
+
+using L = QLatin1String;
+
+// An amount of cents as the files carry it ("12.34"), formatted from the integer.
+class AmountBytes
+{
+public:
+    explicit AmountBytes(qint64 cents)
+    {
+        char digits[24];
+        int i = sizeof digits;
+        quint64 rest = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+        digits[--i] = char('0' + rest % 10);
+        rest /= 10;
+        digits[--i] = char('0' + rest % 10);
+        rest /= 10;
+        digits[--i] = '.';
+        do {
+            digits[--i] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (cents < 0)
+            digits[--i] = '-';
+        m_size = int(sizeof digits) - i;
+        std::memcpy(m_text, digits + i, size_t(m_size));
+    }
+    QByteArrayView view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[24];
+    int m_size = 0;
+};
+
+// yyyy-MM-dd of a valid date, nothing for an invalid one.
+class DateBytes
+{
+public:
+    explicit DateBytes(const QDate &date)
+    {
+        if (!date.isValid())
+            return;
+        int year = 0, month = 0, day = 0;
+        date.getDate(&year, &month, &day);
+        if (year < 0 || year > 9999) {
+            const QByteArray text = isoDate(date).toLatin1();
+            m_size = int(qMin<qsizetype>(text.size(), sizeof m_text));
+            std::memcpy(m_text, text.constData(), size_t(m_size));
+            return;
+        }
+        const int parts[3] = {year, month, day};
+        char *out = m_text;
+        for (int k = 0; k < 3; ++k) {
+            const int width = k == 0 ? 4 : 2;
+            for (int w = width - 1, value = parts[k]; w >= 0; --w, value /= 10)
+                out[w] = char('0' + value % 10);
+            out += width;
+            if (k < 2)
+                *out++ = '-';
+        }
+        m_size = 10;
+    }
+    QByteArrayView view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[16];
+    int m_size = 0;
+};
+
+// The fragments of a transaction, as clsSEPA renders them.
+void putPmtId(Utf8Text &d, const QString &endToEnd)
+{
+    d.add(L("<PmtId>"), NL, T3, L("<EndToEndId>"), endToEnd, L("</EndToEndId>"), NL, T2, L("</PmtId>"), NL);
+}
+
+void putInstdAmt(Utf8Text &d, const AmountBytes &amount)
+{
+    d.add(L("<InstdAmt Ccy=\"EUR\">"), amount.view(), L("</InstdAmt>"), NL);
+}
+
+void putNm(Utf8Text &d, const QString &nameXml)
+{
+    d.add(L("<Nm>"), nameXml, L("</Nm>"), NL);
+}
+
+// An agent: its BIC, or the placeholder the schemas accept for none; no line break after it.
+void putAgent(Utf8Text &d, QLatin1String tag, const QString &bic)
+{
+    d.add(L("<"), tag, L(">"), NL, T2, L("<FinInstnId>"), NL);
+    if (bic.isEmpty())
+        d.add(T3, L("<Othr>"), NL, T4, L("<Id>NOTPROVIDED</Id>"), NL, T3, L("</Othr>"), NL);
+    else
+        d.add(T3, L("<BICFI>"), bic, L("</BICFI>"), NL);
+    d.add(T2, L("</FinInstnId>"), NL, T1, L("</"), tag, L(">"));
+}
+
+// An account; `closing` indents its closing tag.
+void putAccount(Utf8Text &d, QLatin1String tag, QLatin1String closing, const QString &iban)
+{
+    d.add(L("<"), tag, L(">"), NL, T2, L("<Id>"), NL, T3, L("<IBAN>"), iban, L("</IBAN>"), NL, T2, L("</Id>"), NL,
+          closing, L("</"), tag, L(">"), NL);
+}
 
 QString amountText(qint64 cents)
 {
@@ -46,8 +148,8 @@ DocumentBuilder::DocumentBuilder(const SepaAuftrag &a, const Kopf &kopf, bool ne
     , m_kopf(kopf)
     , m_neu(neu)
 {
-    m_xo = QLatin1Char('<') + kopf.art->transactionElement + QLatin1Char('>');
-    m_xc = QStringLiteral("</") + kopf.art->transactionElement + QLatin1Char('>');
+    m_xo = '<' + kopf.art->transactionElement.toLatin1() + '>';
+    m_xc = "</" + kopf.art->transactionElement.toLatin1() + '>';
 }
 
 void DocumentBuilder::begin(Utf8Text &d, const QString &msgId, const QDateTime &now, int anzahl, qint64 summe)
@@ -132,55 +234,73 @@ void DocumentBuilder::begin(Utf8Text &d, const QString &msgId, const QDateTime &
 
 void DocumentBuilder::transaction(Utf8Text &d, const Posten &p)
 {
-    m_s.setPmtId(p.endToEnd);
-    m_s.setInstdAmt(QStringLiteral("Ccy=\"EUR\">") + amountText(p.cents));
-    m_s.setNm(p.nameXml);
-    m_s.setUstrd(p.zweckXml);
+    // Each element straight into the document's bytes, the same text the fragments render.
+    const AmountBytes amount(p.cents);
     const bool bic = !p.bic.isEmpty();
     if (m_kopf.dd) {
-        m_s.setMndtId(p.mndtId);
-        m_s.setDtOfSgntr(isoDate(p.signatur));
-        m_s.setDbtrAgt(p.bic);
-        m_s.setDbtrAcct(p.iban);
-        d.add(m_xo, NL, T2, m_s.PmtId(), T3, m_s.InstdAmt(), T3, QLatin1String("<DrctDbtTx>"), NL, T4,
-              QLatin1String("<MndtRltdInf>"), NL, T5, m_s.MndtId(), T5, m_s.DtOfSgntr(), T5, m_s.AmdmntInd(), T4,
-              QLatin1String("</MndtRltdInf>"), NL, T3, QLatin1String("</DrctDbtTx>"), NL);
+        const DateBytes signatur(p.signatur);
+        d.add(m_xo, NL, T2);
+        putPmtId(d, p.endToEnd);
+        d.add(T3);
+        putInstdAmt(d, amount);
+        d.add(T3, L("<DrctDbtTx>"), NL, T4, L("<MndtRltdInf>"), NL, T5, L("<MndtId>"), p.mndtId, L("</MndtId>"), NL, T5,
+              L("<DtOfSgntr>"), signatur.view(), L("</DtOfSgntr>"), NL, T5, L("<AmdmntInd>false</AmdmntInd>"), NL, T4,
+              L("</MndtRltdInf>"), NL, T3, L("</DrctDbtTx>"), NL);
         if (m_neu) {
-            const QString pa = p.adresse.isEmpty() ? QString() : p.adresse + NL + T1;
+            d.add(T1);
+            putAgent(d, L("DbtrAgt"), p.bic);
             if (bic)
-                d.add(T1, m_s.DbtrAgt(), NL, T1, QLatin1String("<Dbtr>"), NL, T2, m_s.Nm(), T1, pa,
-                      QLatin1String("</Dbtr>"), NL);
+                d.add(NL, T1, L("<Dbtr>"), NL, T2);
             else
-                d.add(T1, m_s.DbtrAgt(), NL, T2, QLatin1String("<Dbtr>"), NL, T1, m_s.Nm(), T2, pa,
-                      QLatin1String("</Dbtr>"), NL);
+                d.add(NL, T2, L("<Dbtr>"), NL, T1);
+            putNm(d, p.nameXml);
+            d.add(bic ? T1 : T2);
+            if (!p.adresse.isEmpty())
+                d.add(p.adresse, NL, T1);
+            d.add(L("</Dbtr>"), NL, T1);
         } else {
-            d.add(T2, m_s.DbtrAgt(), NL, (bic ? T3 : T2), QLatin1String("<Dbtr>"), NL, T3, m_s.Nm(), T2,
-                  QLatin1String("</Dbtr>"), NL);
+            d.add(T2);
+            putAgent(d, L("DbtrAgt"), p.bic);
+            d.add(NL, (bic ? T3 : T2), L("<Dbtr>"), NL, T3);
+            putNm(d, p.nameXml);
+            d.add(T2, L("</Dbtr>"), NL, T2);
         }
-        d.add((m_neu ? T1 : T2), m_s.DbtrAcct());
+        putAccount(d, L("DbtrAcct"), T1, p.iban);
     } else {
-        m_s.setCdtrAcct(p.iban);
-        if (bic)
-            m_s.setCdtrAgt(p.bic);
-        if (m_neu) {
-            if (bic)
-                d.add(m_xo, NL, T2, m_s.PmtId(), T2, QLatin1String("<Amt>"), NL, T3, m_s.InstdAmt(), T2,
-                      QLatin1String("</Amt>"), NL, T2, m_s.CdtrAgt(), T2, QLatin1String("<Cdtr>"), NL, T3, m_s.Nm(), T2,
-                      p.adresse, QLatin1String("</Cdtr>"), NL);
-            else
-                d.add(m_xo, NL, T2, m_s.PmtId(), T3, QLatin1String("<Amt>"), NL, T3, m_s.InstdAmt(), T3,
-                      QLatin1String("</Amt>"), NL, T2, QLatin1String("<Cdtr>"), NL, T3, m_s.Nm(), T3, p.adresse,
-                      QLatin1String("</Cdtr>"), NL);
+        d.add(m_xo, NL, T2);
+        putPmtId(d, p.endToEnd);
+        if (m_neu && bic) {
+            d.add(T2, L("<Amt>"), NL, T3);
+            putInstdAmt(d, amount);
+            d.add(T2, L("</Amt>"), NL, T2);
+            putAgent(d, L("CdtrAgt"), p.bic);
+            d.add(NL, T2, L("<Cdtr>"), NL, T3);
+            putNm(d, p.nameXml);
+            d.add(T2, p.adresse, L("</Cdtr>"), NL);
+        } else if (m_neu) {
+            d.add(T3, L("<Amt>"), NL, T3);
+            putInstdAmt(d, amount);
+            d.add(T3, L("</Amt>"), NL, T2, L("<Cdtr>"), NL, T3);
+            putNm(d, p.nameXml);
+            d.add(T3, p.adresse, L("</Cdtr>"), NL);
         } else {
-            d.add(m_xo, NL, T2, m_s.PmtId(), T3, QLatin1String("<Amt>"), NL, T3, m_s.InstdAmt(), T3,
-                  QLatin1String("</Amt>"), NL);
-            if (bic)
-                d.add(T2, m_s.CdtrAgt(), NL);
-            d.add(T2, QLatin1String("<Cdtr>"), NL, T3, m_s.Nm(), T2, QLatin1String("</Cdtr>"), NL);
+            d.add(T3, L("<Amt>"), NL, T3);
+            putInstdAmt(d, amount);
+            d.add(T3, L("</Amt>"), NL);
+            if (bic) {
+                d.add(T2);
+                putAgent(d, L("CdtrAgt"), p.bic);
+                d.add(NL, NL);
+            }
+            d.add(T2, L("<Cdtr>"), NL, T3);
+            putNm(d, p.nameXml);
+            d.add(T2, L("</Cdtr>"), NL);
         }
-        d.add(T2, m_s.CdtrAcct());
+        d.add(T2);
+        putAccount(d, L("CdtrAcct"), T2, p.iban);
     }
-    d.add(T2, QLatin1String("<RmtInf>"), NL, T3, m_s.Ustrd(), T2, QLatin1String("</RmtInf>"), NL, T1, m_xc, NL, T1);
+    d.add(T2, L("<RmtInf>"), NL, T3, L("<Ustrd>"), p.zweckXml, L("</Ustrd>"), NL, T2, L("</RmtInf>"), NL, T1, m_xc, NL,
+          T1);
 }
 
 void DocumentBuilder::end(Utf8Text &d)

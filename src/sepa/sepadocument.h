@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <cstring>
+
 // Building the document of a SEPA file in memory from its checked header and transactions.
 namespace SepaDokument {
 
@@ -19,8 +21,8 @@ class Utf8Text
 public:
     explicit Utf8Text(qsizetype reserve)
     {
-        m_bytes.reserve(reserve);
-        m_bytes.append("\xEF\xBB\xBF", 3); // byte-order mark
+        grow(reserve);
+        appendBytes("\xEF\xBB\xBF", 3); // byte-order mark
     }
 
     Utf8Text &operator+=(const QString &text)
@@ -32,32 +34,63 @@ public:
     // Literals of this file are ASCII tags and white space.
     Utf8Text &operator+=(QLatin1String ascii)
     {
-        m_bytes.append(ascii.data(), ascii.size());
+        appendBytes(ascii.data(), ascii.size());
         return *this;
     }
 
-    // Appends its arguments in order: ASCII literals as they are, texts encoded.
+    // Appends its arguments in order: ASCII literals and bytes as they are, texts encoded.
     template<typename... Parts> void add(const Parts &...parts) { (put(parts), ...); }
 
-    QByteArray take() { return std::move(m_bytes); }
+    QByteArray take()
+    {
+        m_bytes.resize(m_used);
+        m_data = nullptr;
+        m_used = 0;
+        return std::move(m_bytes);
+    }
+    // The bytes gathered since the last clear(); clear() keeps the room for the next ones.
+    QByteArrayView bytes() const { return {m_data, m_used}; }
+    void clear() { m_used = 0; }
 
 private:
-    void put(QLatin1String ascii) { m_bytes.append(ascii.data(), ascii.size()); }
-    void put(QLatin1Char ascii) { m_bytes.append(ascii.toLatin1()); }
+    void put(QLatin1String ascii) { appendBytes(ascii.data(), ascii.size()); }
+    void put(QLatin1Char ascii)
+    {
+        const char c = ascii.toLatin1();
+        appendBytes(&c, 1);
+    }
+    void put(QByteArrayView bytes) { appendBytes(bytes.data(), bytes.size()); }
+    void put(const QByteArray &bytes) { appendBytes(bytes.constData(), bytes.size()); }
     void put(const QString &text) { append(text); }
+
+    // The buffer is used up to m_used and grown by hand: the many small pieces of a document
+    // are copied inline, without a call into QByteArray for each.
+    void appendBytes(const void *data, qsizetype size)
+    {
+        if (m_bytes.size() - m_used < size)
+            grow(size);
+        std::memcpy(m_data + m_used, data, size_t(size));
+        m_used += size;
+    }
 
     void append(QStringView text)
     {
-        const qsizetype size = m_bytes.size();
         const qsizetype needed = m_encoder.requiredSpace(text.size());
-        if (m_bytes.capacity() - size < needed)
-            m_bytes.reserve(qMax(m_bytes.capacity() + m_bytes.capacity() / 2, size + needed));
-        m_bytes.resize(size + needed);
-        char *end = m_encoder.appendToBuffer(m_bytes.data() + size, text);
-        m_bytes.resize(end - m_bytes.constData());
+        if (m_bytes.size() - m_used < needed)
+            grow(needed);
+        char *end = m_encoder.appendToBuffer(m_data + m_used, text);
+        m_used = end - m_data;
     }
 
-    QByteArray m_bytes;
+    void grow(qsizetype needed)
+    {
+        m_bytes.resize(qMax(m_bytes.size() + m_bytes.size() / 2, m_used + needed));
+        m_data = m_bytes.data();
+    }
+
+    QByteArray m_bytes; // sized to its room; the document is its first m_used bytes
+    char *m_data = nullptr;
+    qsizetype m_used = 0;
     QStringEncoder m_encoder {QStringEncoder::Utf8};
 };
 
@@ -77,8 +110,8 @@ private:
     const SepaPruefung::Kopf &m_kopf;
     bool m_neu;
     clsSEPA m_s;
-    QString m_xo;
-    QString m_xc;
+    QByteArray m_xo;
+    QByteArray m_xc;
 };
 
 } // namespace SepaDokument

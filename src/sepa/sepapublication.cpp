@@ -308,6 +308,7 @@ SepaDateiAblage::SepaDateiAblage(const QString &pfad)
 
 SepaDateiAblage::~SepaDateiAblage()
 {
+    m_entwurfDatei.reset();
     if (!m_veroeffentlicht) {
         if (m_entwurfAngelegt)
             QFile::remove(m_entwurf);
@@ -345,6 +346,52 @@ bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
         QFile::remove(m_entwurf);
         m_entwurfAngelegt = false;
     }
+    return ok;
+}
+
+bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
+{
+    writeFolderNote(QFileInfo(m_pfad).absolutePath());
+    const int fd = createNew(m_entwurf);
+    if (fd < 0) {
+        *fehler = errno == EEXIST
+            ? sepaTx("Die Datei %1 wird nicht geschrieben: Im Ordner liegt noch der Entwurf %2 eines Laufs, der nicht "
+                     "abgeschlossen ist.",
+                     "The file %1 is not written: the folder still holds the draft %2 of a run that was not finished.")
+                  .arg(m_pfad, m_entwurf)
+            : sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                  .arg(m_pfad, systemError(errno));
+        return false;
+    }
+    m_entwurfAngelegt = true;
+    m_entwurfDatei = std::make_unique<QFile>(m_entwurf);
+    // The pieces are large already: written as they come, not copied into a buffer first.
+    if (!m_entwurfDatei->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                      .arg(m_pfad, m_entwurfDatei->errorString());
+        m_entwurfDatei.reset();
+        return false;
+    }
+    return true;
+}
+
+bool SepaDateiAblage::entwurfAnhaengen(const char *data, qsizetype size, QString *fehler)
+{
+    if (m_entwurfDatei->write(data, size) == size)
+        return true;
+    *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                  .arg(m_pfad, writeFailureReason(*m_entwurfDatei));
+    return false;
+}
+
+bool SepaDateiAblage::entwurfAbschliessen(QString *fehler)
+{
+    const bool ok = syncFile(*m_entwurfDatei);
+    if (!ok)
+        *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
+                      .arg(m_pfad, writeFailureReason(*m_entwurfDatei));
+    m_entwurfDatei.reset();
     return ok;
 }
 

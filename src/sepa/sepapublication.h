@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Database;
 class QByteArray;
+class QFile;
 
 // Holds the folder that receives a SEPA file for one run, so that two runs (of this or of
 // another process) never replace, back up or reconcile the same files at once. The kernel
@@ -46,6 +49,11 @@ public:
     SepaDateiAblage &operator=(const SepaDateiAblage &) = delete;
 
     bool entwurfSchreiben(const QByteArray &bytes, QString *fehler);
+    // The same in pieces, while the document is still being built: open, append, then
+    // finish, which syncs it. A draft not finished is removed like any unpublished one.
+    bool entwurfOeffnen(QString *fehler);
+    bool entwurfAnhaengen(const char *data, qsizetype size, QString *fehler);
+    bool entwurfAbschliessen(QString *fehler);
     // Chooses the backup name when a file is at the path; nothing is copied yet.
     void sicherungVorsehen(const QDate &datum);
     bool sichern(QString *fehler);
@@ -65,6 +73,7 @@ private:
     QString m_bisherigeId;
     QDate m_datum;
     bool m_entwurfAngelegt = false;
+    std::unique_ptr<QFile> m_entwurfDatei; // the draft being written in pieces
     bool m_gesichert = false;
     bool m_veroeffentlicht = false;
 };

@@ -261,10 +261,28 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
             db.execute(QStringLiteral("UPDATE SEPAKoepfe SET ReferenzID = :ref WHERE SEPAIndex = :idx"),
                        {{QStringLiteral("ref"), kopf.pmtInfId}, {QStringLiteral("idx"), r.sepaIndex}});
 
-        Utf8Text d(qsizetype(n) * 720 + 8192);
+        // Without a schema to check it against first, the document goes into the draft in
+        // pieces while it is built, so that a file of 32,767 transactions is never held whole.
+        const bool ganz
+            = QFileInfo(QDir(sepaSchemaFolder()).filePath(kopf.painVersion + QStringLiteral(".xsd"))).isFile();
+        constexpr qsizetype kStueck = 256 * 1024;
+        SepaDateiAblage ablage(r.path);
+        QString schreibFehler;
+        if (!ganz && !ablage.entwurfOeffnen(&schreibFehler))
+            return failed(r, schreibFehler);
+        Utf8Text d(ganz ? qsizetype(n) * 720 + 8192 : kStueck + 8192);
+        const auto weitergeben = [&]() {
+            const QByteArrayView stueck = d.bytes();
+            if (!ablage.entwurfAnhaengen(stueck.data(), stueck.size(), &schreibFehler))
+                return false;
+            d.clear();
+            return true;
+        };
         DocumentBuilder builder(a, kopf, true);
         builder.begin(d, r.msgId, now, n, kontrollCents);
         for (int i = 0; i < n; ++i) {
+            if (!ganz && d.bytes().size() >= kStueck && !weitergeben())
+                return failed(r, schreibFehler);
             Posten p;
             // Archived transactions carry the archive key and their position, so that a
             // return names its file and row; others are unique within their file.
@@ -292,15 +310,20 @@ SepaResult SepaDateiSchreiben(const SepaAuftrag &a, Database &db)
             return r;
         builder.end(d);
 
-        const QByteArray bytes = d.take();
-        if (!schemaCheck(bytes, &r))
-            return r;
+        if (ganz) {
+            const QByteArray bytes = d.take();
+            if (!schemaCheck(bytes, &r))
+                return r;
+            if (!prepareSave(ablage, bytes, &r))
+                return r;
+        } else {
+            if (!weitergeben() || !ablage.entwurfAbschliessen(&schreibFehler))
+                return failed(r, schreibFehler);
+            ablage.sicherungVorsehen(Clock::today());
+        }
         // The archive is committed with a mark naming the synced draft; the draft becomes the
         // file only after the commit, and the mark goes once it is in place. A crash between
         // the steps leaves the mark, which the next start settles.
-        SepaDateiAblage ablage(r.path);
-        if (!prepareSave(ablage, bytes, &r))
-            return r;
         if (archiv)
             archiv->ArchivVormerken(ablage.entwurf(), ablage.sicherung(), ablage.bisherigeNachrichtenId());
         sepaAbbruchpunkt("vor-commit");

@@ -88,6 +88,48 @@ private slots:
         QCOMPARE(second.out, QStringLiteral("7\tDD\t2026-03-02\t2\t1234.50\t/tmp/SEPA-LST.XML\n"));
     }
 
+    // A database without the mark of a complete upgrade (one of an earlier version, or one whose
+    // mark another version of the program set) is upgraded by the next command and marked then;
+    // a marked one is taken as it is.
+    void upgradeRunsUntilTheDatabaseIsMarked_data()
+    {
+        QTest::addColumn<qint64>("mark");
+        QTest::newRow("earlier version, no mark") << qint64(0);
+        QTest::newRow("mark of another version") << qint64(12345);
+    }
+
+    void upgradeRunsUntilTheDatabaseIsMarked()
+    {
+        QFETCH(qint64, mark);
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir);
+        QCOMPARE(runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")}).exitCode,
+                 0);
+        const QString path = home + QStringLiteral("/DB/Daten.db");
+        const auto version = [&path] {
+            Database db;
+            db.open(path);
+            return db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+        };
+        const qint64 current = version();
+        QVERIFY(current != 0);
+        {
+            Database db;
+            db.open(path);
+            db.execute(QStringLiteral("DROP TABLE SEPANachrichtenIDs"));
+            db.exec(QStringLiteral("PRAGMA user_version = %1").arg(mark));
+        }
+
+        const CliRun upgraded
+            = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
+        QCOMPARE(upgraded.exitCode, 0);
+        QCOMPARE(upgraded.err, QString());
+        QCOMPARE(version(), current);
+        Database db;
+        db.open(path);
+        QVERIFY(db.hasTable(QStringLiteral("SEPANachrichtenIDs")));
+    }
+
     void emptyHomeIsRefused_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -151,6 +151,8 @@ private slots:
             Database db;
             db.open(home() + QStringLiteral("/DB/Daten.db"));
             db.execute(QStringLiteral("DELETE FROM Meldungen WHERE ID = 74"));
+            // without the mark of a complete upgrade, as a database of an earlier version
+            db.exec(QStringLiteral("PRAGMA user_version = 0"));
         }
 
         const CliRun list = cliOnReadOnlyFolder({QStringLiteral("archive"), QStringLiteral("list")});

@@ -163,7 +163,8 @@ private slots:
 
         const QString contents = run(dpkgDeb, {QStringLiteral("-c"), deb});
         for (const char *path :
-             {"./usr/bin/zahlorix", "./usr/bin/zahlorix-cli", "./usr/share/applications/de.korvelt.Zahlorix.desktop",
+             {"./usr/bin/zahlorix", "./usr/bin/zahlorix-cli", "./usr/libexec/zahlorix/zahlorix-report",
+              "./usr/share/applications/de.korvelt.Zahlorix.desktop",
               "./usr/share/metainfo/de.korvelt.Zahlorix.metainfo.xml",
               "./usr/share/icons/hicolor/scalable/apps/zahlorix.svg",
               "./usr/share/icons/hicolor/48x48/apps/zahlorix.png",

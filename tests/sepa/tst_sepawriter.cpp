@@ -517,6 +517,61 @@ private slots:
         QCOMPARE(book.text(QStringLiteral("HausNr")), QStringLiteral("5a"));
     }
 
+    // A list whose document is larger than the pieces it is written in: the file is the same
+    // whether it goes into the draft piece by piece (no schema to check first) or whole (a
+    // schema folder is set), and a bad last row still leaves nothing behind.
+    void longListWrittenInPieces()
+    {
+        const int n = 3000;
+        SepaAuftrag a = auftrag(QStringLiteral("DD"));
+        PaymentList zeilen;
+        qint64 cents = 0;
+        for (int i = 0; i < n; ++i) {
+            PaymentRow row = a.Zeilen.at(i % a.Zeilen.size());
+            row.Mandat = QStringLiteral("M-%1").arg(i);
+            row.Betrag = QLocale().toString(double(1234 + i) / 100.0, 'f', 2);
+            cents += 1234 + i;
+            zeilen << row;
+        }
+        a.Zeilen = zeilen;
+        a.AnzahlDatensaetze = QString::number(n);
+        a.Kontrollsumme = formatAmountText(double(cents) / 100.0);
+
+        const auto comparable = [](const QString &path) {
+            QByteArray out;
+            for (const QByteArray &line : readFile(path).split('\n')) {
+                if (!line.contains("<MsgId>") && !line.contains("<PmtInfId>") && !line.contains("<EndToEndId>"))
+                    out += line + '\n';
+            }
+            return out;
+        };
+        Settings::save(QStringLiteral("SchemaFolder"), m_home->path(QStringLiteral("keine-schemas")));
+        const SepaResult pieces = SepaDateiSchreiben(a);
+        QVERIFY2(pieces.written(), qPrintable(pieces.message));
+        QVERIFY(!pieces.schemaChecked);
+        QVERIFY(QFileInfo(pieces.path).size() > 2 * (1 << 20));
+        verifySchemas(pieces.path);
+        const QByteArray streamed = comparable(pieces.path);
+
+        Settings::save(QStringLiteral("SchemaFolder"), sharedPath(QStringLiteral("xsd/gbic5")));
+        const SepaResult whole = SepaDateiSchreiben(a);
+        QVERIFY2(whole.written(), qPrintable(whole.message));
+        QVERIFY(whole.schemaChecked);
+        QCOMPARE(comparable(whole.path), streamed);
+
+        Settings::save(QStringLiteral("SchemaFolder"), m_home->path(QStringLiteral("keine-schemas")));
+        a.Zeilen.last().Betrag = QStringLiteral("0,00");
+        a.Kontrollsumme = formatAmountText(double(cents - 1234 - (n - 1)) / 100.0);
+        const QStringList before = QDir(m_out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const int archived = count(QStringLiteral("SEPADetaildaten"));
+        const SepaResult refused = SepaDateiSchreiben(a);
+        QCOMPARE(refused.status, SepaResult::Status::InvalidInput);
+        QCOMPARE(refused.rowErrors.size(), 1);
+        QCOMPARE(refused.rowErrors.first().position, n);
+        QCOMPARE(QDir(m_out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(count(QStringLiteral("SEPADetaildaten")), archived);
+    }
+
     void schemaFolderOfTheSettings()
     {
         // The reference schemas in the setting: the writer validates and passes.
