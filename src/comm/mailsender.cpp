@@ -61,6 +61,31 @@ QByteArray mailbox(const QString &name, const QString &address)
     return shown + " <" + addr + ">";
 }
 
+// The attachment's Content-Disposition: a name of printable ASCII as it is, any other in the
+// RFC 2231 form (UTF-8, percent-encoded), so that no raw 8-bit byte goes into a header.
+QByteArray attachmentDisposition(const QString &fileName)
+{
+    const QByteArray utf8 = fileName.toUtf8();
+    bool plain = true;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\')
+            plain = false;
+    }
+    if (plain)
+        return "Content-Disposition: attachment; filename=\"" + utf8 + '"';
+    static const QByteArray attrChars = "!#$&+-.^_`|~";
+    QByteArray encoded;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || attrChars.contains(c))
+            encoded += c;
+        else
+            encoded += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+    }
+    return "Content-Disposition: attachment; filename*=UTF-8''" + encoded;
+}
+
 QByteArray crlfText(const QString &text)
 {
     QString t = text;
@@ -395,7 +420,11 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
         if (!attachment.isEmpty()) {
             curl_mimepart *file = curl_mime_addpart(mime.get());
             curl_mime_filedata(file, QFile::encodeName(attachment).constData());
-            curl_mime_filename(file, QFileInfo(attachment).fileName().toUtf8().constData());
+            // libcurl would put the name into the header raw; the part carries its own header.
+            curl_mime_filename(file, nullptr);
+            curl_mime_headers(
+                file, curl_slist_append(nullptr, attachmentDisposition(QFileInfo(attachment).fileName()).constData()),
+                1);
             curl_mime_type(file,
                            attachment.endsWith(QLatin1String(".zip")) ? "application/zip" : "application/octet-stream");
             curl_mime_encoder(file, "base64");

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/dberror.h"
 #include "messages/messages.h"
+#include "sepa/amounttext.h"
 #include "sepa/paymentrow.h"
 
 #include <QDateTime>
@@ -142,15 +143,25 @@ QString ZeitpunktAnzeige(const QVariant &stored)
 
 ZahlungsListe EmpfaengerZahlungen(Database &db, const QString &mandat, const QString &iban)
 {
+    // The day each payment was due (the file's execution date), and its amount as the client
+    // sees it, as the client's list does: collected positive, paid out negative.
     ZahlungsListe liste;
-    Cursor rows = db.openQuery(QStringLiteral("qryrptBuchungsUebersicht"),
-                               {{QStringLiteral("prmMandat"), mandat}, {QStringLiteral("prmIBAN"), iban}});
+    Cursor rows = db.snapshot(
+        QStringLiteral("SELECT d.Verwendungszweck AS Verwendungszweck, d.Art AS Art, d.Betrag AS Betrag, "
+                       "d.SEPAIndex AS SepaIndex, d.DatumAnlage AS DatumAnlage, k.Ausfuehrungsdatum AS "
+                       "Ausfuehrungsdatum FROM SEPADetaildaten d LEFT JOIN SEPAKoepfe k ON k.SEPAIndex = d.SEPAIndex "
+                       "WHERE d.IBAN = :iban AND d.Mandat = :mandat ORDER BY k.Ausfuehrungsdatum DESC, "
+                       "d.DatumAnlage DESC, d.SEPAIndex DESC"),
+        {{QStringLiteral("mandat"), mandat}, {QStringLiteral("iban"), iban}});
     for (; !rows.eof(); rows.moveNext()) {
-        const QVariant betrag = rows.value(QStringLiteral("Buchungsbetrag"));
-        liste.cents += cents(betrag);
-        liste.rows << QStringList {ZeitpunktAnzeige(rows.value(QStringLiteral("DatumAnlage"))),
-                                   rows.text(QStringLiteral("Verwendungszweck")), formatAmountText(betrag.toDouble()),
-                                   rows.text(QStringLiteral("SepaIndex"))};
+        const qint64 betrag = cents(rows.value(QStringLiteral("Betrag")));
+        const qint64 gezeigt = rows.text(QStringLiteral("Art")) == QLatin1String("TRF") ? -betrag : betrag;
+        liste.cents += gezeigt;
+        const QVariant faellig = rows.value(QStringLiteral("Ausfuehrungsdatum"));
+        liste.rows << QStringList {
+            DatumAnzeige(faellig.isNull() ? QVariant(rows.text(QStringLiteral("DatumAnlage")).left(10)) : faellig),
+            rows.text(QStringLiteral("Verwendungszweck")), formatAmountCents(gezeigt),
+            rows.text(QStringLiteral("SepaIndex"))};
     }
     return liste;
 }

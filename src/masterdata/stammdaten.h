@@ -59,8 +59,9 @@ struct ZahlungsListe
     qint64 cents = 0;
 };
 
-// The archived transactions of one payee: date, remittance text, amount (credit transfers
-// positive, direct debits negative) and archive key, newest first.
+// The archived transactions of one payee: the file's execution date, remittance text, amount
+// as the client sees it (direct debits positive, credit transfers negative) and archive key,
+// newest first.
 ZahlungsListe EmpfaengerZahlungen(Database &db, const QString &mandat, const QString &iban);
 // The archived files of one client: execution date, kind, type, transactions, amount
 // (direct debits positive) and archive key, newest first.

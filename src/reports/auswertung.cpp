@@ -1,6 +1,7 @@
 #include "reports/auswertung.h"
 
 #include "db/database.h"
+#include "sepa/amounttext.h"
 #include "sepa/paymentrow.h"
 #include "sepa/rueckgabegruende.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -69,11 +71,11 @@ AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, con
          {QStringLiteral("bis"), bis.isValid() ? bis : kSpaet}});
     AuswertungsListe list;
     while (q.next()) {
-        const double betrag = q.value(7).toDouble();
+        const qint64 betrag = qRound64(q.value(7).toDouble() * 100.0);
         list.rows << QStringList {text(q, 0), text(q, 1), text(q, 2),        text(q, 3),
-                                  text(q, 4), text(q, 5), datum(q.value(6)), formatAmountText(betrag)};
+                                  text(q, 4), text(q, 5), datum(q.value(6)), formatAmountCents(betrag)};
         list.keys << q.value(0).toInt();
-        list.summe += betrag;
+        list.summeCent += betrag;
     }
     const auto returned = rueckgaben(db, list.keys);
     for (int i = 0; i < list.rows.size(); ++i) {
@@ -153,7 +155,7 @@ QString StatistikZeilen::text(int row, int column) const
     case 7:
         return d.datum;
     case 8:
-        return formatAmountText(double(z.cents) / 100.0, daten->locale);
+        return formatAmountCents(z.cents, daten->locale);
     case 9:
         return daten->texte.at(z.konto);
     case 10:
@@ -279,7 +281,7 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
             qRound64(betrag * 100.0), datei, ids[0], ids[1], ids[2], ids[3], ids[4], 0, art == 0};
         list.keys << index;
         positions << pos;
-        list.summe += betrag;
+        list.summeCent += qRound64(betrag * 100.0);
         if (monat) {
             if (transfer)
                 monat->ueberweisungen += betrag;
@@ -321,11 +323,29 @@ AuswertungsListe BuchungenListe(Database &db, const QString &mandant, const QDat
                       .arg(client),
                   params);
     while (q.next()) {
-        const double betrag = q.value(5).toDouble();
+        const qint64 betrag = qRound64(q.value(5).toDouble() * 100.0);
         list.rows << QStringList {text(q, 0), datum(q.value(1)), text(q, 2),
-                                  text(q, 3), text(q, 4),        formatAmountText(betrag)};
+                                  text(q, 3), text(q, 4),        formatAmountCents(betrag)};
         list.keys << 0;
-        list.summe += betrag;
+        list.summeCent += betrag;
     }
     return list;
+}
+
+MonatsAchse monatsAchse(double hoechsterWert)
+{
+    MonatsAchse achse;
+    if (!(hoechsterWert > 0))
+        return achse;
+    const double ziel = hoechsterWert / 4;
+    qint64 potenz = 1;
+    while (potenz * 10 <= ziel && potenz < (qint64(1) << 58))
+        potenz *= 10;
+    for (const qint64 faktor : {qint64(1), qint64(2), qint64(5), qint64(10)}) {
+        achse.schritt = faktor * potenz;
+        if (double(achse.schritt) >= ziel)
+            break;
+    }
+    achse.hoechstwert = qint64(std::ceil(hoechsterWert / double(achse.schritt))) * achse.schritt;
+    return achse;
 }

@@ -18,7 +18,7 @@ struct AuswertungsListe
     QList<QStringList> rows; // the cells as shown
     QList<qint32> keys; // SEPAIndex per row (files and transactions), 0 for bookings
     QList<bool> markiert; // per row: the bank returned it (files: one of its transactions)
-    double summe = 0;
+    qint64 summeCent = 0; // the total of the amounts shown
 };
 
 // Files of a client (empty: all clients) executed between two dates; an invalid date is
@@ -34,6 +34,16 @@ struct Monatssumme
     double lastschriften = 0;
     double ueberweisungen = 0;
 };
+
+// The value axis of the month chart in whole euros: round steps (1, 2 or 5 times a power of
+// ten, at least one euro) and a top of whole steps at or above the highest value, for about
+// four steps. A highest value of 0 or less gives steps of 1 up to 1.
+struct MonatsAchse
+{
+    qint64 schritt = 1;
+    qint64 hoechstwert = 1;
+};
+MonatsAchse monatsAchse(double hoechsterWert);
 
 // The statistics rows kept as plain values (amounts in cents, shared strings by number); a
 // cell's text is made only when it is asked for, since a year may hold hundreds of thousands.
@@ -56,7 +66,7 @@ struct StatistikListe
     StatistikZeilen rows;
     QList<qint32> keys; // SEPAIndex per row
     QList<bool> markiert; // per row: the bank returned it
-    double summe = 0;
+    qint64 summeCent = 0; // the total of the amounts shown
     QList<Monatssumme> monate; // in calendar order, only months with transactions
 };
 
@@ -64,7 +74,7 @@ struct StatistikListe
 // every archived row, with the account of the payee in the address book under the same mandate
 // and IBAN. `fibukonto` and `mandat` empty select all; `fibukonto` "*" the rows of payees with
 // no account (or none in the address book). Columns: Index,
-// Nachrichten-ID, Art, Mandat (the payee), IBAN, Bank, V.Zweck, Datum, Betrag (transfers
+// Nachrichten-ID, Art, Name (the payee), IBAN, Bank, V.Zweck, Datum, Betrag (transfers
 // positive, direct debits negative), Kontobezeichnung, Rückgabe (reason code and text in the
 // program's language when the bank returned the transaction).
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,

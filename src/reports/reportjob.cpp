@@ -67,8 +67,14 @@ ClientHeader clientHeader(const QString &holder, const QString &iban)
     const auto text = [&](int i) {
         return q.value(i).isNull() ? QString() : q.value(i).toString();
     };
-    // Empty parts stay empty: a client without address gets "- ".
-    return {text(0), text(1), text(2) + QLatin1Char('-') + text(3) + QLatin1Char(' ') + text(4), text(5)};
+    // "DE-50674 Köln": the country marks the post code only, and empty parts leave no
+    // separators behind, so a client without address gets an empty line.
+    QString ort = text(3);
+    if (!ort.isEmpty() && !text(2).isEmpty())
+        ort.prepend(text(2) + QLatin1Char('-'));
+    if (!text(4).isEmpty())
+        ort += (ort.isEmpty() ? QString() : QStringLiteral(" ")) + text(4);
+    return {text(0), text(1), ort, text(5)};
 }
 
 QString shownDate(const QDate &date)

@@ -1,6 +1,7 @@
 # Logic goes into zahlorix_core with target_sources; windows are appended to
 # ZX_UI_SOURCES, report rendering to ZX_REPORT_SOURCES (paths relative to src/).
 target_sources(zahlorix_core PRIVATE
+  sepa/amounttext.cpp sepa/amounttext.h
   sepa/bankreport.cpp sepa/bankreport.h
   sepa/clssepa.cpp sepa/clssepa.h
   sepa/paymentrow.cpp sepa/paymentrow.h

@@ -3,7 +3,9 @@
 #include "ui/language.h"
 
 #include "db/records.h"
+#include "sepa/amounttext.h"
 #include "sepa/sepacodes.h"
+#include "ui/columnfit.h"
 #include "ui/dialogs.h"
 #include "ui/style.h"
 
@@ -116,6 +118,23 @@ QString cleanAmountText(QString text, const QString &symbol)
     if (!symbol.isEmpty())
         text.remove(symbol);
     return text.remove(QChar(0x20AC)).trimmed();
+}
+
+// A drop-down column grows to its longest value up to the common limit; the popup with it.
+void listColumnFit(QTreeView *view, int column, const QString &text)
+{
+    if (view->isColumnHidden(column) || text.isEmpty())
+        return;
+    const int wanted = qMin(ZellenBreite(view, text), SpaltenBreiteHoechstens());
+    if (wanted <= view->columnWidth(column))
+        return;
+    view->setColumnWidth(column, wanted);
+    int total = 0;
+    for (int i = 0; i < view->model()->columnCount(); ++i) {
+        if (!view->isColumnHidden(i))
+            total += view->columnWidth(i);
+    }
+    view->setMinimumWidth(total + 20);
 }
 } // namespace
 
@@ -341,6 +360,10 @@ void CaptionedField::setListColumns(const QList<ListColumn> &columns, bool heade
     }
     m_listView->setHeaderHidden(!headersShown);
     m_listView->setMinimumWidth(totalWidth + 20);
+    if (headersShown) {
+        for (int i = 0; i < columns.size(); ++i)
+            listColumnFit(m_listView, i, columns.at(i).caption);
+    }
 }
 
 void CaptionedField::fillList(const DropDownListData &data)
@@ -391,10 +414,15 @@ void CaptionedField::addListRow(const QStringList &cells)
     for (int i = 0; i < m_listModel->columnCount(); ++i) {
         auto *item = new QStandardItem(cells.value(i));
         item->setEditable(false);
+        // What the widest column cannot show whole shows as the tooltip.
+        if (ZellenBreite(m_listView, cells.value(i)) > SpaltenBreiteHoechstens())
+            item->setToolTip(cells.value(i));
         items << item;
     }
     const bool wasEmpty = m_listModel->rowCount() == 0;
     m_listModel->appendRow(items);
+    for (int i = 0; i < m_listModel->columnCount(); ++i)
+        listColumnFit(m_listView, i, cells.value(i));
     if (wasEmpty)
         m_combo->setCurrentIndex(-1);
 }
@@ -525,10 +553,18 @@ bool CaptionedField::eventFilter(QObject *watched, QEvent *event)
 {
     // An amount is shown in the currency format once the user leaves the field.
     if (watched == m_edit && event->type() == QEvent::FocusOut && m_format == Amount && !m_edit->text().isEmpty()) {
-        bool ok = false;
-        const double value = amount(&ok);
-        if (ok)
-            setAmount(value);
+        // In whole cents: a third decimal stays as typed, to be refused, never rounded away.
+        if (m_currency.decimals == 2) {
+            if (const std::optional<qint64> value = typedAmountCents(m_edit->text())) {
+                const QString number = formatCentsNumber(*value);
+                m_edit->setText(m_currency.symbol.isEmpty() ? number : number + QLatin1Char(' ') + m_currency.symbol);
+            }
+        } else {
+            bool ok = false;
+            const double value = amount(&ok);
+            if (ok)
+                setAmount(value);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

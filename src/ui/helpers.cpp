@@ -5,6 +5,7 @@
 #include "db/dberror.h"
 #include "messages/messages.h"
 #include "ui/captionedfield.h"
+#include "ui/columnfit.h"
 #include "ui/dialogs.h"
 #include "ui/language.h"
 #include "ui/style.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 
@@ -258,17 +261,63 @@ void SpalteSortieren(QAbstractItemView *list, int column)
         table->horizontalHeader()->setSortIndicator(column, wanted);
 }
 
+namespace {
+// The rows measured for a column's width: enough for any list a person reads through.
+constexpr int kMeasuredRows = 2000;
+
+// Shows the full text of a cell that its column cuts, for views whose model gives no tooltip.
+class CutTextTips : public QObject
+{
+public:
+    explicit CutTextTips(QAbstractItemView *view)
+        : QObject(view->viewport())
+        , m_view(view)
+    {
+        setObjectName(QStringLiteral("zxCutTextTips"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QObject::eventFilter(watched, event);
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return QObject::eventFilter(watched, event);
+        const QString text = index.data().toString();
+        const QRect cell = m_view->visualRect(index);
+        if (text.isEmpty() || ZellenBreite(m_view, text) <= cell.width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, m_view->viewport(), cell);
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+} // namespace
+
 void SpaltenBreiteAnpassen(QTreeView *list)
 {
     if (!list || !list->model())
         return;
+    if (!list->viewport()->findChild<QObject *>(QStringLiteral("zxCutTextTips"), Qt::FindDirectChildrenOnly))
+        list->viewport()->installEventFilter(new CutTextTips(list));
+    const QAbstractItemModel *model = list->model();
     QHeaderView *header = list->header();
-    // The tree view measures the rows it shows; a list of thousands is not read row by row.
     const QAbstractItemView *view = list;
-    for (int i = 0; i < list->model()->columnCount(); ++i) {
+    const int rows = qMin(model->rowCount(), kMeasuredRows);
+    for (int i = 0; i < model->columnCount(); ++i) {
         if (header->isSectionHidden(i))
             continue;
-        const int wanted = qMax(header->sectionSizeHint(i), view->sizeHintForColumn(i));
+        // Every row counts, not only those on screen: a long value further down is not cut.
+        int content = view->sizeHintForColumn(i);
+        for (int row = 0; row < rows && content < SpaltenBreiteHoechstens(); ++row)
+            content = qMax(content, ZellenBreite(list, model->index(row, i).data().toString()));
+        const int wanted = qMax(header->sectionSizeHint(i), qMin(content, SpaltenBreiteHoechstens()));
         if (wanted > header->sectionSize(i))
             header->resizeSection(i, wanted);
     }

@@ -27,8 +27,9 @@ void Navigieren(QWidget *window, int button, Cursor &cursor);
 void NavigationsSymbole(QWidget *window, bool visible);
 // Sorts the list by the column as text; each call flips the direction.
 void SpalteSortieren(QAbstractItemView *list, int column);
-// Widens every column of the list that is narrower than its heading or the rows it shows;
-// wider columns keep their width.
+// Widens every column of the list that is narrower than its heading or its longest value, up
+// to a limit (ui/columnfit.h); wider columns keep their width. A value cut by its column shows
+// in full as the cell's tooltip.
 void SpaltenBreiteAnpassen(QTreeView *list);
 
 // A web address to the browser; the absolute path of a program, after the user has seen and

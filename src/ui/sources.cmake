@@ -3,9 +3,11 @@
 list(APPEND ZX_UI_SOURCES
   ui/captionedfield.cpp ui/captionedfield.h
   ui/childwindow.cpp ui/childwindow.h
+  ui/columnfit.cpp ui/columnfit.h
   ui/dialogs.cpp ui/dialogs.h
   ui/helpers.cpp ui/helpers.h
   ui/language.cpp ui/language.h
+  ui/listmenu.cpp ui/listmenu.h
   ui/paymentlistmodel.cpp ui/paymentlistmodel.h
   ui/paymentlistowner.h
   ui/pictures.cpp ui/pictures.h

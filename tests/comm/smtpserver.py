@@ -45,6 +45,7 @@ class Handler:
             "tls": session.ssl is not None,
             "authenticated": bool(session.authenticated),
             "raw_headers": raw_head,
+            "raw": envelope.content.decode("latin-1"),
             "headers": {k: str(v) for k, v in message.items()},
             "body": "",
             "attachments": [],

@@ -133,6 +133,49 @@ private slots:
         }
     }
 
+    void attachmentNameEncoded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("header"); // the Content-Disposition as sent
+        QTest::newRow("plain") << QStringLiteral("liste-2026.csv")
+                               << QByteArray("Content-Disposition: attachment; filename=\"liste-2026.csv\"");
+        QTest::newRow("umlauts and blank")
+            << QStringLiteral("Beiträge März.csv")
+            << QByteArray("Content-Disposition: attachment; filename*=UTF-8''Beitr%C3%A4ge%20M%C3%A4rz.csv");
+        QTest::newRow("quote and semicolon")
+            << QStringLiteral("Liste \"A\"; Köln.csv")
+            << QByteArray("Content-Disposition: attachment; filename*=UTF-8''Liste%20%22A%22%3B%20K%C3%B6ln.csv");
+    }
+
+    // The attachment's name reaches the receiver whole, and no raw 8-bit byte goes into a header.
+    void attachmentNameEncoded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, header);
+        SmtpTestServer server;
+        QVERIFY(server.start({}));
+        MailMessage message;
+        message.subject = QStringLiteral("Liste");
+        message.body = QStringLiteral("Anbei");
+        message.attachment = m_home->writeFile(name, "Mandat;Betrag\r\nM-1;12,50\r\n");
+        const MailOutcome outcome = sendMail(plainAccount(server), {QStringLiteral("a@x.de")}, message);
+        QVERIFY2(outcome.allSent(), qPrintable(outcome.failureReport()));
+
+        const QList<QJsonObject> received = server.messages();
+        QCOMPARE(received.size(), 1);
+        const QByteArray raw = received.first().value(QStringLiteral("raw")).toString().toLatin1();
+        QVERIFY2(raw.contains("\r\n" + header + "\r\n"), raw.left(2000).constData());
+        for (const QByteArray &line : raw.split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            for (const char c : line)
+                QVERIFY2(static_cast<unsigned char>(c) < 0x80, line.constData());
+        }
+        const QJsonArray attachments = received.first().value(QStringLiteral("attachments")).toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(attachments.first().toObject().value(QStringLiteral("filename")).toString(), name);
+    }
+
     void missingAttachmentIsLeftOut()
     {
         SmtpTestServer server;

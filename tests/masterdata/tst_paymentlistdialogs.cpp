@@ -1,5 +1,5 @@
 #include "support/testsupport.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 
 #include "base/appstate.h"
 #include "base/clock.h"

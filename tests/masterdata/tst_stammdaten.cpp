@@ -308,12 +308,13 @@ void TestStammdaten::archiveLists()
                {{QStringLiteral("iban"), iban}});
 
     const ZahlungsListe zahlungen = EmpfaengerZahlungen(db, QStringLiteral("M-1"), iban);
-    QCOMPARE(zahlungen.rows,
-             (QList<QStringList> {
-                 {QStringLiteral("01.04.2026 10:00:00"), QString(), QStringLiteral("5,50 €"), QStringLiteral("2")},
-                 {QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("Beitrag"), QStringLiteral("-20,25 €"),
-                  QStringLiteral("1")}}));
-    QCOMPARE(zahlungen.cents, qint64(-1475));
+    // The payee's payments on their due day, from the client's side as the client's files.
+    QCOMPARE(
+        zahlungen.rows,
+        (QList<QStringList> {{QStringLiteral("02.04.2026"), QString(), QStringLiteral("-5,50 €"), QStringLiteral("2")},
+                             {QStringLiteral("02.03.2026"), QStringLiteral("Beitrag"), QStringLiteral("20,25 €"),
+                              QStringLiteral("1")}}));
+    QCOMPARE(zahlungen.cents, qint64(1475));
 
     const ZahlungsListe dateien
         = MandantDateien(db, QStringLiteral("Verein"), QStringLiteral("DE98ZZZ09999999999"), iban);

@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 #include "support/testsupport.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 
 #include "base/appstate.h"
 #include "base/clock.h"
@@ -24,6 +24,7 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -155,8 +156,7 @@ private slots:
 
     void cleanup()
     {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
+        closeChildWindows();
         m_home.reset();
         Clock::setFixed(QDateTime());
     }
@@ -334,6 +334,8 @@ private slots:
         w->tabs()->setCurrentIndex(1);
         QCOMPARE(w->model(1)->rowCount(), 3);
         QCOMPARE(w->model(1)->row(0).at(9), QStringLiteral("Beiträge"));
+        // The payee's column holds names and is headed so.
+        QCOMPARE(w->model(1)->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Name"));
         QCOMPARE(w->summe()->text(), QStringLiteral("Summe: -26,00 €"));
         const auto *series = qobject_cast<QBarSeries *>(w->chart()->chart()->series().value(0));
         QVERIFY(series);
@@ -341,7 +343,20 @@ private slots:
         QCOMPARE(series->barSets().at(0)->count(), 3); // October, November, December
         QCOMPARE(series->barSets().at(0)->at(0), 10.0);
         QCOMPARE(series->barSets().at(1)->at(1), 4.0);
+        // The amounts' axis in round steps with the currency.
+        auto *axis = qobject_cast<QCategoryAxis *>(w->chart()->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->categoriesLabels(), (QStringList {"0 €", "5 €", "10 €", "15 €", "20 €"}));
         saveScreenshot(w, QStringLiteral("frmuebersicht_statistik"));
+
+        // A period without transactions: no bars and no scale, and the chart says so.
+        w->filter(1, 2)->setDate(QDate(2026, 2, 28));
+        w->listeLaden(1);
+        QCOMPARE(w->model(1)->rowCount(), 0);
+        QVERIFY(w->chart()->chart()->series().isEmpty());
+        QVERIFY(w->chart()->chart()->axes().isEmpty());
+        QCOMPARE(w->chart()->chart()->title(), QStringLiteral("Summen je Monat: keine Daten"));
+        w->filter(1, 2)->setDate(QDate(2026, 12, 31));
 
         // An account nobody has: nothing.
         m_home->db().execute(QStringLiteral("INSERT INTO Fibukonten (Fibukonto, Bezeichnung) VALUES ('9999', 'Leer')"));
@@ -359,7 +374,7 @@ private slots:
         const StatistikListe all
             = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31), QString(), QString());
         QCOMPARE(all.rows.size(), 4);
-        QCOMPARE(all.summe, -29.0);
+        QCOMPARE(all.summeCent, qint64(-2900));
         const StatistikListe ohne = SepaStatistikListe(m_home->db(), client(), QDate(2026, 1, 1), QDate(2026, 12, 31),
                                                        QStringLiteral("*"), QString());
         QCOMPARE(ohne.rows.size(), 1);
@@ -368,6 +383,30 @@ private slots:
 
     // The statistics rows show every cell as loaded, and sorting by a column carries each row's
     // key and return mark along with its texts.
+    void monthAxisSteps_data()
+    {
+        QTest::addColumn<double>("highest");
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<qint64>("top");
+        QTest::newRow("tens") << 67.3 << qint64(20) << qint64(80);
+        QTest::newRow("small") << 10.0 << qint64(5) << qint64(10);
+        QTest::newRow("below one euro") << 0.4 << qint64(1) << qint64(1);
+        QTest::newRow("on a step") << 400.0 << qint64(100) << qint64(400);
+        QTest::newRow("thousands") << 1234.0 << qint64(500) << qint64(1500);
+        QTest::newRow("millions") << 3999999.99 << qint64(1000000) << qint64(4000000);
+        QTest::newRow("nothing") << 0.0 << qint64(1) << qint64(1);
+    }
+
+    void monthAxisSteps()
+    {
+        QFETCH(double, highest);
+        QFETCH(qint64, step);
+        QFETCH(qint64, top);
+        const MonatsAchse achse = monatsAchse(highest);
+        QCOMPARE(achse.schritt, step);
+        QCOMPARE(achse.hoechstwert, top);
+    }
+
     void statisticsRowsFollowSorting()
     {
         m_home->db().execute(

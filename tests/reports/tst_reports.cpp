@@ -408,12 +408,14 @@ private slots:
         QVERIFY(result.report.data.rows.isEmpty());
     }
 
-    // A client whose name holds an apostrophe and who has no address: "- " as its place.
+    // A client whose name holds an apostrophe and who has a country but no address: an empty
+    // place, not the country's separators alone.
     void clientWithApostropheAndNoAddress()
     {
         const QString holder = QStringLiteral("O'Brien Sportfreunde");
         m_home->db().execute(
-            QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, IBAN, Land, PLZ, Ort) VALUES (:h, :i, '', '', '')"),
+            QStringLiteral(
+                "INSERT INTO Anweisender (Kontoinhaber, IBAN, Land, PLZ, Ort) VALUES (:h, :i, 'DE', '', '')"),
             {{QStringLiteral("h"), holder}, {QStringLiteral("i"), clientIban()}});
         m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Datum, Name, Betrag, ArchivJN) "
                                             "VALUES (:h, 'OB1', '2026-07-01', 'Seán Ó Briain', 4.5, 0)"),
@@ -422,7 +424,8 @@ private slots:
         a.Kontoinhaber = holder;
         const Rendered r = render(a);
         QVERIFY2(r.result.ok(), qPrintable(r.result.message));
-        QCOMPARE(r.result.report.layout.text(QStringLiteral("lblOrt")), QStringLiteral("- "));
+        QCOMPARE(r.result.report.layout.text(QStringLiteral("lblOrt")), QString());
+        QVERIFY2(!r.text.contains(QStringLiteral("DE-")), qPrintable(r.text));
         QVERIFY(r.text.contains(QStringLiteral("Mandant O'Brien Sportfreunde")));
         QVERIFY(r.text.contains(QStringLiteral("Seán Ó Briain")));
         QVERIFY(r.text.contains(QStringLiteral("Gesamtsumme: 4,50 €")));

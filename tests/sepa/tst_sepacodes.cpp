@@ -1,5 +1,7 @@
+#include "sepa/amounttext.h"
 #include "sepa/clssepa.h"
 #include "sepa/paymentrow.h"
+#include "sepa/sepachecks.h"
 #include "sepa/sepacodes.h"
 #include "sepa/sepawriter.h"
 
@@ -300,6 +302,57 @@ private slots:
         QCOMPARE(parseAmountText(QStringLiteral("12.00 CHF"), &ok, QLocale(QLocale::German, QLocale::Switzerland)),
                  12.0);
         QVERIFY(ok);
+    }
+
+    void amountsFromCents_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("german") << qint64(124650) << de << QStringLiteral("1.246,50 €");
+        QTest::newRow("cents only") << qint64(5) << de << QStringLiteral("0,05 €");
+        QTest::newRow("zero") << qint64(0) << de << QStringLiteral("0,00 €");
+        QTest::newRow("negative") << qint64(-310) << de << QStringLiteral("-3,10 €");
+        QTest::newRow("highest SEPA amount") << qint64(99999999999) << de << QStringLiteral("999.999.999,99 €");
+        // Beyond what a double holds to the cent.
+        QTest::newRow("beyond double") << qint64(9007199254740993) << de << QStringLiteral("90.071.992.547.409,93 €");
+        QTest::newRow("english") << qint64(124650) << gb << QStringLiteral("1,246.50 €");
+    }
+
+    void amountsFromCents()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        const QString text = formatAmountCents(cents, locale);
+        QCOMPARE(text, expected);
+        if (qAbs(cents) <= SepaPruefung::kMaxCents)
+            QCOMPARE(amountCents(text, locale), std::optional<qint64>(cents));
+    }
+
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("cents"); // -1: refused
+        QTest::newRow("german") << QStringLiteral("1.234,50 €") << qint64(123450);
+        QTest::newRow("one decimal") << QStringLiteral("12,5") << qint64(1250);
+        QTest::newRow("point") << QStringLiteral("12.5") << qint64(1250);
+        QTest::newRow("german thousands") << QStringLiteral("12.345") << qint64(1234500);
+        QTest::newRow("third decimal") << QStringLiteral("12,345") << qint64(-1);
+        QTest::newRow("third decimal after a point") << QStringLiteral("12.345,678") << qint64(-1);
+        QTest::newRow("exponent") << QStringLiteral("1e3") << qint64(-1);
+        QTest::newRow("no number") << QStringLiteral("zwölf") << qint64(-1);
+    }
+
+    // What a user types into an amount field, read to the cent and never guessed: German
+    // first, a point as a decimal separator second, a comma never as a thousands separator.
+    void typedAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, cents);
+        QCOMPARE(typedAmountCents(typed), cents < 0 ? std::nullopt : std::optional<qint64>(cents));
     }
 
     void rowColumns()

@@ -238,7 +238,7 @@ private slots:
         const AuswertungsListe files
             = SepaDateienListe(db, QStringLiteral("sportverein*"), QDate(2026, 1, 1), QDate(2026, 12, 31));
         QCOMPARE(files.keys, QList<qint32> {1});
-        QCOMPARE(files.summe, 42.5);
+        QCOMPARE(files.summeCent, qint64(4250));
         Cursor overview = db.openQuery(QStringLiteral("qrySEPAUebersicht"),
                                        {{QStringLiteral("prmKontoinhaber"), QStringLiteral("SPORTVEREIN K*")},
                                         {QStringLiteral("prmDatumVon"), QDate(2026, 3, 2)},
@@ -253,11 +253,11 @@ private slots:
         const StatistikListe statistics = SepaStatistikListe(db, QStringLiteral("Sportverein Köln"), QDate(2026, 1, 1),
                                                              QDate(2026, 12, 31), {}, {});
         QCOMPARE(statistics.keys, (QList<qint32> {1, 1}));
-        QCOMPARE(statistics.summe, -42.5);
+        QCOMPARE(statistics.summeCent, qint64(-4250));
         QCOMPARE(SepaStatistikListe(db, QStringLiteral("Sportverein Köln"), QDate(2026, 1, 1), QDate(2026, 12, 31),
                                     QStringLiteral("*"), {})
-                     .summe,
-                 -42.5);
+                     .summeCent,
+                 qint64(-4250));
         QCOMPARE(statistics.monate.size(), 1);
         QCOMPARE(statistics.monate.first().monat, QDate(2026, 3, 1));
         Cursor grouped = db.openQuery(QStringLiteral("qrySepaStatistik"),

@@ -25,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -41,6 +42,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 using Kind = ScriptedDialogService::Kind;
 
@@ -65,21 +67,6 @@ QStringList menuKeys(const FrmMDI &window, const QString &button)
     return keys;
 }
 
-QAction *toolbarAction(const FrmMDI &window, const QString &key)
-{
-    for (QAction *action : window.toolBar()->actions()) {
-        if (action->objectName() == key)
-            return action;
-        if (action->menu()) {
-            for (QAction *entry : action->menu()->actions()) {
-                if (entry->objectName() == key)
-                    return entry;
-            }
-        }
-    }
-    return nullptr;
-}
-
 QByteArray bankFile()
 {
     return QByteArrayLiteral("Land;BLZ;Name;PLZ;Ort;BIC\r\n"
@@ -95,7 +82,12 @@ class TestFrmMDI : public QObject
 
 private slots:
     void initTestCase() { prepareUiTest(); }
-    void cleanup() { Clock::setFixed({}); }
+    void cleanup()
+    {
+        Clock::setFixed({});
+        // A start in English sets the program's number format.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
 
     void freshStart();
     void toolbarShowsOnlyWorkingCommands();
@@ -161,11 +153,20 @@ void TestFrmMDI::freshStart()
     saveScreenshot(&window, QStringLiteral("frmMDI"));
 
     // The look of a toolbar menu, a child window in the client area and an open drop-down.
-    QMenu *menu = toolbarAction(window, QStringLiteral("btnStammdaten"))->menu();
+    QAction *stammdaten = toolbarEntry(window.toolBar(), QStringLiteral("btnStammdaten"));
+    auto *tool = qobject_cast<QToolButton *>(window.toolBar()->widgetForAction(stammdaten));
+    QVERIFY(tool);
+    // The pointer pressed the button, then chose an entry below it and rests on the work area.
+    tool->setAttribute(Qt::WA_UnderMouse, true);
+    QCursor::setPos(window.mapToGlobal(QPoint(500, 400)));
+    QMenu *menu = stammdaten->menu();
     menu->popup(window.mapToGlobal(QPoint(10, 80)));
     QTRY_VERIFY(menu->isVisible());
     saveScreenshot(menu, QStringLiteral("frmMDI_menu"));
     menu->hide();
+    // The closed menu leaves no hover frame on its button.
+    QCoreApplication::processEvents();
+    QVERIFY(!tool->underMouse());
     window.runCommand(QStringLiteral("btnBank"));
     saveScreenshot(&window, QStringLiteral("frmMDI_frmBLZ"));
     auto *blz = qobject_cast<FrmBLZ *>(ChildWindows::find(QStringLiteral("frmBLZ")));
@@ -185,7 +186,7 @@ void TestFrmMDI::toolbarShowsOnlyWorkingCommands()
     window.startUp();
     // Every key shown has a command; the buttons of windows not built yet are left out.
     for (const QString &key : toolbarKeys(window)) {
-        QAction *action = toolbarAction(window, key);
+        QAction *action = toolbarEntry(window.toolBar(), key);
         QVERIFY2(action->menu() || FrmMDI::commands().contains(key), qPrintable(key));
         QVERIFY(action->toolTip().contains(QStringLiteral("Hinweis")));
         QCOMPARE(window.toolBar()->iconSize(), QSize(48, 48));
@@ -212,15 +213,15 @@ void TestFrmMDI::toolbarShowsOnlyWorkingCommands()
     }
 
     // A button with a menu only opens the menu.
-    toolbarAction(window, QStringLiteral("btnStammdaten"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnStammdaten"))->trigger();
     QVERIFY(ChildWindows::all().isEmpty());
 
     // The commands open their windows, one instance each.
-    toolbarAction(window, QStringLiteral("btnBank"))->trigger();
-    toolbarAction(window, QStringLiteral("btnIban"))->trigger();
-    toolbarAction(window, QStringLiteral("btnInfo"))->trigger();
-    toolbarAction(window, QStringLiteral("btnUpdate"))->trigger();
-    toolbarAction(window, QStringLiteral("btnBank"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnBank"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnIban"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnInfo"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnUpdate"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnBank"))->trigger();
     QCOMPARE(window.mdiArea()->subWindowList().size(), 4);
     QVERIFY(ChildWindows::find(QStringLiteral("frmBLZ")));
     QVERIFY(ChildWindows::find(QStringLiteral("frmIBANRechner")));
@@ -228,7 +229,7 @@ void TestFrmMDI::toolbarShowsOnlyWorkingCommands()
     QVERIFY(!qobject_cast<FrmUpdate *>(ChildWindows::find(QStringLiteral("frmUpdate")))->downloadRunning());
     QVERIFY(dialogs.entries().isEmpty());
 
-    toolbarAction(window, QStringLiteral("btnBeenden"))->trigger();
+    toolbarEntry(window.toolBar(), QStringLiteral("btnBeenden"))->trigger();
     QVERIFY(!window.isVisible());
     QVERIFY(ChildWindows::all().isEmpty());
 }
@@ -424,31 +425,39 @@ void TestFrmMDI::languageSwitchedTwiceReturnsToGerman()
     auto *iban = qobject_cast<FrmIBANRechner *>(ChildWindows::find(QStringLiteral("frmIBANRechner")));
     QVERIFY(blz && iban);
 
-    toolbarAction(window, QStringLiteral("btnSprache"))->trigger();
-    QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("GB"));
-    QCOMPARE(blz->windowTitle(), QStringLiteral("Bank codes"));
-    QCOMPARE(blz->field(0)->caption(), QStringLiteral("Bank code"));
-    QCOMPARE(blz->saveButton()->text(), QStringLiteral("&Save"));
-    QCOMPARE(iban->windowTitle(), QStringLiteral("IBAN calculator"));
-    QCOMPARE(iban->choiceMenu()->actions().at(1)->text(), QStringLiteral("Compute IBAN"));
-    QCOMPARE(ChildWindows::find(QStringLiteral("frmAbout"))->windowTitle(), QStringLiteral("About"));
-    QCOMPARE(toolbarAction(window, QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Master data"));
-    QCOMPARE(toolbarAction(window, QStringLiteral("btnBank"))->text(), QStringLiteral("Banks"));
-    QVERIFY(toolbarAction(window, QStringLiteral("btnSprache"))->toolTip().contains(QStringLiteral("Switch language")));
-    QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Program loaded database available and open!"));
-    window.resize(1100, 700);
-    saveScreenshot(&window, QStringLiteral("frmMDI_english"));
-
-    toolbarAction(window, QStringLiteral("btnSprache"))->trigger();
-    QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("DE"));
-    QCOMPARE(blz->windowTitle(), QStringLiteral("Bankleitzahlen"));
-    QCOMPARE(blz->field(0)->caption(), QStringLiteral("BLZ"));
-    QCOMPARE(blz->saveButton()->text(), QStringLiteral("&Speichern"));
-    QCOMPARE(iban->windowTitle(), QStringLiteral("IBAN Rechner"));
-    QCOMPARE(iban->choiceMenu()->actions().at(1)->text(), QStringLiteral("IBAN berechnen"));
-    QCOMPARE(ChildWindows::find(QStringLiteral("frmAbout"))->windowTitle(), QStringLiteral("Info über"));
-    QCOMPARE(toolbarAction(window, QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Stammdaten"));
-    QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Programm geladen, Datenbank vorhanden und geöffnet!"));
+    // Each text of the open windows, the main window's included, in German and in English.
+    struct Text
+    {
+        std::function<QString()> shown;
+        QString german;
+        QString english;
+    };
+    const auto entry = [&window](const QString &key) {
+        return toolbarEntry(window.toolBar(), key);
+    };
+    const QList<Text> texts {
+        {[blz] { return blz->windowTitle(); }, "Bankleitzahlen", "Bank codes"},
+        {[blz] { return blz->field(0)->caption(); }, "BLZ", "Bank code"},
+        {[blz] { return blz->saveButton()->text(); }, "&Speichern", "&Save"},
+        {[iban] { return iban->windowTitle(); }, "IBAN Rechner", "IBAN calculator"},
+        {[iban] { return iban->choiceMenu()->actions().at(1)->text(); }, "IBAN berechnen", "Compute IBAN"},
+        {[] { return ChildWindows::find(QStringLiteral("frmAbout"))->windowTitle(); }, "Info über", "About"},
+        {[entry] { return entry(QStringLiteral("btnStammdaten"))->text(); }, "Stammdaten", "Master data"},
+        {[entry] { return entry(QStringLiteral("btnBank"))->text(); }, "Banken", "Banks"},
+        {[&window] { return window.statusPanelText(1); }, "Status: Programm geladen, Datenbank vorhanden und geöffnet!",
+         "Status: Program loaded database available and open!"},
+    };
+    for (const QString &language : {QStringLiteral("GB"), QStringLiteral("DE")}) {
+        entry(QStringLiteral("btnSprache"))->trigger();
+        QCOMPARE(AppState::instance().LanguageCode, language);
+        for (const Text &text : texts)
+            QCOMPARE(text.shown(), language == QLatin1String("GB") ? text.english : text.german);
+        if (language == QLatin1String("GB")) {
+            QVERIFY(entry(QStringLiteral("btnSprache"))->toolTip().contains(QStringLiteral("Switch language")));
+            window.resize(1100, 700);
+            saveScreenshot(&window, QStringLiteral("frmMDI_english"));
+        }
+    }
     QVERIFY(dialogs.entries().isEmpty());
     // Nothing is saved while the program runs.
     QVERIFY(!Settings::contains(QStringLiteral("Language")));
@@ -480,7 +489,7 @@ void TestFrmMDI::languageForTheNextStart()
     FrmMDI window;
     window.startUp();
     QCOMPARE(AppState::instance().LanguageCode, QStringLiteral("GB"));
-    QCOMPARE(toolbarAction(window, QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Master data"));
+    QCOMPARE(toolbarEntry(window.toolBar(), QStringLiteral("btnStammdaten"))->text(), QStringLiteral("Master data"));
     QCOMPARE(window.statusPanelText(1), QStringLiteral("Status: Program loaded database available and open!"));
     window.runCommand(QStringLiteral("btnBank"));
     QCOMPARE(ChildWindows::find(QStringLiteral("frmBLZ"))->windowTitle(), QStringLiteral("Bank codes"));

@@ -37,19 +37,6 @@ namespace {
 const QString kClient = QStringLiteral("Chorverein Harmonie e.V.");
 const QString kClientIban = QStringLiteral("DE02120300000000202051");
 
-QAction *sepaMenuEntry(const FrmMDI &window, const QString &key)
-{
-    for (QAction *action : window.toolBar()->actions()) {
-        if (action->objectName() != QLatin1String("btnSepa") || !action->menu())
-            continue;
-        for (QAction *entry : action->menu()->actions()) {
-            if (entry->objectName() == key)
-                return entry;
-        }
-    }
-    return nullptr;
-}
-
 QString readText(const QString &path)
 {
     QFile f(path);
@@ -157,7 +144,7 @@ void TestRueckgaben::readMarkListAndCollectAgain()
     dialogs.clear();
 
     // Read through the main window's "Sepa" menu: the outcome names the file and its counts.
-    QAction *entry = sepaMenuEntry(window, QStringLiteral("btnRueckgaben"));
+    QAction *entry = toolbarEntry(window.toolBar(), QStringLiteral("btnRueckgaben"));
     QVERIFY(entry);
     QCOMPARE(entry->text(), QStringLiteral("Rückgaben einlesen"));
     dialogs.answerFiles({testDataPath(QStringLiteral("returns/camt054_v08_zwei.xml"))});
@@ -263,7 +250,7 @@ void TestRueckgaben::readMarkListAndCollectAgain()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(0).neuSepaIndex, 2);
     QCOMPARE(stored.at(1).neuSepaIndex, 0);
-    w->listeLaden(FrmUebersicht::TabRueckgaben);
+    // The open returns list shows the new file without "Aktualisieren".
     QCOMPARE(list->row(0).at(9), QStringLiteral("2"));
 
     // Nothing is offered a second time.

@@ -9,24 +9,30 @@
 #include "messages/messages.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
+#include "ui/columnfit.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGlyphRun>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -130,6 +136,8 @@ private slots:
     void openFileRemembersTheFilter();
     void lockedFieldReadable();
     void dropDownHoldsCodeShowsName();
+    void listColumnsFitTheLongestValue();
+    void dropDownColumnsFitTheirValues();
 };
 
 void TestUiServices::requiredFieldsMarkedCountedAndFocused()
@@ -622,6 +630,19 @@ void TestUiServices::amountFieldUsesCurrencyFormat()
     field.setText(QStringLiteral("abc"));
     field.amount(&ok);
     QVERIFY(!ok);
+
+    // Leaving the field shows a typed amount in the currency format, to the cent; a third
+    // decimal stays as typed, to be refused, instead of being rounded away.
+    field.applyScheme(true, QStringLiteral("#,##0.00 €"));
+    const QList<std::pair<QString, QString>> typed {
+        {"12,5", "12,50 €"},  {"12.5", "12,50 €"}, {"999999999,99", "999.999.999,99 €"},
+        {"12,345", "12,345"}, {"1e3", "1e3"},      {"abc", "abc"}};
+    for (const auto &[text, shown] : typed) {
+        field.setText(text);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(field.lineEdit(), &out);
+        QCOMPARE(field.text(), shown);
+    }
 }
 
 void TestUiServices::fileFieldAsksDialogService()
@@ -754,6 +775,59 @@ void TestUiServices::dropDownHoldsCodeShowsName()
     QCOMPARE(field.value(), QStringLiteral("DE"));
     QVERIFY(!field.setValue(QStringLiteral("XX")));
     QCOMPARE(field.value(), QStringLiteral("DE"));
+}
+
+void TestUiServices::listColumnsFitTheLongestValue()
+{
+    const QString mandate = QStringLiteral("M-2024-000123-VEREINSBEITRAG");
+    const QString longText = QString(300, QLatin1Char('X'));
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Mandat"), QStringLiteral("Verwendungszweck")});
+    for (int i = 0; i < 200; ++i)
+        model.appendRow({new QStandardItem(i == 199 ? mandate : QStringLiteral("M-1")),
+                         new QStandardItem(i == 150 ? longText : QStringLiteral("kurz"))});
+    QTreeView view;
+    view.setRootIsDecorated(false);
+    view.setModel(&model);
+    view.resize(300, 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SpaltenBreiteAnpassen(&view);
+    // The longest mandate lies far below the rows on screen; it fits all the same.
+    QVERIFY(view.columnWidth(0) >= view.fontMetrics().horizontalAdvance(mandate));
+    // A text longer than any sensible column is cut at the limit and shown whole as tooltip.
+    QCOMPARE(view.columnWidth(1), SpaltenBreiteHoechstens());
+    const auto tipAt = [&view](const QModelIndex &index) {
+        view.scrollTo(index);
+        const QPoint at = view.visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    QCOMPARE(tipAt(model.index(199, 0)), QString()); // shown whole: no tooltip
+    QCOMPARE(tipAt(model.index(150, 1)), longText);
+}
+
+void TestUiServices::dropDownColumnsFitTheirValues()
+{
+    const QString mandate = QStringLiteral("M-2024-000123-VEREINSBEITRAG");
+    const QString longName = QString(300, QLatin1Char('N'));
+    CaptionedField field(QStringLiteral("cmbMandat"), QStringLiteral("Mandat"), CaptionedField::MultiColumn);
+    field.setListColumns({{QStringLiteral("Mandat"), 300}, {QStringLiteral("Name"), 1500}, {QStringLiteral("ID"), 0}},
+                         true);
+    field.addListRow({mandate, QStringLiteral("Erika Muster"), QStringLiteral("1")});
+    field.addListRow({QStringLiteral("M-1"), longName, QStringLiteral("2")});
+    auto *view = qobject_cast<QTreeView *>(field.comboBox()->view());
+    QVERIFY(view);
+    QVERIFY(view->columnWidth(0) >= view->fontMetrics().horizontalAdvance(mandate));
+    QCOMPARE(view->columnWidth(1), SpaltenBreiteHoechstens());
+    QVERIFY(view->isColumnHidden(2));
+    // The popup is as wide as its columns.
+    QVERIFY(view->minimumWidth() >= view->columnWidth(0) + view->columnWidth(1));
+    QCOMPARE(view->model()->index(1, 1).data(Qt::ToolTipRole).toString(), longName);
+    QVERIFY(!view->model()->index(0, 0).data(Qt::ToolTipRole).isValid());
 }
 
 QTEST_MAIN(TestUiServices)

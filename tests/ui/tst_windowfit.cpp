@@ -493,7 +493,7 @@ private slots:
         QVERIFY2(evaluations->summe()->text().startsWith(QLatin1String("Sum: ")),
                  qPrintable(evaluations->summe()->text()));
         QCOMPARE(bookings->listMenu()->findChild<QAction *>(QStringLiteral("mnuEmail"))->text(),
-                 QStringLiteral("Send e-mail"));
+                 QStringLiteral("Send e-mail\tCtrl+E"));
         QCOMPARE(bookings->windowTitle(), QStringLiteral("Create booking"));
     }
 };

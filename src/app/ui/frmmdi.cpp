@@ -18,6 +18,7 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/upgrade.h"
+#include "import/sourcerow.h"
 #include "import/ui/frmdta.h"
 #include "import/ui/sourcelistmodel.h"
 #include "masterdata/ui/frmadressbuch.h"
@@ -45,6 +46,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -309,8 +311,16 @@ void FrmMDI::buildToolBar()
         if (menu) {
             // A button with a menu only opens its menu.
             action->setMenu(menu);
-            if (auto *tool = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action)))
+            if (auto *tool = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action))) {
                 tool->setPopupMode(QToolButton::InstantPopup);
+                // The menu took the mouse, so the button never hears it leave: without this it
+                // keeps its red frame after the menu has closed.
+                // Should the pointer rest on the button, it enters it again once the menu is gone.
+                connect(menu, &QMenu::aboutToHide, tool, [tool] {
+                    tool->setAttribute(Qt::WA_UnderMouse, false);
+                    tool->update();
+                });
+            }
         } else {
             connect(action, &QAction::triggered, this, [this, key] { runCommand(key); });
         }
@@ -364,6 +374,10 @@ void FrmMDI::startUp()
     state.LanguageCode = effectiveLanguage(state.LanguageCode, state.LanguageDatabaseAvailable);
     QtTexteLaden(state.LanguageCode);
     setCaption();
+    // Windows show and read numbers and amounts in the format of the program's language, not
+    // the system's, so a German list reads the same under an English desktop. Set once here:
+    // rows read before a switch of language are never read again in another format.
+    QLocale::setDefault(messageLocale());
     setProgramStatus();
     SpracheAnwenden(this, state.LanguageCode);
 

@@ -13,6 +13,7 @@
 #include "ui/captionedfield.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/listmenu.h"
 #include "ui/paymentlistmodel.h"
 #include "ui/style.h"
 
@@ -222,20 +223,19 @@ FrmDTA::FrmDTA(QWidget *parent)
     connect(m_paymentList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (m_paymentModel->rowCount() == 0)
             return;
-        menuTexteSetzen(m_paymentMenu);
+        ListenMenue::texteSetzen(m_paymentMenu, kForm);
         m_paymentMenu->popup(m_paymentList->viewport()->mapToGlobal(pos));
     });
     connect(m_sourceList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (m_sourceModel->rowCount() == 0)
             return;
-        menuTexteSetzen(m_sourceMenu);
+        ListenMenue::texteSetzen(m_sourceMenu, kForm);
         m_sourceMenu->popup(m_sourceList->viewport()->mapToGlobal(pos));
     });
     connect(m_paymentList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_paymentList, column); });
     connect(m_sourceList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_sourceList, column); });
-    m_paymentList->installEventFilter(this);
 
     resize(Style::twipsToPixels(15500), Style::twipsToPixels(10500));
 }

@@ -84,11 +84,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
-    void menuTexteSetzen(QMenu *menu);
     void ArbeitsbereichLeeren();
     bool DatenUebernehmen();
     void MandantWaehlen();

@@ -16,10 +16,13 @@
 #include "import/ui/frmeinstellung.h"
 #include "import/ui/sourcelistmodel.h"
 #include "messages/messages.h"
+#include "reports/ui/frmuebersicht.h"
 #include "sepa/sepacodes.h"
+#include "sepa/sepalanguage.h"
 #include "sepa/separueckgaben.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
+#include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
@@ -29,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -37,6 +41,15 @@
 using namespace FrmDTAParts;
 
 namespace {
+// Names the number format amounts are read in, with an example: the hint to a refused amount.
+QString betragsFormatHinweis()
+{
+    const QLocale locale;
+    return sepaTx("Beträge werden im Zahlenformat der Programmsprache (%1) gelesen, z. B. %2.",
+                  "Amounts are read in the number format of the program's language (%1), e.g. %2.")
+        .arg(locale.name(), locale.toString(1234.5, 'f', 2));
+}
+
 DialogService::Icon iconOf(ImportMessage::Icon icon)
 {
     switch (icon) {
@@ -185,8 +198,11 @@ void FrmDTA::quelleUebernehmen(const SourceReadResult &result)
 
 void FrmDTA::meldungenZeigen(const QList<ImportMessage> &messages)
 {
-    for (const ImportMessage &message : messages)
-        Dialogs::message(this, message.text(), iconOf(message.icon));
+    for (const ImportMessage &message : messages) {
+        // A refused amount is most often one written in another number format.
+        const QString hint = message.number == 36 ? QStringLiteral("\n") + betragsFormatHinweis() : QString();
+        Dialogs::message(this, message.text() + hint, iconOf(message.icon));
+    }
 }
 
 void FrmDTA::Weiter()
@@ -225,7 +241,11 @@ bool FrmDTA::DatenUebernehmen()
         meldungenZeigen(ergebnis.messages());
         return false;
     case UebernahmeErgebnis::Status::Fehler:
-        Dialogs::message(this, UebernahmeErgebnis::fixedMessage(), DialogService::Icon::Critical);
+        // A refused amount is named with the format amounts are read in.
+        Dialogs::message(this,
+                         ergebnis.betragFehler ? ergebnis.detail + QLatin1Char('\n') + betragsFormatHinweis()
+                                               : UebernahmeErgebnis::fixedMessage(),
+                         DialogService::Icon::Critical);
         return false;
     }
     return false;
@@ -247,12 +267,7 @@ void FrmDTA::SepaErzeugen()
 }
 void FrmDTA::sepaDialogAufrufen(SepaArt art)
 {
-    bool ok = false;
-    const double betrag = parseAmountText(m_sums[1]->text(), &ok);
-    const qint32 anzahl = m_sums[0]->text().toInt();
     CaptionedField *clients = m_fields[5];
-    const QString url = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
-    const int kind = art == SepaArt::Lastschrift ? 0 : 1;
     // The dialog reads the list while it is open; a copy keeps it steady.
     const PaymentList rows = m_paymentModel->rows();
     const auto gleich = [](const PaymentList &a, const PaymentList &b) {
@@ -269,10 +284,21 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     if (!m_geschriebeneDatei.isEmpty() && gleich(rows, m_geschriebeneZeilen)
         && !Dialogs::question(this, MessageText(204).arg(QDir::toNativeSeparators(m_geschriebeneDatei))))
         return;
-    const qint32 written
-        = FrmSEPA::Aufruf(kontoinhaber(), m_fields[0]->text(), m_fields[1]->text(), m_fields[4]->text(),
-                          ok ? betrag : 0, anzahl, 0, QString(), m_fields[7]->text(), m_lastCode, m_lastType, QString(),
-                          rows, url, QString(), kind, m_savePayers->isChecked(), this);
+    SepaAufruf aufruf;
+    aufruf.Kontoinhaber = kontoinhaber();
+    aufruf.IBAN = m_fields[0]->text();
+    aufruf.BICFI = m_fields[1]->text();
+    aufruf.Bankname = m_fields[4]->text();
+    aufruf.BetragCent = paymentListCents(rows);
+    aufruf.Anzahl = qint32(rows.size());
+    aufruf.SEPAID = m_fields[7]->text();
+    aufruf.LastCode = m_lastCode;
+    aufruf.LastType = m_lastType;
+    aufruf.Art = art;
+    aufruf.Zeilen = rows;
+    aufruf.URL = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
+    aufruf.bolSave = m_savePayers->isChecked();
+    const qint32 written = FrmSEPA::Aufruf(aufruf, this);
     if (AppState::instance().SepaDateiErstellt) {
         m_geschriebeneZeilen = rows;
         m_geschriebeneDatei = FrmSEPA::geschriebeneDatei();
@@ -291,6 +317,13 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
         try {
             sepaErneutEingezogen(MainDatabase(), collected, written);
             m_rueckgaben.clear();
+            // An open evaluations window shows the returns as collected again at once.
+            if (auto *uebersicht = qobject_cast<FrmUebersicht *>(ChildWindows::find(QStringLiteral("frmUebersicht")))) {
+                uebersicht->listeLaden(FrmUebersicht::TabRueckgaben);
+                // The files list shows the new file too.
+                if (uebersicht->tabs()->currentIndex() == 0)
+                    uebersicht->listeLaden(0);
+            }
         } catch (const DbError &error) {
             Dialogs::message(this, error.description(), DialogService::Icon::Critical);
         }

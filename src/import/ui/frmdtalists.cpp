@@ -10,25 +10,20 @@
 #include "masterdata/ui/frmverwendungszweck.h"
 #include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
+#include "sepa/amounttext.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/language.h"
+#include "ui/listmenu.h"
 #include "ui/paymentlistmodel.h"
 #include "ui/style.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QMenu>
 #include <QTreeView>
 
 using namespace FrmDTAParts;
-
-namespace {
-const char *const kGermanText = "zxGermanText";
-const char *const kShortcutText = "zxShortcutText";
-} // namespace
 
 QTreeView *FrmDTAParts::makeList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
@@ -52,69 +47,48 @@ QTreeView *FrmDTAParts::makeList(const QString &name, QAbstractItemModel *model,
 
 void FrmDTA::buildMenus()
 {
-    struct Entry
-    {
-        const char *name;
-        const char *text;
-        const char *shortcut;
-        void (FrmDTA::*command)();
-    };
-    const Entry entries[] = {
-        {"mnuHinzufuegen", "Hinzufügen", "Ctrl+N", &FrmDTA::Hinzufuegen},
-        {"mnuBearbeiten", "Bearbeiten", "Ctrl+B", &FrmDTA::Bearbeiten},
-        {"mnuLoeschen", "Löschen", "Del", &FrmDTA::Loeschen},
-        {"mnuAusstellungsdatum", "Ausstellungsdatum", "Ctrl+D", &FrmDTA::AusstellungsdatumFuerAlle},
-        {"mnuVerwendungszweck", "Verwendungszweck", "Ctrl+W", &FrmDTA::VerwendungszweckFuerAlle},
-    };
-    const auto add = [](QMenu *menu, const char *name, const char *text, const char *shortcut) {
-        QAction *action = menu->addAction(QString());
-        action->setObjectName(QString::fromLatin1(name));
-        action->setProperty(kGermanText, QString::fromUtf8(text));
-        // The shortcut is shown only; the keys are taken by the list itself.
-        action->setProperty(kShortcutText, QString::fromLatin1(shortcut));
-        return action;
-    };
+    using ListenMenue::eintrag;
     m_paymentMenu = new QMenu(this);
     m_paymentMenu->setObjectName(QStringLiteral("mnuSepa"));
-    for (const Entry &entry : entries)
-        connect(add(m_paymentMenu, entry.name, entry.text, entry.shortcut), &QAction::triggered, this, entry.command);
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuHinzufuegen"), QStringLiteral("Hinzufügen"),
+                    QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &FrmDTA::Hinzufuegen);
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuBearbeiten"), QStringLiteral("Bearbeiten"),
+                    QKeySequence(Qt::CTRL | Qt::Key_B)),
+            &QAction::triggered, this, &FrmDTA::Bearbeiten);
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuLoeschen"), QStringLiteral("Löschen"),
+                    QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+            &QAction::triggered, this, &FrmDTA::Loeschen);
+    // Ctrl+O, the key this command had before, still runs it.
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuAusstellungsdatum"), QStringLiteral("Ausstellungsdatum"),
+                    QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &FrmDTA::AusstellungsdatumFuerAlle);
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuVerwendungszweck"), QStringLiteral("Verwendungszweck"),
+                    QKeySequence(Qt::CTRL | Qt::Key_W)),
+            &QAction::triggered, this, &FrmDTA::VerwendungszweckFuerAlle);
     m_paymentMenu->addSeparator();
-    connect(add(m_paymentMenu, "mnuExportExcel", "Export (Excel)", ""), &QAction::triggered, this,
-            [this] { ZahlungslisteExportieren(true); });
-    connect(add(m_paymentMenu, "mnuExportText", "Export (Text)", ""), &QAction::triggered, this,
-            [this] { ZahlungslisteExportieren(false); });
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuExportExcel"), QStringLiteral("Export (Excel)")),
+            &QAction::triggered, this, [this] { ZahlungslisteExportieren(true); });
+    connect(eintrag(m_paymentMenu, QStringLiteral("mnuExportText"), QStringLiteral("Export (Text)")),
+            &QAction::triggered, this, [this] { ZahlungslisteExportieren(false); });
+    ListenMenue::tastenIn(m_paymentList, m_paymentMenu);
 
     m_sourceMenu = new QMenu(this);
     m_sourceMenu->setObjectName(QStringLiteral("mnuQuelle"));
-    connect(add(m_sourceMenu, "mnuExportExcel", "Export (Excel)", ""), &QAction::triggered, this,
-            [this] { QuelllisteExportieren(true); });
-    connect(add(m_sourceMenu, "mnuExportText", "Export (Text)", ""), &QAction::triggered, this,
-            [this] { QuelllisteExportieren(false); });
-    menuTexteSetzen(m_paymentMenu);
-    menuTexteSetzen(m_sourceMenu);
+    connect(eintrag(m_sourceMenu, QStringLiteral("mnuExportExcel"), QStringLiteral("Export (Excel)")),
+            &QAction::triggered, this, [this] { QuelllisteExportieren(true); });
+    connect(eintrag(m_sourceMenu, QStringLiteral("mnuExportText"), QStringLiteral("Export (Text)")),
+            &QAction::triggered, this, [this] { QuelllisteExportieren(false); });
+    ListenMenue::texteSetzen(m_paymentMenu, kForm);
+    ListenMenue::texteSetzen(m_sourceMenu, kForm);
 }
 
-void FrmDTA::menuTexteSetzen(QMenu *menu)
-{
-    // In the language of the moment: it may have been switched since the window opened.
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator())
-            continue;
-        QString text = UebersetzterText(kForm, action->objectName(), action->property(kGermanText).toString());
-        const QString shortcut = action->property(kShortcutText).toString();
-        // Key names in the language of Qt's texts ("Strg+N", "Entf" in German).
-        if (!shortcut.isEmpty())
-            text += QLatin1Char('\t')
-                + QKeySequence(shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
-        action->setText(text);
-    }
-}
 void FrmDTA::languageChanged()
 {
     // The language tables name the box by its unchecked text; a checked box says "Alle abwählen".
     alleAuswaehlenText();
-    menuTexteSetzen(m_paymentMenu);
-    menuTexteSetzen(m_sourceMenu);
+    ListenMenue::texteSetzen(m_paymentMenu, kForm);
+    ListenMenue::texteSetzen(m_sourceMenu, kForm);
 }
 
 void FrmDTA::alleAuswaehlenText()
@@ -133,10 +107,10 @@ void FrmDTA::alleAuswaehlen(bool checked)
 
 void FrmDTA::GesamtSumme()
 {
-    const ListenSumme summe = ::GesamtSumme(m_paymentModel->rows());
-    m_sums[0]->setText(QString::number(summe.anzahl));
+    const PaymentList rows = m_paymentModel->rows();
+    m_sums[0]->setText(QString::number(rows.size()));
     // In the currency format, as after the transfer: the total keeps its "€".
-    m_sums[1]->setText(formatAmountText(summe.summe));
+    m_sums[1]->setText(formatAmountCents(paymentListCents(rows)));
     // The header tells what the file will hold, so it follows a deleted or changed row.
     m_sums[2]->setText(m_sums[0]->text());
     m_sums[3]->setText(m_sums[1]->text());
@@ -168,7 +142,7 @@ void FrmDTA::Bearbeiten()
     werte.Verwendung = p.Verwendungszweck;
     werte.IBAN = p.IBAN;
     werte.BICFI = p.BICFI;
-    werte.Betrag = p.amountValue();
+    werte.BetragCent = amountCents(p.Betrag).value_or(0);
     werte.BLZ = p.BLZ;
     werte.Konto = p.Konto;
     werte.Datum = p.Ausstellungsdatum;
@@ -218,32 +192,4 @@ void FrmDTA::ZahlungslisteExportieren(bool csv)
 void FrmDTA::QuelllisteExportieren(bool csv)
 {
     exportViewWithDialog(m_sourceList, csv ? ExportFormat::Excel : ExportFormat::Text, ExportRows::Checked);
-}
-bool FrmDTA::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_paymentList && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_N:
-                Hinzufuegen();
-                return true;
-            case Qt::Key_B:
-                Bearbeiten();
-                return true;
-            case Qt::Key_Delete:
-                Loeschen();
-                return true;
-            case Qt::Key_O:
-                AusstellungsdatumFuerAlle();
-                return true;
-            case Qt::Key_W:
-                VerwendungszweckFuerAlle();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    return ChildWindow::eventFilter(watched, event);
 }

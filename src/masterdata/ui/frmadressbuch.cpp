@@ -62,24 +62,14 @@ FrmAdressbuch::FrmAdressbuch(QWidget *parent)
     account->setRowStretch(7, 1);
     m_fields[IBAN]->setMinimumWidth(Style::twipsToPixels(3000));
 
-    QGridLayout *address = addressGrid();
-    address->addWidget(m_fields[Name], 0, 0, 1, 2);
-    address->addWidget(m_fields[Strasse], 1, 0);
-    address->addWidget(m_fields[HausNr], 1, 1);
-    address->addWidget(m_fields[PLZ], 2, 0);
-    address->addWidget(m_fields[Ort], 2, 1);
-    address->addWidget(m_fields[Telefon], 3, 0);
-    address->addWidget(m_fields[Mobil], 3, 1);
-    address->addWidget(withMailButton(m_fields[Email]), 4, 0);
-    address->addWidget(m_fields[Internet], 4, 1);
-    addRemarks(5, QStringLiteral("Geben Sie zusätzliche Bemerkungen ein"));
-    address->setColumnMinimumWidth(0, Style::twipsToPixels(4000));
-    address->setColumnMinimumWidth(1, Style::twipsToPixels(4000));
+    const int remarks
+        = layoutAddress({m_fields[Name], m_fields[Strasse], m_fields[HausNr], m_fields[PLZ], m_fields[Ort],
+                         m_fields[Telefon], m_fields[Mobil], m_fields[Email], m_fields[Internet]});
+    addRemarks(remarks, QStringLiteral("Geben Sie zusätzliche Bemerkungen ein"));
 
-    completeBankFields(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
-                       m_fields[BICFI], m_fields[PLZ], m_fields[Ort]);
-    completeFromIban(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
-                     m_fields[BICFI]);
+    completeAccount(
+        {m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname], m_fields[BICFI]},
+        m_fields[PLZ], m_fields[Ort]);
     m_new = addNewButton(QStringLiteral("Einen neuen Empfänger anlegen"), [this] { newEntry(); });
     onEnter(m_fields[Mandat], [this] { search(Mandat, QStringLiteral("Mandat")); });
     onEnter(m_fields[Kontoinhaber], [this] { search(Kontoinhaber, QStringLiteral("Empfaenger")); });
@@ -106,8 +96,8 @@ FrmAdressbuch::FrmAdressbuch(QWidget *parent)
         a.Schluessel = selectedListText(3);
         BerichtDrucken(a, this);
     };
-    addReportEntry(QStringLiteral("mnuVorschau"), QStringLiteral("Vorschau"), [overview] { overview(true); });
-    addReportEntry(QStringLiteral("mnuDrucken"), QStringLiteral("Drucken"), [overview] { overview(false); });
+    addOverviewEntries(overview);
+    addReportSeparator();
     addReportEntry(QStringLiteral("mnuBankbelegVorschau"), QStringLiteral("Bankbeleg (Vorschau)"), voucher);
     addReportEntry(QStringLiteral("mnuBankbelegDrucken"), QStringLiteral("Bankbeleg (Drucken)"), voucher);
 }
@@ -159,9 +149,10 @@ void FrmAdressbuch::search(Field field, const QString &column)
     if (field == Email)
         return;
     m_newEntry = false;
-    // The account fields are emptied for a new entry; the address fields keep their text.
+    // The account fields, the country included, are emptied for a new entry; the address
+    // fields keep their text.
     QList<QWidget *> emptied;
-    for (Field f : {Mandat, Ausstellungsdatum, Kontoinhaber, BLZ, Konto, Bankname, IBAN, BICFI, Email, Name}) {
+    for (Field f : {Mandat, Ausstellungsdatum, Kontoinhaber, Land, BLZ, Konto, Bankname, IBAN, BICFI, Email, Name}) {
         if (f != field)
             emptied << m_fields[f];
     }

@@ -65,21 +65,13 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
     account->setRowStretch(6, 1);
     m_fields[IBAN]->setMinimumWidth(Style::twipsToPixels(3000));
 
-    QGridLayout *address = addressGrid();
-    address->addWidget(m_fields[Name], 0, 0, 1, 2);
-    address->addWidget(m_fields[Strasse], 1, 0);
-    address->addWidget(m_fields[HausNr], 1, 1);
-    address->addWidget(m_fields[PLZ], 2, 0);
-    address->addWidget(m_fields[Ort], 2, 1);
-    address->addWidget(m_fields[Telefon], 3, 0);
-    address->addWidget(m_fields[Mobil], 3, 1);
-    address->addWidget(withMailButton(m_fields[Email]), 4, 0);
+    const int url = layoutAddress({m_fields[Name], m_fields[Strasse], m_fields[HausNr], m_fields[PLZ], m_fields[Ort],
+                                   m_fields[Telefon], m_fields[Mobil], m_fields[Email], m_fields[Internet]});
     QMenu *mailMenu = mailButton()->menu();
     mailMenu->addSeparator();
     QAction *mailSettings = mailMenu->addAction(QStringLiteral("Einstellung"));
     mailSettings->setObjectName(QStringLiteral("mnuEinstellung"));
     connect(mailSettings, &QAction::triggered, this, [] { FrmEmailEinstellung::Aufruf(); });
-    address->addWidget(m_fields[Internet], 4, 1);
     auto *urlRow = new QHBoxLayout;
     urlRow->addWidget(m_fields[Url], 1);
     m_start = new QPushButton(QStringLiteral("▶"), this);
@@ -88,18 +80,15 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
                           QStringLiteral("Klicken Sie um Ihr Bankenprogramm zu starten oder die Webseite Ihrer Bank "
                                          "im Standard-Browser zu öffnen"));
     urlRow->addWidget(m_start, 0, Qt::AlignBottom);
-    address->addLayout(urlRow, 5, 0, 1, 2);
-    addRemarks(6, {});
-    address->setColumnMinimumWidth(0, Style::twipsToPixels(4000));
-    address->setColumnMinimumWidth(1, Style::twipsToPixels(4000));
+    addressGrid()->addLayout(urlRow, url, 0, 1, 2);
+    addRemarks(url + 1, {});
     setMailAddressChecked(true);
 
     m_new = addNewButton(QStringLiteral("Einen neuen Mandanten anlegen"), [this] { newClient(); });
 
-    completeBankFields(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
-                       m_fields[BICFI], m_fields[PLZ], m_fields[Ort]);
-    completeFromIban(m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname],
-                     m_fields[BICFI]);
+    completeAccount(
+        {m_fields[Land], m_fields[BLZ], m_fields[Konto], m_fields[IBAN], m_fields[Bankname], m_fields[BICFI]},
+        m_fields[PLZ], m_fields[Ort]);
     onEnter(m_fields[GlaeubigerId], [this] {
         search(GlaeubigerId, QStringLiteral("SEPAID"), {GlaeubigerId, Land}, Land);
     });
@@ -119,8 +108,7 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
         a.Logo = picturePath();
         BerichtDrucken(a, this);
     };
-    addReportEntry(QStringLiteral("mnuVorschau"), QStringLiteral("Vorschau"), [overview] { overview(true); });
-    addReportEntry(QStringLiteral("mnuDrucken"), QStringLiteral("Drucken"), [overview] { overview(false); });
+    addOverviewEntries(overview);
     connect(m_start, &QPushButton::clicked, this, &FrmAnweisender::start);
 }
 

@@ -15,11 +15,13 @@
 #include "masterdata/ui/frmverwendungszweck.h"
 #include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
+#include "sepa/amounttext.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
+#include "ui/listmenu.h"
 #include "ui/paymentlistmodel.h"
 #include "ui/style.h"
 
@@ -44,7 +46,6 @@
 
 namespace {
 const QString kForm = QStringLiteral("frmBuchungen");
-const char *const kGermanText = "zxGermanText";
 } // namespace
 
 FrmBuchungen::FrmBuchungen(QWidget *parent)
@@ -147,7 +148,6 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
     m_list->setMinimumHeight(100);
-    m_list->installEventFilter(this);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_list, column); });
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex &index) { ZeileWaehlen(index.row()); });
@@ -166,37 +166,30 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     Style::setHintToolTip(m_sepa, QStringLiteral("Klicken Sie um die SEPA-Datei zu erzeugen"));
     connect(m_sepa, &QPushButton::clicked, this, [this] { SepaErzeugen(); });
 
+    using ListenMenue::eintrag;
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuBuchungen"));
-    QMenu *view = m_menu->addMenu(UebersetzterText(kForm, QStringLiteral("mnuAnzeigen"), QStringLiteral("Anzeigen")));
-    view->menuAction()->setObjectName(QStringLiteral("mnuAnzeigen"));
-    view->menuAction()->setProperty(kGermanText, QStringLiteral("Anzeigen"));
-    m_showArchive = view->addAction(UebersetzterText(kForm, QStringLiteral("mnuArchiv"), QStringLiteral("Archiv")));
-    m_showArchive->setObjectName(QStringLiteral("mnuArchiv"));
-    m_showArchive->setProperty(kGermanText, QStringLiteral("Archiv"));
-    m_showArchive->setShortcut(QKeySequence(QStringLiteral("Ctrl+F11")));
-    m_showOpen = view->addAction(UebersetzterText(kForm, QStringLiteral("mnuOffene"), QStringLiteral("Offene")));
-    m_showOpen->setObjectName(QStringLiteral("mnuOffene"));
-    m_showOpen->setProperty(kGermanText, QStringLiteral("Offene"));
-    m_showOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+F12")));
+    QMenu *view = ListenMenue::untermenue(m_menu, QStringLiteral("mnuAnzeigen"), QStringLiteral("Anzeigen"));
+    m_showArchive
+        = eintrag(view, QStringLiteral("mnuArchiv"), QStringLiteral("Archiv"), QKeySequence(Qt::CTRL | Qt::Key_F11));
+    m_showOpen
+        = eintrag(view, QStringLiteral("mnuOffene"), QStringLiteral("Offene"), QKeySequence(Qt::CTRL | Qt::Key_F12));
     for (QAction *a : {m_showArchive, m_showOpen})
         a->setCheckable(true);
     connect(m_showArchive, &QAction::triggered, this, [this] { AnsichtWechseln(true); });
     connect(m_showOpen, &QAction::triggered, this, [this] { AnsichtWechseln(false); });
-    const auto add = [this](const char *name, const char *text, const char *shortcut) {
-        QAction *a = m_menu->addAction(UebersetzterText(kForm, QString::fromLatin1(name), QString::fromUtf8(text)));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setProperty(kGermanText, QString::fromUtf8(text));
-        if (*shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-        return a;
-    };
-    m_delete = add("mnuLoeschen", "Löschen", "Ctrl+L");
-    m_date = add("mnuAusstellungsdatum", "Ausstellungsdatum", "Ctrl+D");
-    m_text2all = add("mnuVerwendungszweck", "Verwendungszweck", "Ctrl+W");
-    m_email = add("mnuEmail", "E-Mail versenden", "Ctrl+E");
-    m_excel = add("mnuExportExcel", "Export (Excel)", "");
-    m_textExport = add("mnuExportText", "Export (Text)", "");
+    m_delete
+        = eintrag(m_menu, QStringLiteral("mnuLoeschen"), QStringLiteral("Löschen"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_date = eintrag(m_menu, QStringLiteral("mnuAusstellungsdatum"), QStringLiteral("Ausstellungsdatum"),
+                     QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_text2all = eintrag(m_menu, QStringLiteral("mnuVerwendungszweck"), QStringLiteral("Verwendungszweck"),
+                         QKeySequence(Qt::CTRL | Qt::Key_W));
+    m_email = eintrag(m_menu, QStringLiteral("mnuEmail"), QStringLiteral("E-Mail versenden"),
+                      QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_excel = eintrag(m_menu, QStringLiteral("mnuExportExcel"), QStringLiteral("Export (Excel)"));
+    m_textExport = eintrag(m_menu, QStringLiteral("mnuExportText"), QStringLiteral("Export (Text)"));
+    ListenMenue::texteSetzen(m_menu, kForm);
+    ListenMenue::tastenIn(m_list, m_menu);
     connect(m_delete, &QAction::triggered, this, [this] { Loeschen(); });
     connect(m_date, &QAction::triggered, this, &FrmBuchungen::AusstellungsdatumFuerAlle);
     connect(m_text2all, &QAction::triggered, this, &FrmBuchungen::VerwendungszweckFuerAlle);
@@ -242,13 +235,7 @@ void FrmBuchungen::opened()
 
 void FrmBuchungen::languageChanged()
 {
-    QList<QAction *> actions = m_menu->actions();
-    if (auto *view = qobject_cast<QMenu *>(m_showArchive->parent()))
-        actions += view->actions();
-    for (QAction *action : std::as_const(actions)) {
-        if (!action->property(kGermanText).isNull())
-            action->setText(UebersetzterText(kForm, action->objectName(), action->property(kGermanText).toString()));
-    }
+    ListenMenue::texteSetzen(m_menu, kForm);
     titelSetzen();
 }
 
@@ -324,8 +311,9 @@ void FrmBuchungen::listeLaden()
     }
     m_model->setRows(rows);
     m_model->setRowKeys(keys);
+    SpaltenBreiteAnpassen(m_list);
     m_sums[0]->setText(QString::number(rows.size()));
-    m_sums[1]->setText(formatAmountText(double(cents) / 100.0));
+    m_sums[1]->setText(formatAmountCents(cents));
     m_selectedId = 0;
     menueFreigeben();
 }
@@ -652,13 +640,18 @@ bool FrmBuchungen::SepaErzeugen()
     const PaymentList rows = m_model->rows();
     const QList<qint64> ids = m_model->rowKeys();
     const QString emails = emailListe();
-    bool ok = false;
-    const double betrag = parseAmountText(m_sums[1]->text(), &ok);
     CaptionedField *clients = m_txt[5];
-    const QString url = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
-    const qint32 sepaIndex = FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(),
-                                             ok ? betrag : 0, m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(),
-                                             QString(), QString(), QString(), rows, url, QString(), 0, false, this);
+    SepaAufruf aufruf;
+    aufruf.Kontoinhaber = kontoinhaber();
+    aufruf.IBAN = m_txt[0]->text();
+    aufruf.BICFI = m_txt[1]->text();
+    aufruf.Bankname = m_txt[4]->text();
+    aufruf.BetragCent = paymentListCents(rows);
+    aufruf.Anzahl = qint32(rows.size());
+    aufruf.SEPAID = m_txt[7]->text();
+    aufruf.Zeilen = rows;
+    aufruf.URL = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
+    const qint32 sepaIndex = FrmSEPA::Aufruf(aufruf, this);
     if (!AppState::instance().SepaDateiErstellt)
         return false;
     try {
@@ -742,29 +735,6 @@ bool FrmBuchungen::eventFilter(QObject *watched, QEvent *event)
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 MandatEingegeben();
                 return true;
-            }
-        } else if (watched == m_list && (key->modifiers() & Qt::ControlModifier)) {
-            switch (key->key()) {
-            case Qt::Key_F11:
-                AnsichtWechseln(true);
-                return true;
-            case Qt::Key_F12:
-                AnsichtWechseln(false);
-                return true;
-            case Qt::Key_L:
-                Loeschen();
-                return true;
-            case Qt::Key_D:
-                AusstellungsdatumFuerAlle();
-                return true;
-            case Qt::Key_W:
-                VerwendungszweckFuerAlle();
-                return true;
-            case Qt::Key_E:
-                EmailVersenden();
-                return true;
-            default:
-                break;
             }
         }
     }

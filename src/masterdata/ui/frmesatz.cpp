@@ -6,6 +6,8 @@
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
+#include "messages/messages.h"
+#include "sepa/amounttext.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -152,7 +154,7 @@ void FrmESatz::fill(const Werte &werte, QAbstractItemView *list, bool bolBearbei
         m_fields[1]->setText(werte.Name.trimmed());
         m_fields[2]->setText(werte.IBAN);
         m_fields[3]->setText(werte.BICFI);
-        m_fields[4]->setAmount(werte.Betrag);
+        m_fields[4]->setText(formatAmountCents(werte.BetragCent));
         m_fields[5]->setText(werte.Datum);
         m_remittance->setPlainText(werte.Verwendung);
         m_fields[7]->setText(werte.BLZ);
@@ -291,6 +293,8 @@ void FrmESatz::apply()
     }
     if (saved.failed())
         Dialogs::message(this, saved.message, DialogService::Icon::Critical);
+    else if (saved.status == RecordResult::Status::Written)
+        Dialogs::message(this, MessageText(270), DialogService::Icon::Information);
     accept();
 
     if (m_caller == QLatin1String("frmDTA")) {

@@ -25,7 +25,7 @@ public:
         QString Verwendung;
         QString IBAN;
         QString BICFI;
-        double Betrag = 0;
+        qint64 BetragCent = 0;
         QString BLZ;
         QString Konto;
         QString Datum; // signature date as a date text

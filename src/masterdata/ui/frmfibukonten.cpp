@@ -98,6 +98,12 @@ void FrmFibukonten::newAccount()
 void FrmFibukonten::showRow()
 {
     m_newAccount = false;
+    // A saved, found or remaining account may lie anywhere in the list: the buttons follow it.
+    const bool current = m_cursor.isOpen() && !m_cursor.bof() && !m_cursor.eof();
+    for (int i = 0; i < 4; ++i) {
+        const bool open = i < 2 ? m_cursor.position() > 0 : m_cursor.position() < m_cursor.recordCount() - 1;
+        m_nav[i]->setEnabled(current && open);
+    }
     try {
         m_konto->setText(m_cursor.text(QStringLiteral("Fibukonto")));
         m_bezeichnung->setText(m_cursor.text(QStringLiteral("Bezeichnung")));

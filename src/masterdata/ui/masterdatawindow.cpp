@@ -11,6 +11,7 @@
 #include "masterdata/stammdaten.h"
 #include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
+#include "sepa/amounttext.h"
 #include "sepa/paymentrow.h"
 #include "ui/dialogs.h"
 #include "ui/helpers.h"
@@ -282,39 +283,60 @@ void MasterDataWindow::onEnter(CaptionedField *field, const std::function<void()
     });
 }
 
-void MasterDataWindow::completeBankFields(CaptionedField *land, CaptionedField *blz, CaptionedField *konto,
-                                          CaptionedField *iban, CaptionedField *bankname, CaptionedField *bic,
-                                          CaptionedField *plz, CaptionedField *ort)
+int MasterDataWindow::layoutAddress(const AddressFields &f)
 {
-    const auto recompute = [land, blz, konto, iban] {
+    m_addressGrid->addWidget(f.name, 0, 0, 1, 2);
+    m_addressGrid->addWidget(f.strasse, 1, 0);
+    m_addressGrid->addWidget(f.hausNr, 1, 1);
+    m_addressGrid->addWidget(f.plz, 2, 0);
+    m_addressGrid->addWidget(f.ort, 2, 1);
+    m_addressGrid->addWidget(f.telefon, 3, 0);
+    m_addressGrid->addWidget(f.mobil, 3, 1);
+    m_addressGrid->addWidget(withMailButton(f.email), 4, 0);
+    m_addressGrid->addWidget(f.internet, 4, 1);
+    m_addressGrid->setColumnMinimumWidth(0, Style::twipsToPixels(4000));
+    m_addressGrid->setColumnMinimumWidth(1, Style::twipsToPixels(4000));
+    return 5;
+}
+
+void MasterDataWindow::completeAccount(const AccountFields &account, CaptionedField *plz, CaptionedField *ort)
+{
+    completeBankFields(account, plz, ort);
+    completeFromIban(account);
+}
+
+void MasterDataWindow::completeBankFields(const AccountFields &a, CaptionedField *plz, CaptionedField *ort)
+{
+    // The lambdas keep copies of the field pointers.
+    const auto recompute = [a] {
         if (!AppState::instance().DatabaseOpen)
             return;
         try {
             if (const std::optional<QString> computed
-                = IbanAusEingabe(MainDatabase(), land->value(), blz->text(), konto->text()))
-                iban->setText(*computed);
+                = IbanAusEingabe(MainDatabase(), a.land->value(), a.blz->text(), a.konto->text()))
+                a.iban->setText(*computed);
         } catch (const DbError &) {
             // a damaged country table leaves the IBAN as it is
         }
     };
-    connect(blz, &CaptionedField::editingFinished, this, [=] {
+    connect(a.blz, &CaptionedField::editingFinished, this, [=] {
         recompute();
-        if (!AppState::instance().DatabaseOpen || blz->text().isEmpty())
+        if (!AppState::instance().DatabaseOpen || a.blz->text().isEmpty())
             return;
         try {
-            const BankDaten bank = BankSuchen(MainDatabase(), land->value(), blz->text());
-            bankname->setText(bank.name);
-            bic->setText(bank.bic);
+            const BankDaten bank = BankSuchen(MainDatabase(), a.land->value(), a.blz->text());
+            a.bankname->setText(bank.name);
+            a.bic->setText(bank.bic);
         } catch (const DbError &) {
         }
     });
-    connect(konto, &CaptionedField::editingFinished, this, recompute);
+    connect(a.konto, &CaptionedField::editingFinished, this, recompute);
     connect(plz, &CaptionedField::editingFinished, this, [=] {
-        if (!AppState::instance().DatabaseOpen || plz->text().isEmpty() || land->value().isEmpty())
+        if (!AppState::instance().DatabaseOpen || plz->text().isEmpty() || a.land->value().isEmpty())
             return;
         try {
             // A post code the table does not know leaves the town as typed.
-            const QString town = OrtSuchen(MainDatabase(), land->value(), plz->text());
+            const QString town = OrtSuchen(MainDatabase(), a.land->value(), plz->text());
             if (town != kNichtErmittelbar)
                 ort->setText(town);
         } catch (const DbError &) {
@@ -322,13 +344,12 @@ void MasterDataWindow::completeBankFields(CaptionedField *land, CaptionedField *
     });
 }
 
-void MasterDataWindow::completeFromIban(CaptionedField *land, CaptionedField *blz, CaptionedField *konto,
-                                        CaptionedField *iban, CaptionedField *bankname, CaptionedField *bic)
+void MasterDataWindow::completeFromIban(const AccountFields &a)
 {
-    connect(iban, &CaptionedField::editingFinished, this, [=] {
-        const QString plain = IbanNormalisieren(iban->text());
-        if (plain != iban->text())
-            iban->setText(plain);
+    connect(a.iban, &CaptionedField::editingFinished, this, [=] {
+        const QString plain = IbanNormalisieren(a.iban->text());
+        if (plain != a.iban->text())
+            a.iban->setText(plain);
         if (plain.isEmpty() || !AppState::instance().DatabaseOpen)
             return;
         try {
@@ -337,18 +358,18 @@ void MasterDataWindow::completeFromIban(CaptionedField *land, CaptionedField *bl
             const std::optional<KontoAusIban> teile = KontoAusIbanErmitteln(MainDatabase(), plain);
             if (!teile)
                 return;
-            if (land->value() != teile->land)
-                setListValue(land, teile->land);
+            if (a.land->value() != teile->land)
+                setListValue(a.land, teile->land);
             // Bank code and account are German notions; a foreign IBAN stands for itself.
             if (!BankleitzahlNoetig(plain))
                 return;
-            blz->setText(teile->blz);
-            konto->setText(teile->konto);
+            a.blz->setText(teile->blz);
+            a.konto->setText(teile->konto);
             // A bank the directory does not know keeps what the user typed.
             if (!teile->bankname.isEmpty())
-                bankname->setText(teile->bankname);
+                a.bankname->setText(teile->bankname);
             if (!teile->bic.isEmpty())
-                bic->setText(teile->bic);
+                a.bic->setText(teile->bic);
         } catch (const DbError &) {
             // a damaged country or bank table leaves the fields as typed
         }
@@ -537,12 +558,13 @@ void MasterDataWindow::rebuildList()
             items << new QStandardItem(cell);
         m_model->appendRow(items);
     }
+    SpaltenBreiteAnpassen(m_list);
     setSum(liste.cents);
 }
 
 void MasterDataWindow::setSum(qint64 cents)
 {
-    m_sum->setText(formatAmountText(double(cents) / 100.0));
+    m_sum->setText(formatAmountCents(cents));
 }
 
 void MasterDataWindow::showPicture(const QString &path)
@@ -604,6 +626,21 @@ QAction *MasterDataWindow::addReportEntry(const QString &name, const QString &te
     });
     m_listMenu->insertAction(m_reportSeparator, entry);
     return entry;
+}
+
+void MasterDataWindow::addOverviewEntries(const std::function<void(bool preview)> &overview)
+{
+    addReportEntry(QStringLiteral("mnuVorschau"), QStringLiteral("Vorschau"), [overview] { overview(true); });
+    addReportEntry(QStringLiteral("mnuDrucken"), QStringLiteral("Drucken"), [overview] { overview(false); });
+}
+
+void MasterDataWindow::addReportSeparator()
+{
+    if (!m_reportSeparator)
+        return;
+    auto *separator = new QAction(m_listMenu);
+    separator->setSeparator(true);
+    m_listMenu->insertAction(m_reportSeparator, separator);
 }
 
 QString MasterDataWindow::selectedListText(int column) const

@@ -84,19 +84,28 @@ protected:
     QVariantMap fieldValues() const;
     // The e-mail field with its drop-down button beside it.
     QWidget *withMailButton(CaptionedField *field);
+    // The address fields both windows lay out alike.
+    struct AddressFields
+    {
+        CaptionedField *name, *strasse, *hausNr, *plz, *ort, *telefon, *mobil, *email, *internet;
+    };
+    // The address tab's rows: name; street and number; post code and town; the telephones;
+    // the e-mail (with its button) and the internet address. Returns the next free row.
+    int layoutAddress(const AddressFields &fields);
     // The remarks below the address fields, over the whole width.
     void addRemarks(int row, const QString &toolTip);
     // Enter in a non-empty field runs the search.
     void onEnter(CaptionedField *field, const std::function<void()> &search);
+    // The account fields that complete each other.
+    struct AccountFields
+    {
+        CaptionedField *land, *blz, *konto, *iban, *bankname, *bic;
+    };
     // Leaving the bank code recomputes the IBAN and looks the bank up; leaving the account
-    // recomputes the IBAN; leaving the post code looks the town up.
-    void completeBankFields(CaptionedField *land, CaptionedField *blz, CaptionedField *konto, CaptionedField *iban,
-                            CaptionedField *bankname, CaptionedField *bic, CaptionedField *plz, CaptionedField *ort);
-    // Leaving the IBAN writes it without blanks in capitals and, for a right IBAN, takes its
-    // country; of a German IBAN also bank code and account, and bank name and BIC where the
-    // directory knows them.
-    void completeFromIban(CaptionedField *land, CaptionedField *blz, CaptionedField *konto, CaptionedField *iban,
-                          CaptionedField *bankname, CaptionedField *bic);
+    // recomputes the IBAN; leaving the post code looks the town up. Leaving the IBAN writes it
+    // without blanks in capitals and, for a right IBAN, takes its country; of a German IBAN
+    // also bank code and account, and bank name and BIC where the directory knows them.
+    void completeAccount(const AccountFields &account, CaptionedField *plz, CaptionedField *ort);
     // The required fields of a save: bank code and account only where the IBAN is German.
     static QList<QWidget *> withoutBankCode(const QList<QWidget *> &required, const QString &iban, QWidget *blz,
                                             QWidget *konto);
@@ -113,6 +122,10 @@ protected:
 
     // Puts an entry in front of the list menu's exports (a separator between them).
     QAction *addReportEntry(const QString &name, const QString &text, const std::function<void()> &run);
+    // "Vorschau" and "Drucken" of the window's overview report (called with preview true or false).
+    void addOverviewEntries(const std::function<void(bool preview)> &overview);
+    // A separator after the report entries added so far.
+    void addReportSeparator();
     // The text in a column of the list's selected line (the first line when none is selected).
     QString selectedListText(int column) const;
 
@@ -140,6 +153,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void completeBankFields(const AccountFields &account, CaptionedField *plz, CaptionedField *ort);
+    void completeFromIban(const AccountFields &account);
     void rebuildList();
     void setSum(qint64 cents);
     void lockEmptyNavigation();

@@ -10,6 +10,7 @@
 #include "reports/auswertung.h"
 #include "reports/ui/listexportdialog.h"
 #include "reports/ui/textrowsmodel.h"
+#include "sepa/amounttext.h"
 #include "sepa/rueckgabegruende.h"
 #include "sepa/sepaarchive.h"
 #include "sepa/separueckgaben.h"
@@ -26,6 +27,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -34,13 +36,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeView>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -95,7 +97,7 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
         = {{QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"),
             QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("Datum"),
             QStringLiteral("Betrag"), QStringLiteral("Rückgaben")},
-           {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"), QStringLiteral("Mandat"),
+           {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"), QStringLiteral("Name"),
             QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("V.Zweck"), QStringLiteral("Datum"),
             QStringLiteral("Betrag"), QStringLiteral("Kontobezeichnung"), QStringLiteral("Rückgabe")},
            {QStringLiteral("Mandat"), QStringLiteral("Datum"), QStringLiteral("Name"),
@@ -456,10 +458,10 @@ void FrmUebersicht::opened()
         m_tabs->setCurrentIndex(0);
 }
 
-void FrmUebersicht::summeSetzen(double summe)
+void FrmUebersicht::summeSetzen(qint64 cents)
 {
     const bool german = AppState::instance().LanguageCode == QLatin1String("DE");
-    m_summe->setText((german ? QStringLiteral("Summe: ") : QStringLiteral("Sum: ")) + formatAmountText(summe));
+    m_summe->setText((german ? QStringLiteral("Summe: ") : QStringLiteral("Sum: ")) + formatAmountCents(cents));
 }
 
 void FrmUebersicht::listeLaden(int tab)
@@ -472,7 +474,7 @@ void FrmUebersicht::listeLaden(int tab)
         if (tab == 0) {
             const AuswertungsListe list = SepaDateienListe(db, kontoinhaber(0), f[1]->date(), f[2]->date());
             m_models[0]->setRows(list.rows, list.keys, list.markiert);
-            summeSetzen(list.summe);
+            summeSetzen(list.summeCent);
         } else if (tab == 1) {
             if (PflichtfelderPruefen({f[0], f[1], f[2]}))
                 return;
@@ -484,25 +486,26 @@ void FrmUebersicht::listeLaden(int tab)
                 int(list.rows.size()), [rows = list.rows](int row, int column) { return rows.text(row, column); },
                 list.keys, list.markiert);
             chartFuellen(list.monate);
-            summeSetzen(list.summe);
+            summeSetzen(list.summeCent);
         } else if (tab == TabRueckgaben) {
             QList<QStringList> rows;
             QList<qint32> keys;
-            double summe = 0;
+            qint64 summe = 0;
             for (const SepaRueckgabe &r : sepaRueckgabenListe(db, f[1]->date(), f[2]->date())) {
+                const qint64 betrag = qRound64(r.betrag * 100.0);
                 rows << QStringList {QString::number(r.sepaIndex),
                                      QString::number(r.pos),
                                      r.mandat,
                                      r.name,
                                      r.iban,
-                                     formatAmountText(r.betrag),
-                                     r.gebuehren ? formatAmountText(*r.gebuehren) : QString(),
+                                     formatAmountCents(betrag),
+                                     r.gebuehren ? formatAmountCents(qRound64(*r.gebuehren * 100.0)) : QString(),
                                      rueckgabeGrundText(r.grund),
                                      r.datum.toString(QStringLiteral("dd.MM.yyyy")),
                                      r.neuSepaIndex ? QString::number(r.neuSepaIndex) : QString(),
                                      r.quelle};
                 keys << qint32(r.id);
-                summe += r.betrag;
+                summe += betrag;
             }
             m_models[TabRueckgaben]->setRows(rows, keys);
             // The reason texts are long; the columns follow what they hold.
@@ -512,8 +515,9 @@ void FrmUebersicht::listeLaden(int tab)
             const AuswertungsListe list
                 = BuchungenListe(db, kontoinhaber(2), f[1]->date(), f[2]->date(), m_archiv->isChecked());
             m_models[2]->setRows(list.rows, list.keys);
-            summeSetzen(list.summe);
+            summeSetzen(list.summeCent);
         }
+        SpaltenBreiteAnpassen(m_lists[tab]);
     } catch (const DbError &error) {
         Dialogs::message(this, tx("Fehler ist aufgetreten: \n", "An error occurred: \n") + error.description(),
                          DialogService::Icon::Critical, tx("FEHLER", "ERROR"));
@@ -526,31 +530,44 @@ void FrmUebersicht::chartFuellen(const QList<Monatssumme> &monate)
     auto *chart = new QChart;
     chart->setTitle(german ? QStringLiteral("Summen je Monat") : QStringLiteral("Totals per month"));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    auto *debits = new QBarSet(german ? QStringLiteral("Lastschriften") : QStringLiteral("Direct debits"));
-    auto *transfers = new QBarSet(german ? QStringLiteral("Überweisungen") : QStringLiteral("Transfers"));
-    QStringList months;
     double highest = 0;
-    for (const Monatssumme &m : monate) {
-        *debits << m.lastschriften;
-        *transfers << m.ueberweisungen;
-        months << m.monat.toString(QStringLiteral("MM.yyyy"));
+    for (const Monatssumme &m : monate)
         highest = qMax(highest, qMax(m.lastschriften, m.ueberweisungen));
+    if (monate.isEmpty() || highest <= 0) {
+        // No bars and no axes: an empty period says so instead of showing a scale of nothing.
+        chart->setTitle(german ? QStringLiteral("Summen je Monat: keine Daten")
+                               : QStringLiteral("Totals per month: no data"));
+        chart->legend()->hide();
+    } else {
+        auto *debits = new QBarSet(german ? QStringLiteral("Lastschriften") : QStringLiteral("Direct debits"));
+        auto *transfers = new QBarSet(german ? QStringLiteral("Überweisungen") : QStringLiteral("Transfers"));
+        QStringList months;
+        for (const Monatssumme &m : monate) {
+            *debits << m.lastschriften;
+            *transfers << m.ueberweisungen;
+            months << m.monat.toString(QStringLiteral("MM.yyyy"));
+        }
+        auto *series = new QBarSeries;
+        series->append(debits);
+        series->append(transfers);
+        chart->addSeries(series);
+        auto *x = new QBarCategoryAxis;
+        x->append(months);
+        x->setLabelsFont(Style::schemeFont(8));
+        chart->addAxis(x, Qt::AlignBottom);
+        series->attachAxis(x);
+        // Round steps, each labelled as an amount in the program's number format.
+        const MonatsAchse achse = monatsAchse(highest);
+        auto *y = new QCategoryAxis;
+        y->setRange(0, double(achse.hoechstwert));
+        y->setStartValue(0);
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (qint64 wert = 0; wert <= achse.hoechstwert; wert += achse.schritt)
+            y->append(QLocale().toString(wert) + QStringLiteral(" €"), double(wert));
+        y->setLabelsFont(Style::schemeFont(8));
+        chart->addAxis(y, Qt::AlignLeft);
+        series->attachAxis(y);
     }
-    auto *series = new QBarSeries;
-    series->append(debits);
-    series->append(transfers);
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(months);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setRange(0, highest > 0 ? highest * 1.1 : 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setLabelsFont(Style::schemeFont(8));
-    x->setLabelsFont(Style::schemeFont(8));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
     QChart *old = m_chart->chart();
     m_chart->setChart(chart);
     delete old;
@@ -584,20 +601,34 @@ bool FrmUebersicht::ErneutErstellen()
         head.moveFirst();
         // The file is written from its rows as they are now, corrections included: the dialog
         // shows their sum and number, not those the file had when it was first written.
-        double summe = head.value(QStringLiteral("Kontrollsumme")).toDouble();
-        qint32 anzahl = head.value(QStringLiteral("AnzahlDatensaetze")).toInt();
-        QSqlQuery rows = MainDatabase().exec(
-            QStringLiteral("SELECT COUNT(*), SUM(Betrag) FROM SEPADetaildaten WHERE SEPAIndex = :idx"),
-            {{QStringLiteral("idx"), index}});
-        if (rows.next() && rows.value(0).toInt() > 0) {
-            anzahl = rows.value(0).toInt();
-            summe = std::round(rows.value(1).toDouble() * 100.0) / 100.0;
+        SepaAufruf aufruf;
+        aufruf.Kontoinhaber = head.text(QStringLiteral("Kontoinhaber"));
+        aufruf.IBAN = head.text(QStringLiteral("IBAN"));
+        aufruf.BICFI = head.text(QStringLiteral("BICFI"));
+        aufruf.Bankname = head.text(QStringLiteral("Bankname"));
+        aufruf.BetragCent = std::llround(head.value(QStringLiteral("Kontrollsumme")).toDouble() * 100.0);
+        aufruf.Anzahl = head.value(QStringLiteral("AnzahlDatensaetze")).toInt();
+        QSqlQuery rows
+            = MainDatabase().exec(QStringLiteral("SELECT Betrag FROM SEPADetaildaten WHERE SEPAIndex = :idx"),
+                                  {{QStringLiteral("idx"), index}});
+        qint32 anzahl = 0;
+        qint64 cents = 0;
+        while (rows.next()) {
+            ++anzahl;
+            cents += std::llround(rows.value(0).toDouble() * 100.0);
         }
-        FrmSEPA::Aufruf(head.text(QStringLiteral("Kontoinhaber")), head.text(QStringLiteral("IBAN")),
-                        head.text(QStringLiteral("BICFI")), head.text(QStringLiteral("Bankname")), summe, anzahl, index,
-                        head.text(QStringLiteral("ReferenzID")), head.text(QStringLiteral("SEPAID")),
-                        head.text(QStringLiteral("LastCode")), head.text(QStringLiteral("LastType")),
-                        head.text(QStringLiteral("Art")), PaymentList(), QString(), QString(), 0, false, this);
+        if (anzahl > 0) {
+            aufruf.Anzahl = anzahl;
+            aufruf.BetragCent = cents;
+        }
+        aufruf.SEPAIndex = index;
+        aufruf.ReferenzID = head.text(QStringLiteral("ReferenzID"));
+        aufruf.SEPAID = head.text(QStringLiteral("SEPAID"));
+        aufruf.LastCode = head.text(QStringLiteral("LastCode"));
+        aufruf.LastType = head.text(QStringLiteral("LastType"));
+        if (const SepaArtInfo *art = sepaArtVonCode(head.text(QStringLiteral("Art"))))
+            aufruf.Art = art->art;
+        FrmSEPA::Aufruf(aufruf, this);
     } catch (const DbError &error) {
         Dialogs::message(this, tx("Fehler ist aufgetreten: \n", "An error occurred: \n") + error.description(),
                          DialogService::Icon::Critical, tx("FEHLER", "ERROR"));

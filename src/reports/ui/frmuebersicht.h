@@ -78,7 +78,7 @@ public:
     qint32 selectedIndex() const;
 
 private:
-    void summeSetzen(double summe);
+    void summeSetzen(qint64 cents);
     // False for a date that does not exist: it is named and the last valid one restored.
     bool datumPruefen(CaptionedField *field);
     // The chosen client of a tab's filter; empty for "(alle)".

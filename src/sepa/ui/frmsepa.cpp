@@ -8,6 +8,7 @@
 #include "db/databases.h"
 #include "db/records.h"
 #include "messages/messages.h"
+#include "sepa/amounttext.h"
 #include "sepa/sepachecks.h"
 #include "sepa/sepacodes.h"
 #include "sepa/sepawriter.h"
@@ -205,29 +206,22 @@ QString FrmSEPA::geschriebeneDatei()
     return g_geschriebeneDatei;
 }
 
-qint32 FrmSEPA::Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                       double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
-                       const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                       const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt, bool bolSave,
-                       QWidget *parent)
+qint32 FrmSEPA::Aufruf(const SepaAufruf &aufruf, QWidget *parent)
 {
-    Q_UNUSED(Empfaenger)
     g_geschriebeneDatei.clear();
     FrmSEPA dialog(parent);
-    dialog.einrichten(Name, IBAN, BIC, Bankname, Betrag, Anzahl, lngSEPAIndex, ReferenzID, SEPAID, LastCode, LastType,
-                      Art, lvSepa, url, sArt, bolSave);
+    dialog.einrichten(aufruf);
     dialog.exec();
-    return AppState::instance().SepaDateiErstellt && lngSEPAIndex == 0 ? dialog.sepaIndex() : 0;
+    return AppState::instance().SepaDateiErstellt && aufruf.SEPAIndex == 0 ? dialog.sepaIndex() : 0;
 }
 
-void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                         double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
-                         const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                         const PaymentList &lvSepa, const QString &url, int sArt, bool bolSave)
+void FrmSEPA::einrichten(const SepaAufruf &aufruf)
 {
-    m_bolSave = bolSave;
-    m_sepaIndex = lngSEPAIndex;
-    m_neuErstellen = lngSEPAIndex != 0;
+    const QString &Name = aufruf.Kontoinhaber;
+    const QString IBAN = aufruf.IBAN.trimmed();
+    m_bolSave = aufruf.bolSave;
+    m_sepaIndex = aufruf.SEPAIndex;
+    m_neuErstellen = aufruf.SEPAIndex != 0;
 
     // The client: of several with that account holder, the one with that IBAN. An unknown
     // holder is shown as given, without an address.
@@ -237,7 +231,7 @@ void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString
             continue;
         if (match < 0)
             match = row;
-        if (m_sepa[0]->listCell(row, kColIban).compare(IBAN.trimmed(), Qt::CaseInsensitive) == 0) {
+        if (m_sepa[0]->listCell(row, kColIban).compare(IBAN, Qt::CaseInsensitive) == 0) {
             match = row;
             break;
         }
@@ -249,28 +243,24 @@ void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString
     m_sepa[0]->selectListRow(match);
     mandantGewaehlt();
 
-    m_sepa[1]->setText(Bankname);
-    m_sepa[2]->setText(IBAN.trimmed());
-    m_sepa[3]->setText(BIC.trimmed());
+    m_sepa[1]->setText(aufruf.Bankname);
+    m_sepa[2]->setText(IBAN);
+    m_sepa[3]->setText(aufruf.BICFI.trimmed());
     // Without a reference the file carries its message identifier and the block number.
-    m_sepa[4]->setText(ReferenzID == QLatin1String("NOTPROVIDED") ? QString() : ReferenzID);
+    m_sepa[4]->setText(aufruf.ReferenzID == QLatin1String("NOTPROVIDED") ? QString() : aufruf.ReferenzID);
     m_sepa[5]->setDate(sepaVorgeschlagenesDatum(SepaArt::Lastschrift, QStringLiteral("CORE"), Clock::today()));
-    m_sepa[6]->setText(SEPAID.trimmed());
-    m_sepa[7]->setText(formatAmountText(Betrag));
-    m_sepa[8]->setText(QString::number(Anzahl));
+    m_sepa[6]->setText(aufruf.SEPAID.trimmed());
+    m_sepa[7]->setText(formatAmountCents(aufruf.BetragCent));
+    m_sepa[8]->setText(QString::number(aufruf.Anzahl));
 
     const auto chooseCode = [](CaptionedField *field, const QString &code) {
         if (code.isEmpty() || !field->setValue(code))
             field->selectListRow(0);
     };
-    chooseCode(m_seqType, LastType);
-    chooseCode(m_lcCode, LastCode);
+    chooseCode(m_seqType, aufruf.LastType);
+    chooseCode(m_lcCode, aufruf.LastCode);
 
-    int art = sArt == 1 ? 1 : 0;
-    if (Art == QLatin1String("DD"))
-        art = 0;
-    else if (Art == QLatin1String("TRF"))
-        art = 1;
+    const int art = aufruf.Art == SepaArt::Ueberweisung ? 1 : 0;
     // Setting the option runs the kind's rules only when it changes; they run here either way.
     {
         const QSignalBlocker block0(m_opt[0]);
@@ -283,12 +273,12 @@ void FrmSEPA::einrichten(const QString &Name, const QString &IBAN, const QString
     if (m_neuErstellen) {
         FelderSperren(this, true, {m_seqType, m_opt[0], m_opt[1]});
         // An archived instrument the banks no longer take is replaced by one they do.
-        if (art == 1 || m_lcCode->value() == LastCode)
+        if (art == 1 || m_lcCode->value() == aufruf.LastCode)
             FelderSperren(this, true, {m_lcCode});
     }
 
-    m_lvSepa = &lvSepa;
-    m_url = url;
+    m_lvSepa = aufruf.Zeilen;
+    m_url = aufruf.URL;
 
     archivPruefen();
     if (AppState::instance().LanguageDatabaseAvailable)
@@ -391,8 +381,8 @@ bool FrmSEPA::SepaDateiErstellen()
     auftrag.Land = m_land;
     auftrag.Archivieren = m_save->isChecked();
     auftrag.bolSave = m_bolSave;
-    if (!m_neuErstellen && m_lvSepa)
-        auftrag.Zeilen = *m_lvSepa;
+    if (!m_neuErstellen)
+        auftrag.Zeilen = m_lvSepa;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SepaResult result;

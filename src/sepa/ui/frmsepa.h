@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sepa/paymentrow.h"
+#include "sepa/sepacodes.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +12,29 @@ class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+
+// What a caller hands to the SEPA dialog: the client's header, the list's total and count,
+// and the payment list. A caller sets what it means and leaves the rest.
+struct SepaAufruf
+{
+    QString Kontoinhaber; // the client; of several with that name, the one with this IBAN
+    QString IBAN;
+    QString BICFI;
+    QString Bankname;
+    qint64 BetragCent = 0; // the list's total in cents
+    qint32 Anzahl = 0; // the number of payments
+    // 0 writes a new file from Zeilen; an archive key writes that archived file again (Zeilen
+    // is then not used).
+    qint32 SEPAIndex = 0;
+    QString ReferenzID; // empty or NOTPROVIDED: the file's message identifier and block number
+    QString SEPAID; // creditor identifier
+    QString LastCode; // local instrument (CORE, B2B); empty takes the first of the list
+    QString LastType; // sequence type (FRST, RCUR, ...); empty takes the first of the list
+    SepaArt Art = SepaArt::Lastschrift;
+    PaymentList Zeilen;
+    QString URL; // the client's web address, offered after a written file
+    bool bolSave = false; // store every counterparty in the address book
+};
 
 // "SEPA-Datei erstellen": the modal dialog through which every SEPA file is written. The
 // caller hands over the client's header and its payment list; the user checks the header,
@@ -26,27 +50,16 @@ public:
     explicit FrmSEPA(QWidget *parent = nullptr);
 
     // Shows the dialog modally and returns when it is closed; afterwards
-    // AppState::instance().SepaDateiErstellt tells whether a run wrote a file.
-    // lngSEPAIndex 0 writes a new file from lvSepa; any other value writes that archived file
-    // again (lvSepa is then not used: pass an empty list). Art "DD"/"TRF" wins over the kind
-    // flag sArt (0 direct debit, 1 transfer). bolSave stores the counterparties in the address
-    // book. Empfaenger is accepted and not used. The list must outlive the call. Returns the
+    // AppState::instance().SepaDateiErstellt tells whether a run wrote a file. Returns the
     // archive key of the new file written, 0 when none was.
-    static qint32 Aufruf(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                         double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID,
-                         const QString &SEPAID, const QString &LastCode, const QString &LastType, const QString &Art,
-                         const PaymentList &lvSepa, const QString &url, const QString &Empfaenger, int sArt,
-                         bool bolSave, QWidget *parent = nullptr);
+    static qint32 Aufruf(const SepaAufruf &aufruf, QWidget *parent = nullptr);
 
     // The file the last dialog wrote (full path); empty when it wrote none. The callers that
     // keep their list after a write use it to ask before the same payments are written again.
     static QString geschriebeneDatei();
 
     // The steps of Aufruf before the dialog is shown; Aufruf runs them and then exec().
-    void einrichten(const QString &Name, const QString &IBAN, const QString &BIC, const QString &Bankname,
-                    double Betrag, qint32 Anzahl, qint32 lngSEPAIndex, const QString &ReferenzID, const QString &SEPAID,
-                    const QString &LastCode, const QString &LastType, const QString &Art, const PaymentList &lvSepa,
-                    const QString &url, int sArt, bool bolSave);
+    void einrichten(const SepaAufruf &aufruf);
 
     // The create button's run: required fields, writer, messages. True when a file was written.
     bool SepaDateiErstellen();
@@ -90,7 +103,7 @@ private:
     bool m_bolSave = false;
     qint32 m_sepaIndex = 0;
     bool m_neuErstellen = false; // re-creation of an archived file
-    const PaymentList *m_lvSepa = nullptr;
+    PaymentList m_lvSepa;
     QString m_url;
     QString m_geschrieben; // the file this dialog wrote
     // The chosen client's address: the creditor's postal address of a direct debit.

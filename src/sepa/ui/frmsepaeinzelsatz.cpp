@@ -7,6 +7,7 @@
 #include "db/databases.h"
 #include "masterdata/stammdaten.h"
 #include "messages/messages.h"
+#include "sepa/amounttext.h"
 #include "sepa/sepaarchive.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
@@ -228,7 +229,7 @@ void FrmSEPAEinzelsatz::zeigen()
     for (int i = 0; i < 9; ++i)
         setzen(i, m_cursor.text(QString::fromLatin1(kColumns[i])));
     m_txt[9]->setMaxLength(15);
-    m_txt[9]->setAmount(m_cursor.value(QStringLiteral("Betrag")).toDouble());
+    m_txt[9]->setText(formatAmountCents(qRound64(m_cursor.value(QStringLiteral("Betrag")).toDouble() * 100.0)));
     m_shown[9] = m_txt[9]->text();
 }
 
@@ -378,14 +379,14 @@ bool FrmSEPAEinzelsatz::speichern()
         return false;
     }
     if (m_txt[9]->text() != m_shown[9]) {
-        bool ok = false;
-        const double amount = m_txt[9]->amount(&ok);
-        if (!ok || !std::isfinite(amount)) {
+        // Whole cents only: a third decimal is refused, not rounded away.
+        const std::optional<qint64> cents = typedAmountCents(m_txt[9]->text());
+        if (!cents) {
             Dialogs::message(this, MessageText(82), DialogService::Icon::Warning);
             m_txt[9]->lineEdit()->setFocus();
             return false;
         }
-        changes.insert(QStringLiteral("Betrag"), std::round(amount * 100.0) / 100.0);
+        changes.insert(QStringLiteral("Betrag"), double(*cents) / 100.0);
     }
     const int position = m_cursor.position();
     try {

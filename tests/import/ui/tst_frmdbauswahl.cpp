@@ -51,11 +51,7 @@ class TestFrmDBAuswahl : public QObject
 
 private slots:
     void initTestCase() { prepareUiTest(); }
-    void cleanup()
-    {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
-    }
+    void cleanup() { closeChildWindows(); }
 
     // The checked rows of a filtered SQLite table reach the source list; the transfer file is
     // gone afterwards and the settings keep the source.

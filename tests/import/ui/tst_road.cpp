@@ -65,19 +65,6 @@ void addClient(Database &db, const QString &url = {})
                 {QStringLiteral("url"), url}});
 }
 
-QAction *toolbarEntry(const FrmMDI &window, const QString &key)
-{
-    for (QAction *action : window.toolBar()->actions()) {
-        if (!action->menu())
-            continue;
-        for (QAction *entry : action->menu()->actions()) {
-            if (entry->objectName() == key)
-                return entry;
-        }
-    }
-    return nullptr;
-}
-
 // Three payments, the third at a bank code the directory does not know.
 QString dtausFile(const TestHome &home)
 {
@@ -169,8 +156,8 @@ private slots:
     void cleanup()
     {
         Clock::setFixed({});
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        closeChildWindows();
     }
 
     void road_data();
@@ -202,6 +189,8 @@ private slots:
     void readerFindingsShown_data();
     void readerFindingsShown();
     void payeesOfferedTheEmail();
+    void amountsInProgramLanguage_data();
+    void amountsInProgramLanguage();
 };
 
 void TestRoad::road_data()
@@ -245,7 +234,7 @@ void TestRoad::road()
     main.resize(1400, 900);
 
     // "Sepa" › "Aus Datei" opens the workspace.
-    QAction *entry = toolbarEntry(main, QStringLiteral("btnAusDatei"));
+    QAction *entry = toolbarEntry(main.toolBar(), QStringLiteral("btnAusDatei"));
     QVERIFY(entry);
     entry->trigger();
     auto *dta = qobject_cast<FrmDTA *>(ChildWindows::find(QStringLiteral("frmDTA")));
@@ -412,7 +401,7 @@ void TestRoad::newUserRoad()
     FrmMDI main;
     main.show();
     main.startUp();
-    QAction *entry = toolbarEntry(main, QStringLiteral("btnAusDatei"));
+    QAction *entry = toolbarEntry(main.toolBar(), QStringLiteral("btnAusDatei"));
     QVERIFY(entry);
     entry->trigger();
     auto *dta = qobject_cast<FrmDTA *>(ChildWindows::find(QStringLiteral("frmDTA")));
@@ -589,7 +578,8 @@ void TestRoad::signatureDateForAllRows()
     QVERIFY(dta);
     w.loadPayments();
     w.transferAll();
-    // The dialog may write the address book only when the payers are to be saved.
+    // The dialog may write the address book only when the payers are to be saved. Ctrl+D, the
+    // key the menu shows, opens it, and Ctrl+O as before.
     for (bool save : {false, true}) {
         dta->savePayersBox()->setChecked(save);
         bool saveOffered = !save;
@@ -597,7 +587,7 @@ void TestRoad::signatureDateForAllRows()
             saveOffered = dialog->chkAdressbuch()->isEnabled();
             dialog->tagGewaehlt(QDate(2026, 11, save ? 2 : 1));
         });
-        QTest::keyClick(dta->paymentList(), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(dta->paymentList(), save ? Qt::Key_O : Qt::Key_D, Qt::ControlModifier);
         QVERIFY(date.seen());
         QCOMPARE(saveOffered, save);
         for (int i = 0; i < 3; ++i)
@@ -628,7 +618,7 @@ void TestRoad::popupMenus()
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(texts,
              (QStringList {QStringLiteral("Hinzufügen\tStrg+N"), QStringLiteral("Bearbeiten\tStrg+B"),
-                           QStringLiteral("Löschen\tEntf"), QStringLiteral("Ausstellungsdatum\tStrg+D"),
+                           QStringLiteral("Löschen\tStrg+Entf"), QStringLiteral("Ausstellungsdatum\tStrg+D"),
                            QStringLiteral("Verwendungszweck\tStrg+W"), QStringLiteral("-"),
                            QStringLiteral("Export (Excel)"), QStringLiteral("Export (Text)")}));
     saveScreenshot(menu, QStringLiteral("frmDTA_menu"));
@@ -780,6 +770,7 @@ void TestRoad::recordEditorAdds()
     w.transferAll();
     // A red row selected while adding stays red: adding corrects nothing.
     selectPayment(dta, 2);
+    w.dialogs.clear();
 
     WhenModal<FrmESatz> editor([&](FrmESatz *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Buchungssatz hinzufügen"));
@@ -828,6 +819,7 @@ void TestRoad::recordEditorAdds()
                          {{QStringLiteral("iban"), added.IBAN}})
                  .toString(),
              QStringLiteral("Neue Zahlerin"));
+    QCOMPARE(w.dialogs.texts(Kind::Message), QStringList {MessageText(270)});
 
     // Escape closes the editor and changes nothing.
     selectPayment(dta, 0);
@@ -844,6 +836,7 @@ void TestRoad::recordEditorUnknownBank()
 {
     TestHome home;
     QVERIFY(home.open());
+    ScriptedDialogService dialogs;
     FrmESatz dialog;
     PaymentListModel model;
     QTreeView list;
@@ -860,7 +853,7 @@ void TestRoad::recordEditorUnknownBank()
     werte.BLZ = row.BLZ;
     werte.Konto = row.Konto;
     werte.Land = row.Land;
-    werte.Betrag = 1234.5;
+    werte.BetragCent = 123450;
     dialog.fill(werte, &list, false, QStringLiteral("frmTest"));
     QVERIFY(!dialog.applyButton()->isEnabled());
     QCOMPARE(dialog.field(9)->text(), QStringLiteral("Nicht ermittelbar"));
@@ -880,6 +873,7 @@ void TestRoad::recordEditorUnknownBank()
                          {{QStringLiteral("iban"), model.row(0).IBAN}})
                  .toInt(),
              1);
+    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(270)});
 }
 
 void TestRoad::recordEditorKeepsTheGivenIban()
@@ -906,7 +900,7 @@ void TestRoad::recordEditorKeepsTheGivenIban()
     werte.BLZ = row.BLZ;
     werte.Konto = row.Konto;
     werte.Land = row.Land;
-    werte.Betrag = 1;
+    werte.BetragCent = 100;
     dialog.fill(werte, &list, false, QStringLiteral("frmTest"));
     QCOMPARE(dialog.field(2)->text(), QStringLiteral("DE89370400440532013001"));
     QCOMPARE(dialog.field(9)->text(), QStringLiteral("Commerzbank"));
@@ -1259,6 +1253,51 @@ void TestRoad::payeesOfferedTheEmail()
     auto *mail = qobject_cast<FrmEmail *>(ChildWindows::find(QStringLiteral("frmEmail")));
     QVERIFY(mail);
     QCOMPARE(mail->field(4)->text(), QStringLiteral("erika@x.de;max@y.de"));
+}
+
+void TestRoad::amountsInProgramLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("amount");
+    QTest::addColumn<QString>("total"); // empty: the amount is refused
+    QTest::newRow("German list, German program")
+        << QStringLiteral("DE") << QByteArray("1.234,50") << QStringLiteral("1.234,50 €");
+    QTest::newRow("English list, English program")
+        << QStringLiteral("GB") << QByteArray("1,234.50") << QStringLiteral("1,234.50 €");
+    QTest::newRow("German list, English program") << QStringLiteral("GB") << QByteArray("1.234,50") << QString();
+}
+
+// Amounts are read in the format of the program's language, whatever the desktop's is; a
+// refused amount is named with the format expected.
+void TestRoad::amountsInProgramLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, amount);
+    QFETCH(QString, total);
+    Workspace w;
+    QVERIFY(w.home.open());
+    addClient(w.home.db());
+    // The program's language is read at start-up; the desktop's own format is English.
+    Settings::save(QStringLiteral("Language"), language);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    FrmMDI main;
+    main.startUp();
+    w.dta = openChild<FrmDTA>();
+    w.dialogs.clear();
+    w.load(w.home.writeFile(QStringLiteral("liste.csv"),
+                            "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                            "M-1;Erika;Beitrag;"
+                                + amount + ";;;;DE89370400440532013000\r\n"));
+    if (!total.isEmpty()) {
+        QCOMPARE(w.dialogs.texts(Kind::Message), QStringList());
+        QCOMPARE(w.dta->sumField(7)->text(), total);
+        return;
+    }
+    QCOMPARE(w.dta->sourceModel()->rowCount(), 0);
+    const QString message = lastMessage(w.dialogs);
+    QVERIFY2(message.contains(QStringLiteral("\"1.234,50\"")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("(en_GB)")) && message.contains(QStringLiteral("1,234.50")),
+             qPrintable(message));
 }
 
 QTEST_MAIN(TestRoad)

@@ -60,8 +60,7 @@ private slots:
     }
     void cleanup()
     {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
+        closeChildWindows();
         m_home.reset();
     }
 
@@ -148,6 +147,7 @@ void TestFrmAdressbuch::failedSearchThenDeleteAndSave()
     QCOMPARE(window->field(FrmAdressbuch::IBAN)->text(), QStringLiteral("DE02500105170137075030"));
     QCOMPARE(window->field(FrmAdressbuch::Mandat)->text(), QString());
     QCOMPARE(window->field(FrmAdressbuch::BLZ)->text(), QString());
+    QCOMPARE(window->field(FrmAdressbuch::Land)->value(), QString());
     QCOMPARE(window->field(FrmAdressbuch::Strasse)->text(), QStringLiteral("Hauptstraße"));
 
     // "Löschen" deletes nothing the user cannot see.
@@ -162,6 +162,7 @@ void TestFrmAdressbuch::failedSearchThenDeleteAndSave()
     typeAndLeave(window->field(FrmAdressbuch::Mandat), QStringLiteral("M-3"));
     window->field(FrmAdressbuch::Ausstellungsdatum)->setText(QStringLiteral("15.01.2026"));
     typeAndLeave(window->field(FrmAdressbuch::Kontoinhaber), QStringLiteral("Neue Zahlerin"));
+    QVERIFY(window->field(FrmAdressbuch::Land)->setValue(QStringLiteral("DE")));
     typeAndLeave(window->field(FrmAdressbuch::BLZ), QStringLiteral("50010517"));
     typeAndLeave(window->field(FrmAdressbuch::Konto), QStringLiteral("137075030"));
     QCOMPARE(window->field(FrmAdressbuch::IBAN)->text(), QStringLiteral("DE02500105170137075030"));
@@ -303,6 +304,14 @@ void TestFrmAdressbuch::reportEntries()
         }
         return found;
     };
+
+    // The payee's reports, then apart the bank voucher, then the exports.
+    QStringList entries;
+    for (const QAction *action : window->listMenu()->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    QCOMPARE(entries,
+             (QStringList {"mnuVorschau", "mnuDrucken", "-", "mnuBankbelegVorschau", "mnuBankbelegDrucken", "-",
+                           "mnuExportExcel", "mnuExportText"}));
 
     window->listMenu()->findChild<QAction *>(QStringLiteral("mnuVorschau"))->trigger();
     ReportPreview *overview = shownPreview();

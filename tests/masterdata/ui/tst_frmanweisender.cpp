@@ -59,8 +59,7 @@ private slots:
     }
     void cleanup()
     {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
+        closeChildWindows();
         m_home.reset();
     }
 

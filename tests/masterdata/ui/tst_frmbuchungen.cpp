@@ -107,8 +107,7 @@ private slots:
 
     void cleanup()
     {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
+        closeChildWindows();
         m_home.reset();
         Clock::setFixed(QDateTime());
     }
@@ -425,6 +424,28 @@ private slots:
 
     // A booking made while the archive is shown is open: the window turns to the open view
     // and lists it there.
+    // The pop-up menu shows each entry's key as the language writes it, and that key runs the
+    // entry in the list.
+    void menuShowsTheKeysThatWork()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        QStringList texts;
+        for (const QAction *action : w->listMenu()->actions())
+            texts << action->text();
+        QCOMPARE(texts,
+                 (QStringList {"Anzeigen", "Löschen\tStrg+L", "Ausstellungsdatum\tStrg+D", "Verwendungszweck\tStrg+W",
+                               "E-Mail versenden\tStrg+E", "Export (Excel)", "Export (Text)"}));
+        QCOMPARE(w->listMenu()->actions().first()->menu()->actions().first()->text(),
+                 QStringLiteral("Archiv\tStrg+F11"));
+        QKeyEvent ctrlF11(QEvent::KeyPress, Qt::Key_F11, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w->list(), &ctrlF11);
+        QVERIFY(w->archivAnsicht());
+        QKeyEvent ctrlF12(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w->list(), &ctrlF12);
+        QVERIFY(!w->archivAnsicht());
+    }
+
     void bookingFromTheArchiveViewShowsTheOpenOnes()
     {
         ScriptedDialogService dialogs;

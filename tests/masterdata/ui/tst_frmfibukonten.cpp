@@ -42,8 +42,7 @@ private slots:
     }
     void cleanup()
     {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
+        closeChildWindows();
         m_home.reset();
     }
 
@@ -204,6 +203,11 @@ void TestFrmFibukonten::newAccount()
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
     QCOMPARE(allAccounts(m_home->db()), QStringLiteral("*|Ohne Konto;4711|Mitgliedsbeiträge;8400|Spenden"));
     QCOMPARE(window->kontoField()->text(), QStringLiteral("8400"));
+    // The new account is the last: the way back is open, the way forward closed.
+    for (int button = 0; button < 4; ++button)
+        QVERIFY2(window->navButton(button)->isEnabled() == (button < 2), qPrintable(QString::number(button)));
+    QTest::mouseClick(window->navButton(1), Qt::LeftButton);
+    QCOMPARE(window->kontoField()->text(), QStringLiteral("4711"));
 }
 
 QTEST_MAIN(TestFrmFibukonten)

@@ -150,11 +150,7 @@ class TestMasterDataRoad : public QObject
 
 private slots:
     void initTestCase() { prepareUiTest(); }
-    void cleanup()
-    {
-        for (ChildWindow *window : ChildWindows::all())
-            delete window;
-    }
+    void cleanup() { closeChildWindows(); }
 
     void clientFromTheWindowWritesAFile();
     void payeeOfTheAddressBookUsedByTheNextFile();

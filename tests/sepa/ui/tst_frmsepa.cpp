@@ -1,5 +1,5 @@
 #include "support/testsupport.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 
 #include "base/appstate.h"
 #include "base/clock.h"
@@ -77,12 +77,33 @@ class TestFrmSEPA : public QObject
         });
     }
 
+    // The call of a window that hands over the client and the two payments.
+    static SepaAufruf standard(const PaymentList &list = payments())
+    {
+        SepaAufruf aufruf;
+        aufruf.Kontoinhaber = client();
+        aufruf.IBAN = clientIban();
+        aufruf.BICFI = QStringLiteral("COBADEFFXXX");
+        aufruf.Bankname = QStringLiteral("Commerzbank");
+        aufruf.BetragCent = 124650;
+        aufruf.Anzahl = qint32(list.size());
+        aufruf.SEPAID = creditorId();
+        aufruf.LastCode = QStringLiteral("CORE");
+        aufruf.LastType = QStringLiteral("FRST");
+        aufruf.Zeilen = list;
+        return aufruf;
+    }
+
     void aufruf(const QString &name, const PaymentList &list, const QString &art = QStringLiteral("DD"),
                 const QString &url = {}, qint32 sepaIndex = 0, const QString &lastCode = QStringLiteral("CORE"))
     {
-        FrmSEPA::Aufruf(name, clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
-                        int(list.size()), sepaIndex, QString(), creditorId(), lastCode, QStringLiteral("FRST"), art,
-                        list, url, QString(), 0, false);
+        SepaAufruf aufruf = standard(list);
+        aufruf.Kontoinhaber = name;
+        aufruf.Art = sepaArtVonCode(art)->art;
+        aufruf.URL = url;
+        aufruf.SEPAIndex = sepaIndex;
+        aufruf.LastCode = lastCode;
+        FrmSEPA::Aufruf(aufruf);
     }
 
 private slots:
@@ -197,9 +218,10 @@ private slots:
         ScriptedDialogService dialogs;
         FrmSEPA dialog;
         const PaymentList list = payments();
-        dialog.einrichten(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
-                          2, 0, QStringLiteral("REF-1"), creditorId(), QStringLiteral("CORE"), QString(), QString(),
-                          list, QString(), 0, false);
+        SepaAufruf aufruf = standard(list);
+        aufruf.ReferenzID = QStringLiteral("REF-1");
+        aufruf.LastType.clear();
+        dialog.einrichten(aufruf);
         dialog.show();
         QCOMPARE(dialog.txtSepa(4)->text(), QStringLiteral("REF-1"));
         QCOMPARE(dialog.cmbSeqType()->value(), QStringLiteral("FRST")); // empty code: the first row
@@ -246,8 +268,14 @@ private slots:
         ScriptedDialogService dialogs;
         FrmSEPA dialog;
         const PaymentList list = payments();
-        dialog.einrichten(name, iban, QString(), QStringLiteral("Bank"), 1246.5, 2, 0, QString(), creditorId(),
-                          QString(), QString(), QStringLiteral("DD"), list, QString(), 0, false);
+        SepaAufruf aufruf = standard(list);
+        aufruf.Kontoinhaber = name;
+        aufruf.IBAN = iban;
+        aufruf.BICFI.clear();
+        aufruf.Bankname = QStringLiteral("Bank");
+        aufruf.LastCode.clear();
+        aufruf.LastType.clear();
+        dialog.einrichten(aufruf);
         QCOMPARE(dialog.txtSepa(0)->text(), name);
         QCOMPARE(dialog.chkSave()->isChecked(), archived);
         QCOMPARE(dialog.chkSave()->isEnabled(), archived);
@@ -442,9 +470,9 @@ private slots:
             shown = dialog->txtFehler()->toPlainText();
             saveScreenshot(dialog, QStringLiteral("frmSEPA_refused"));
         });
-        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 450.0, 45,
-                        0, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("FRST"),
-                        QStringLiteral("DD"), list, QString(), QString(), 0, false);
+        SepaAufruf aufruf = standard(list);
+        aufruf.BetragCent = 45000;
+        FrmSEPA::Aufruf(aufruf);
         QVERIFY(stillOpen);
         QVERIFY(!AppState::instance().SepaDateiErstellt);
         QVERIFY(!QFile::exists(m_out->path() + QStringLiteral("/SEPA-LST.XML")));
@@ -533,9 +561,9 @@ private slots:
         ScriptedDialogService dialogs;
         const PaymentList list = payments();
         FrmSEPA dialog;
-        dialog.einrichten(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5,
-                          2, 0, QString(), QString(), QStringLiteral("CORE"), QStringLiteral("FRST"),
-                          QStringLiteral("DD"), list, QString(), 0, false);
+        SepaAufruf aufruf = standard(list);
+        aufruf.SEPAID.clear();
+        dialog.einrichten(aufruf);
         dialog.show();
         dialog.txtLW()->setText(QString());
         dialog.cmdCreateDTA()->click();
@@ -579,9 +607,11 @@ private slots:
             QVERIFY(dialog->SepaDateiErstellen());
             QCOMPARE(dialog->sepaIndex(), first.sepaIndex);
         });
-        FrmSEPA::Aufruf(client(), clientIban(), QStringLiteral("COBADEFFXXX"), QStringLiteral("Commerzbank"), 1246.5, 2,
-                        first.sepaIndex, QString(), creditorId(), QStringLiteral("CORE"), QStringLiteral("RCUR"),
-                        QStringLiteral("DD"), PaymentList(), QString(), QString(), 0, false);
+        SepaAufruf aufruf = standard(PaymentList());
+        aufruf.Anzahl = 2;
+        aufruf.SEPAIndex = first.sepaIndex;
+        aufruf.LastType = QStringLiteral("RCUR");
+        FrmSEPA::Aufruf(aufruf);
         QVERIFY(fixed);
         QCOMPARE(seqType, QStringLiteral("RCUR"));
         const QString path = m_out->path() + QStringLiteral("/SEPA-LST.XML");
@@ -609,8 +639,11 @@ private slots:
         ScriptedDialogService dialogs;
         FrmSEPA dialog;
         const PaymentList list = payments();
-        dialog.einrichten(client(), clientIban(), QString(), QStringLiteral("Commerzbank"), 1246.5, 2, 0, QString(),
-                          creditorId(), QString(), QString(), QStringLiteral("DD"), list, QString(), 0, false);
+        SepaAufruf aufruf = standard(list);
+        aufruf.BICFI.clear();
+        aufruf.LastCode.clear();
+        aufruf.LastType.clear();
+        dialog.einrichten(aufruf);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Create SEPA file"));
         QCOMPARE(dialog.txtSepa(5)->caption(), QStringLiteral("Execution date"));
         QCOMPARE(dialog.cmdCreateDTA()->text(), QStringLiteral("Create SEPA file"));

@@ -1,5 +1,5 @@
 #include "support/testsupport.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 
 #include "base/appstate.h"
 #include "base/clock.h"
@@ -202,12 +202,20 @@ private slots:
         QVERIFY(xml.contains("<CtrlSum>62.50</CtrlSum>"));
     }
 
+    void anUnreadableAmountIsSaid_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no number") << QStringLiteral("zwölf");
+        QTest::newRow("a third decimal") << QStringLiteral("12,345");
+    }
+
     void anUnreadableAmountIsSaid()
     {
+        QFETCH(QString, typed);
         ScriptedDialogService dialogs;
         auto dialog = open();
         dialog->chkBearbeiten()->setChecked(true);
-        typeAndLeave(dialog->txt(9), QStringLiteral("zwölf"));
+        typeAndLeave(dialog->txt(9), typed);
         QVERIFY(!dialog->speichern());
         QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(82)});
         QCOMPARE(storedRow(QStringLiteral("M-1")).value(QStringLiteral("Betrag")).toDouble(), 10.0);

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "ui/captionedfield.h"
+#include "ui/childwindow.h"
 #include "ui/style.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <functional>
@@ -87,4 +91,28 @@ inline bool fitsSmallScreen(QWidget *window, QString *where = nullptr)
                      .arg(room.width())
                      .arg(room.height());
     return room.contains(frame);
+}
+
+// The button of a toolbar, or the entry of one of its menus, by its object name; nullptr when
+// there is none.
+inline QAction *toolbarEntry(const QToolBar *toolBar, const QString &key)
+{
+    for (QAction *action : toolBar->actions()) {
+        if (action->objectName() == key)
+            return action;
+        if (!action->menu())
+            continue;
+        for (QAction *entry : action->menu()->actions()) {
+            if (entry->objectName() == key)
+                return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Every child window the test opened is gone: the next test starts without any.
+inline void closeChildWindows()
+{
+    for (ChildWindow *window : ChildWindows::all())
+        delete window;
 }
