@@ -23,6 +23,7 @@ QList<CliCommand> cliCommands()
     addReportCommands(commands);
     addServerCommands(commands);
     addReturnCommands(commands);
+    addMonthlyCommands(commands);
     return commands;
 }
 

@@ -30,6 +30,7 @@ void addImportCommands(QList<CliCommand> &commands);
 void addReportCommands(QList<CliCommand> &commands);
 void addServerCommands(QList<CliCommand> &commands);
 void addReturnCommands(QList<CliCommand> &commands);
+void addMonthlyCommands(QList<CliCommand> &commands);
 
 // Whether the arguments (after the program name) run a command that paints, and so needs a
 // QGuiApplication rather than a QCoreApplication.

@@ -11,6 +11,8 @@ list(APPEND ZX_UI_SOURCES
 target_sources(zahlorix_core PRIVATE masterdata/stammdaten.cpp masterdata/stammdaten.h)
 # Bookings kept per client until a SEPA file is written from them.
 target_sources(zahlorix_core PRIVATE masterdata/buchungen.cpp masterdata/buchungen.h)
+# The monthly road: carrying a month's bookings over, advance notices, the notice period.
+target_sources(zahlorix_core PRIVATE masterdata/monthlycollection.cpp masterdata/monthlycollection.h)
 # The address book, client and accounting-account windows.
 list(APPEND ZX_UI_SOURCES
   masterdata/ui/masterdatawindow.cpp masterdata/ui/masterdatawindow.h
