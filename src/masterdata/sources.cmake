@@ -21,3 +21,5 @@ list(APPEND ZX_UI_SOURCES
   masterdata/ui/frmfibukonten.cpp masterdata/ui/frmfibukonten.h)
 # The bookings window.
 list(APPEND ZX_UI_SOURCES masterdata/ui/frmbuchungen.cpp masterdata/ui/frmbuchungen.h)
+# The advance notices of a client's open bookings.
+list(APPEND ZX_UI_SOURCES masterdata/ui/frmvorabinfo.cpp masterdata/ui/frmvorabinfo.h)

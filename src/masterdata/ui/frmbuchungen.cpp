@@ -10,9 +10,11 @@
 #include "db/databases.h"
 #include "db/records.h"
 #include "masterdata/buchungen.h"
+#include "masterdata/monthlycollection.h"
 #include "masterdata/stammdaten.h"
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmverwendungszweck.h"
+#include "masterdata/ui/frmvorabinfo.h"
 #include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
 #include "sepa/ui/frmsepa.h"
@@ -165,6 +167,18 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_sepa->setObjectName(QStringLiteral("cmdSepa"));
     Style::setHintToolTip(m_sepa, QStringLiteral("Klicken Sie um die SEPA-Datei zu erzeugen"));
     connect(m_sepa, &QPushButton::clicked, this, [this] { SepaErzeugen(); });
+    m_carry = new QPushButton(QStringLiteral("Monat übertragen"), this);
+    m_carry->setObjectName(QStringLiteral("cmdUebertragen"));
+    Style::setHintToolTip(m_carry,
+                          QStringLiteral("Klicken Sie um die Buchungen eines Monats in einen anderen zu "
+                                         "übernehmen"));
+    connect(m_carry, &QPushButton::clicked, this, [this] { MonatUebertragen(); });
+    m_notice = new QPushButton(QStringLiteral("Vorabinformation"), this);
+    m_notice->setObjectName(QStringLiteral("cmdVorabinfo"));
+    Style::setHintToolTip(m_notice,
+                          QStringLiteral("Klicken Sie um die Schuldner vor dem Einzug per E-Mail zu "
+                                         "informieren"));
+    connect(m_notice, &QPushButton::clicked, this, [this] { Vorabinformation(); });
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuBuchungen"));
@@ -208,6 +222,8 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     layout->addWidget(entry, 0, 1);
     layout->addWidget(m_list, 1, 0, 1, 2);
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_carry, 0, Qt::AlignBottom);
+    bottom->addWidget(m_notice, 0, Qt::AlignBottom);
     bottom->addStretch();
     bottom->addWidget(m_sums[0]);
     bottom->addWidget(m_sums[1]);
@@ -341,6 +357,7 @@ void FrmBuchungen::menueFreigeben()
     m_text2all->setEnabled(rows && !m_archiv);
     // A file is written only from open bookings; the archive's were collected already.
     m_sepa->setEnabled(!m_archiv);
+    m_notice->setEnabled(rows && !m_archiv);
 }
 
 void FrmBuchungen::GesamtSumme()
@@ -540,6 +557,7 @@ bool FrmBuchungen::Buchen()
     b.bicfi = m_mandat[5]->text();
     b.email = fromList ? m_mandat[0]->listCell(chosen, 10) : QString();
     try {
+        b.sequenztyp = NaechsterSequenztyp(MainDatabase(), b.mandantId, mandat);
         BuchungSpeichern(MainDatabase(), b, ersetzt);
     } catch (const DbError &error) {
         Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
@@ -656,9 +674,10 @@ bool FrmBuchungen::SepaErzeugen()
     const double betrag = parseAmountText(m_sums[1]->text(), &ok);
     CaptionedField *clients = m_txt[5];
     const QString url = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
-    const qint32 sepaIndex = FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(),
-                                             ok ? betrag : 0, m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(),
-                                             QString(), QString(), QString(), rows, url, QString(), 0, false, this);
+    const qint32 sepaIndex
+        = FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(), ok ? betrag : 0,
+                          m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(), QString(), sequenztypDerListe(),
+                          QString(), rows, url, QString(), 0, false, this);
     if (!AppState::instance().SepaDateiErstellt)
         return false;
     try {
@@ -673,6 +692,102 @@ bool FrmBuchungen::SepaErzeugen()
     if (!emails.isEmpty() && Dialogs::question(this, MessageText(29)))
         FrmEmail::Aufruf(emails);
     return true;
+}
+
+QString FrmBuchungen::sequenztypDerListe() const
+{
+    QStringList types;
+    try {
+        const QList<qint64> listed = m_model->rowKeys();
+        for (const Buchung &b : BuchungenLaden(MainDatabase(), mandantId(), false)) {
+            if (listed.contains(b.id) && !b.sequenztyp.isEmpty() && !types.contains(b.sequenztyp))
+                types << b.sequenztyp;
+        }
+    } catch (const DbError &) {
+        return {};
+    }
+    // One file carries one type. Since the rulebook of November 2016 a first collection may go
+    // as a follow-up one, never the other way round, so a mixed list is written as follow-ups.
+    if (types.size() > 1)
+        return types.contains(QStringLiteral("RCUR")) ? QStringLiteral("RCUR") : QString();
+    return types.value(0);
+}
+
+bool FrmBuchungen::MonatUebertragen()
+{
+    if (mandantId() <= 0) {
+        Dialogs::message(this, MessageText(201), DialogService::Icon::Information);
+        return false;
+    }
+    // Proposed: the month of the client's latest booking, into the month after it.
+    QDate latest;
+    try {
+        for (const bool archiv : {false, true}) {
+            for (const Buchung &b : BuchungenLaden(MainDatabase(), mandantId(), archiv)) {
+                if (b.buchungsdatum.isValid() && (!latest.isValid() || b.buchungsdatum > latest))
+                    latest = b.buchungsdatum;
+            }
+        }
+    } catch (const DbError &) {
+    }
+    if (!latest.isValid())
+        latest = Clock::today();
+    const QString format = QStringLiteral("MM.yyyy");
+    const auto askMonth = [this, &format](int prompt, const QDate &preset) -> std::optional<QDate> {
+        const std::optional<QString> answer = Dialogs::input(this, MessageText(prompt), preset.toString(format));
+        if (!answer)
+            return std::nullopt;
+        const QDate month = QDate::fromString(QStringLiteral("01.") + answer->trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (!month.isValid()) {
+            Dialogs::message(this, MessageText(259).arg(*answer), DialogService::Icon::Information);
+            return std::nullopt;
+        }
+        return month;
+    };
+    const std::optional<QDate> von = askMonth(257, QDate(latest.year(), latest.month(), 1));
+    if (!von)
+        return false;
+    const std::optional<QDate> nach = askMonth(258, von->addMonths(1));
+    if (!nach)
+        return false;
+    UebertragErgebnis result;
+    // A second click while this one runs finds the button disabled.
+    m_carry->setEnabled(false);
+    try {
+        result = BuchungenUebertragen(MainDatabase(), mandantId(), *von, *nach);
+        if (result.bereitsUebertragen
+            && Dialogs::question(this, MessageText(240).arg(von->toString(format), nach->toString(format)), true))
+            result = BuchungenUebertragen(MainDatabase(), mandantId(), *von, *nach, true);
+    } catch (const DbError &error) {
+        m_carry->setEnabled(true);
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        return false;
+    }
+    m_carry->setEnabled(true);
+    if (result.bereitsUebertragen)
+        return false;
+    if (!result.fehler.isEmpty()) {
+        Dialogs::message(this, result.fehler, DialogService::Icon::Information);
+        return false;
+    }
+    QStringList lines {
+        MessageText(241).arg(QString::number(result.uebertragen), von->toString(format), nach->toString(format))};
+    if (!result.ausgelassen.isEmpty())
+        lines << QString() << MessageText(242) << result.ausgelassen;
+    m_archiv = false;
+    listeLaden();
+    Dialogs::message(this, lines.join(QLatin1Char('\n')),
+                     result.ausgelassen.isEmpty() ? DialogService::Icon::Information : DialogService::Icon::Warning);
+    return result.uebertragen > 0;
+}
+
+void FrmBuchungen::Vorabinformation()
+{
+    if (m_archiv || mandantId() <= 0 || m_model->rowCount() == 0)
+        return;
+    FrmVorabinfo::Aufruf(mandantId(), this);
+    listeLaden();
 }
 
 QString FrmBuchungen::emailListe() const

@@ -1,0 +1,213 @@
+#include "masterdata/ui/frmvorabinfo.h"
+
+#include "base/clock.h"
+#include "comm/emailoption.h"
+#include "db/database.h"
+#include "db/databases.h"
+#include "db/dberror.h"
+#include "messages/messages.h"
+#include "ui/captionedfield.h"
+#include "ui/dialogs.h"
+#include "ui/language.h"
+#include "ui/style.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+namespace {
+const QString kDatum = QStringLiteral("dd.MM.yyyy");
+}
+
+FrmVorabinfo::FrmVorabinfo(qint64 mandantId, QWidget *parent)
+    : QDialog(parent)
+    , m_mandantId(mandantId)
+{
+    setObjectName(QStringLiteral("frmVorabinfo"));
+    setWindowTitle(QStringLiteral("Vorabinformation"));
+    setModal(true);
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setHorizontalSpacing(12);
+    layout->setVerticalSpacing(8);
+
+    m_date
+        = new CaptionedField(QStringLiteral("txtFaellig"), QStringLiteral("Einzugsdatum"), CaptionedField::Date, this);
+    m_period = new CaptionedField(QStringLiteral("txtVorlauf"), QStringLiteral("Vorlauf (Tage)"), CaptionedField::Plain,
+                                  this);
+    m_period->setMaxLength(3);
+    m_subject
+        = new CaptionedField(QStringLiteral("txtBetreff"), QStringLiteral("Betreff"), CaptionedField::Plain, this);
+    layout->addWidget(m_date, 0, 0);
+    layout->addWidget(m_period, 0, 1);
+    layout->addWidget(m_subject, 1, 0, 1, 2);
+    auto *textCaption = new QLabel(QStringLiteral("Text"), this);
+    textCaption->setObjectName(QStringLiteral("lblText"));
+    layout->addWidget(textCaption, 2, 0, 1, 2);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("txtText"));
+    m_text->setTabChangesFocus(true);
+    m_text->setMinimumHeight(Style::twipsToPixels(2000));
+    layout->addWidget(m_text, 3, 0, 1, 2);
+    auto *hint = new QLabel(QStringLiteral("{Name} {Betrag} {Datum} {Mandat} {GlaeubigerId} {Verwendungszweck}"), this);
+    hint->setObjectName(QStringLiteral("lblPlatzhalter"));
+    layout->addWidget(hint, 4, 0, 1, 2);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("lvVorabinfo"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels(
+        isGerman() ? QStringList {QStringLiteral("Name"), QStringLiteral("Mandat"), QStringLiteral("Betrag"),
+                                  QStringLiteral("E-Mail"), QStringLiteral("Vorabinformation")}
+                   : QStringList {QStringLiteral("Name"), QStringLiteral("Mandate"), QStringLiteral("Amount"),
+                                  QStringLiteral("E-mail"), QStringLiteral("Advance notice")});
+    m_list->setMinimumSize(Style::twipsToPixels(9000), Style::twipsToPixels(2000));
+    layout->addWidget(m_list, 5, 0, 1, 2);
+
+    m_send = new QPushButton(QStringLiteral("Senden"), this);
+    m_send->setObjectName(QStringLiteral("cmdSenden"));
+    m_close = new QPushButton(QStringLiteral("Schließen"), this);
+    m_close->setObjectName(QStringLiteral("cmdSchliessen"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_send);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons, 6, 0, 1, 2);
+    connect(m_send, &QPushButton::clicked, this, [this] { Senden(); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // A field also loses its focus when the closed dialog is taken down: nothing to check then.
+    const auto check = [this] {
+        if (isVisible())
+            DatumPruefen();
+    };
+    connect(m_date, &CaptionedField::editingFinished, this, check);
+    connect(m_period, &CaptionedField::editingFinished, this, check);
+
+    const bool deutsch = isGerman();
+    Database &db = MainDatabase();
+    try {
+        const VorabinfoVorlage vorlage = VorabinfoVorlageLaden(db, m_mandantId, deutsch);
+        m_subject->setText(vorlage.betreff);
+        m_text->setPlainText(vorlage.text);
+        const int tage = Vorlauftage(db, m_mandantId);
+        m_period->setText(QString::number(tage));
+        // The date the notices sent so far announced, where they agree; else the earliest one.
+        m_lauf = VorabinfoAusBuchungen(db, m_mandantId, QDate(), QDate());
+        QList<QDate> announced;
+        for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
+            if (z.gesendetFuer.isValid() && !announced.contains(z.gesendetFuer))
+                announced << z.gesendetFuer;
+        }
+        m_date->setDate(announced.size() == 1 ? announced.first() : FruehesterEinzug(Clock::today(), tage));
+    } catch (const DbError &error) {
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+    }
+    listeLaden();
+    DialogEinrichten(this);
+}
+
+void FrmVorabinfo::Aufruf(qint64 mandantId, QWidget *parent)
+{
+    FrmVorabinfo dialog(mandantId, parent);
+    dialog.exec();
+}
+
+int FrmVorabinfo::vorlauftage() const
+{
+    bool ok = false;
+    const int tage = m_period->text().trimmed().toInt(&ok);
+    return ok && tage >= 0 ? tage : 14;
+}
+
+void FrmVorabinfo::listeLaden()
+{
+    try {
+        m_lauf = VorabinfoAusBuchungen(MainDatabase(), m_mandantId, QDate(), m_date->date());
+    } catch (const DbError &) {
+        m_lauf.zeilen.clear();
+    }
+    m_list->clear();
+    const bool deutsch = isGerman();
+    for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
+        QString notice;
+        if (z.gesendetAm.isValid())
+            notice = z.gesendetAm.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QLatin1Char(' ') + z.gesendetAn
+                + QStringLiteral(" (") + z.gesendetFuer.toString(kDatum) + QLatin1Char(')');
+        auto *item
+            = new QTreeWidgetItem(m_list, {z.name, z.mandat, VorabinfoBetrag(z.cents, deutsch), z.email, notice});
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int column = 0; column < m_list->columnCount(); ++column)
+        m_list->resizeColumnToContents(column);
+    m_send->setEnabled(!m_lauf.zeilen.isEmpty());
+}
+
+bool FrmVorabinfo::DatumPruefen()
+{
+    // The message box takes the focus; leaving the field for it is no second check.
+    if (m_checking)
+        return true;
+    const QScopedValueRollback<bool> guard(m_checking, true);
+    const QDate heute = Clock::today();
+    const QString zuFrueh = EinzugZuFrueh(m_date->date(), heute, vorlauftage());
+    if (zuFrueh.isEmpty()) {
+        listeLaden();
+        return true;
+    }
+    Dialogs::message(this, zuFrueh, DialogService::Icon::Warning);
+    m_date->setDate(FruehesterEinzug(heute, vorlauftage()));
+    listeLaden();
+    return false;
+}
+
+bool FrmVorabinfo::Senden()
+{
+    if (!DatumPruefen())
+        return false;
+    if (m_lauf.zeilen.isEmpty()) {
+        Dialogs::message(this, MessageText(255), DialogService::Icon::Information);
+        return false;
+    }
+    const bool deutsch = isGerman();
+    const VorabinfoVorlage vorlage {m_subject->text(), m_text->toPlainText()};
+    Database &db = MainDatabase();
+    std::optional<EmailOptions> options;
+    try {
+        // What was sent is the client's template and period from now on.
+        VorabinfoVorlageSpeichern(db, m_mandantId, deutsch, vorlage);
+        VorlauftageSpeichern(db, m_mandantId, vorlauftage());
+        options = loadEmailOptions(db);
+    } catch (const DbError &error) {
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        return false;
+    }
+    if (!options) {
+        Dialogs::message(this, MessageText(43), DialogService::Icon::Information);
+        return false;
+    }
+    VorabinfoErgebnis result;
+    setCursor(Qt::WaitCursor);
+    try {
+        result = VorabinfoSenden(db, options->account(), m_lauf, vorlage, deutsch);
+    } catch (const DbError &error) {
+        unsetCursor();
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        listeLaden();
+        return false;
+    }
+    unsetCursor();
+    listeLaden();
+    const bool complete = result.fehler.isEmpty() && result.ohneAdresse.isEmpty();
+    Dialogs::message(this, VorabinfoBericht(result).join(QLatin1Char('\n')),
+                     complete ? DialogService::Icon::Information : DialogService::Icon::Warning);
+    return result.fehler.isEmpty();
+}
