@@ -12,6 +12,8 @@
 #include "masterdata/ui/frmbuchungen.h"
 #include "masterdata/ui/frmvorabinfo.h"
 #include "messages/messages.h"
+#include "reports/ui/frmuebersicht.h"
+#include "reports/ui/textrowsmodel.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
@@ -282,6 +284,18 @@ private slots:
                                        "ON k.SEPAIndex = d.SEPAIndex WHERE k.Ausfuehrungsdatum LIKE '2027-02-01%' "
                                        "ORDER BY d.pos")),
                  (QStringList {"anna@example.org", "bert@example.org", "-"}));
+
+        // The evaluations window shows with each archived row when and to whom its notice went.
+        auto *overview = open<FrmUebersicht>(QStringLiteral("btnAuswertung"), QStringLiteral("frmUebersicht"));
+        QVERIFY(overview);
+        overview->filter(1, 1)->setDate(february);
+        overview->filter(1, 2)->setDate(february);
+        overview->tabs()->setCurrentIndex(1);
+        overview->listeLaden(1);
+        QStringList notices;
+        for (int row = 0; row < overview->model(1)->rowCount(); ++row)
+            notices << overview->model(1)->row(row).value(11);
+        QCOMPARE(notices, (QStringList {"04.01.2027 09:00 anna@example.org", "04.01.2027 09:00 bert@example.org", ""}));
     }
 };
 
