@@ -494,6 +494,23 @@ VorabinfoErgebnis VorabinfoSenden(Database &db, const MailAccount &account, cons
     return result;
 }
 
+QStringList VorabinfoAnschrift(Database &db, const Vorabinfo &zeile)
+{
+    QStringList lines {zeile.name};
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Strasse, HausNr, PLZ, Ort FROM Adressbuch WHERE Mandat = :mandat "
+                                         "ORDER BY (Empfaenger = :name) DESC, ID LIMIT 1"),
+                          {{QStringLiteral("mandat"), zeile.mandat}, {QStringLiteral("name"), zeile.name}});
+    if (q.next()) {
+        const QString street = (textOf(q, 0) + QLatin1Char(' ') + textOf(q, 1)).trimmed();
+        const QString town = (textOf(q, 2) + QLatin1Char(' ') + textOf(q, 3)).trimmed();
+        for (const QString &line : {street, town}) {
+            if (!line.isEmpty())
+                lines << line;
+        }
+    }
+    return lines;
+}
+
 QStringList VorabinfoBericht(const VorabinfoErgebnis &ergebnis)
 {
     QStringList lines;

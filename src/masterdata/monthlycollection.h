@@ -124,5 +124,10 @@ struct VorabinfoErgebnis
 // sent notice cannot be recorded.
 VorabinfoErgebnis VorabinfoSenden(Database &db, const MailAccount &account, const VorabinfoLauf &lauf,
                                   const VorabinfoVorlage &vorlage, bool deutsch);
+// The postal address of a debtor from the address book (the entry of that mandate, with that
+// name where several share it): the name, street and house number, post code and town; the
+// name alone when the address book has none. Throws DbError.
+QStringList VorabinfoAnschrift(Database &db, const Vorabinfo &zeile);
+
 // The run's outcome as lines for a message box or the command line.
 QStringList VorabinfoBericht(const VorabinfoErgebnis &ergebnis);

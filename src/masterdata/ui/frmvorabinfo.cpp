@@ -6,9 +6,11 @@
 #include "db/databases.h"
 #include "db/dberror.h"
 #include "messages/messages.h"
+#include "reports/reportlayouts.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
 #include "ui/language.h"
+#include "ui/reportpreview.h"
 #include "ui/style.h"
 
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -72,14 +75,18 @@ FrmVorabinfo::FrmVorabinfo(qint64 mandantId, QWidget *parent)
 
     m_send = new QPushButton(QStringLiteral("Senden"), this);
     m_send->setObjectName(QStringLiteral("cmdSenden"));
+    m_letters = new QPushButton(QStringLiteral("Briefe drucken"), this);
+    m_letters->setObjectName(QStringLiteral("cmdBriefe"));
     m_close = new QPushButton(QStringLiteral("Schließen"), this);
     m_close->setObjectName(QStringLiteral("cmdSchliessen"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(m_letters);
     buttons->addWidget(m_send);
     buttons->addWidget(m_close);
     layout->addLayout(buttons, 6, 0, 1, 2);
     connect(m_send, &QPushButton::clicked, this, [this] { Senden(); });
+    connect(m_letters, &QPushButton::clicked, this, [this] { BriefeDrucken(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     // A field also loses its focus when the closed dialog is taken down: nothing to check then.
     const auto check = [this] {
@@ -147,6 +154,75 @@ void FrmVorabinfo::listeLaden()
     for (int column = 0; column < m_list->columnCount(); ++column)
         m_list->resizeColumnToContents(column);
     m_send->setEnabled(!m_lauf.zeilen.isEmpty());
+    bool letters = false;
+    for (const Vorabinfo &z : std::as_const(m_lauf.zeilen))
+        letters = letters || z.email.isEmpty();
+    m_letters->setEnabled(letters);
+}
+
+ReportPreview *FrmVorabinfo::BriefeDrucken()
+{
+    if (!DatumPruefen())
+        return nullptr;
+    const bool deutsch = isGerman();
+    const VorabinfoVorlage vorlage {m_subject->text(), m_text->toPlainText()};
+    BerichtErgebnis result;
+    result.status = BerichtErgebnis::Status::Ok;
+    ReportLayout &layout = result.report.layout;
+    layout.name = QStringLiteral("rptVorabinformation");
+    layout.title = deutsch ? QStringLiteral("Vorabinformation") : QStringLiteral("Advance notice");
+    layout.fontFamily = schemeFontFamily();
+    const int width = layout.pageSize().width();
+    // One page per debtor: sender line, address field, date, subject and the filled text.
+    ReportBand letter;
+    letter.kind = ReportBand::Kind::Detail;
+    letter.name = QStringLiteral("Detail");
+    letter.height = layout.pageSize().height() - 200;
+    letter.forcePageBreak = true;
+    const auto field = [&letter](const char *name, const QRect &rect, double size, bool bold, bool wrap,
+                                 Qt::Alignment alignment = Qt::AlignLeft) {
+        ReportItem item;
+        item.name = QString::fromLatin1(name);
+        item.kind = ReportItem::Kind::Field;
+        item.field = item.name;
+        item.rect = rect;
+        item.fontSize = size;
+        item.bold = bold;
+        item.wrap = wrap;
+        item.alignment = alignment;
+        letter.items << item;
+    };
+    field("Absender", QRect(0, 0, width, 300), 7, false, false);
+    field("Anschrift", QRect(0, 500, 5200, 1300), 10, false, true);
+    field("Datum", QRect(width - 3000, 2200, 3000, 300), 10, false, false, Qt::AlignRight);
+    field("Betreff", QRect(0, 2800, width, 600), 10, true, true);
+    field("Text", QRect(0, 3600, width, letter.height - 3600), 10, false, true);
+    layout.bands << letter;
+    ReportData &data = result.report.data;
+    data.columns = {QStringLiteral("Absender"), QStringLiteral("Anschrift"), QStringLiteral("Datum"),
+                    QStringLiteral("Betreff"), QStringLiteral("Text")};
+    data.printDate = Clock::today();
+    try {
+        for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
+            if (!z.email.isEmpty())
+                continue;
+            data.rows << QVariantList {
+                m_lauf.kontoinhaber, VorabinfoAnschrift(MainDatabase(), z).join(QLatin1Char('\n')),
+                Clock::today().toString(kDatum), VorlageFuellen(vorlage.betreff, z, m_lauf.glaeubigerId, deutsch),
+                VorlageFuellen(vorlage.text, z, m_lauf.glaeubigerId, deutsch)};
+        }
+    } catch (const DbError &error) {
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        return nullptr;
+    }
+    if (data.rows.isEmpty())
+        return nullptr;
+    BerichtAuftrag auftrag;
+    auftrag.Bericht = layout.name;
+    auto *preview = new ReportPreview(auftrag, std::move(result), ReportPreview::printerFor(layout), parentWidget());
+    preview->open();
+    return preview;
 }
 
 bool FrmVorabinfo::DatumPruefen()

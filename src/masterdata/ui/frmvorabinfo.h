@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class CaptionedField;
+class ReportPreview;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
@@ -26,6 +27,9 @@ public:
 
     // "Senden": false when nothing could be sent (guard, no account, no debtor).
     bool Senden();
+    // "Briefe drucken": the notices of the debtors without an e-mail address as letters, one
+    // page each, in the report preview; nullptr when there is none to print.
+    ReportPreview *BriefeDrucken();
     // The guard: a date closer than the notice period is said and replaced by the earliest
     // allowed one; true when the date was fine.
     bool DatumPruefen();
@@ -36,6 +40,7 @@ public:
     QPlainTextEdit *txtText() const { return m_text; }
     QTreeWidget *lvVorabinfo() const { return m_list; }
     QPushButton *cmdSenden() const { return m_send; }
+    QPushButton *cmdBriefe() const { return m_letters; }
 
 private:
     void listeLaden();
@@ -49,6 +54,7 @@ private:
     QPlainTextEdit *m_text;
     QTreeWidget *m_list;
     QPushButton *m_send;
+    QPushButton *m_letters;
     QPushButton *m_close;
     bool m_checking = false;
 };

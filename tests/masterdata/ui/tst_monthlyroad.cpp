@@ -19,6 +19,7 @@
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
 #include "ui/paymentlistmodel.h"
+#include "ui/reportpreview.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -170,6 +171,12 @@ private slots:
             typeAndLeave(book->field(FrmAdressbuch::BLZ), QStringLiteral("37040044"));
             typeAndLeave(book->field(FrmAdressbuch::Konto), QString::fromLatin1(d.konto));
             typeAndLeave(book->field(FrmAdressbuch::Email), QString::fromLatin1(d.email));
+            if (!*d.email) {
+                typeAndLeave(book->field(FrmAdressbuch::Strasse), QStringLiteral("Lindenallee"));
+                typeAndLeave(book->field(FrmAdressbuch::HausNr), QStringLiteral("5"));
+                typeAndLeave(book->field(FrmAdressbuch::PLZ), QStringLiteral("50668"));
+                typeAndLeave(book->field(FrmAdressbuch::Ort), QStringLiteral("Köln"));
+            }
             m_dialogs->answerQuestion(true);
             m_dialogs->answerQuestion(true);
             book->saveButton()->click();
@@ -234,6 +241,8 @@ private slots:
         bool sent = false;
         bool tooEarlyPassed = true;
         int listed = 0;
+        int letterPages = 0;
+        QString letterText, letterAddress;
         QDate proposedDate;
         WhenModal<FrmVorabinfo> notice([&](FrmVorabinfo *dialog) {
             listed = dialog->lvVorabinfo()->topLevelItemCount();
@@ -242,6 +251,15 @@ private slots:
             proposedDate = dialog->txtFaellig()->date();
             dialog->txtFaellig()->setDate(february);
             sent = dialog->Senden();
+            // The debtor without an address gets a letter of one page.
+            if (ReportPreview *letters = dialog->BriefeDrucken()) {
+                letterPages = letters->pageCount();
+                letterText = letters->report().data.rows.value(0).value(4).toString();
+                letterAddress = letters->report().data.rows.value(0).value(1).toString();
+                letters->resize(900, 1000);
+                saveScreenshot(letters, QStringLiteral("rptVorabinformation"));
+                letters->close();
+            }
             saveScreenshot(dialog, QStringLiteral("frmVorabinfo"));
             dialog->reject();
         });
@@ -250,6 +268,11 @@ private slots:
         QCOMPARE(listed, 3);
         QVERIFY(!tooEarlyPassed);
         QVERIFY(sent);
+        QCOMPARE(letterPages, 1);
+        QCOMPARE(letterAddress, QStringLiteral("Cara Conrad\nLindenallee 5\n50668 Köln"));
+        for (const QString &expected : {QStringLiteral("Cara Conrad"), QStringLiteral("7,25 €"),
+                                        QStringLiteral("01.02.2027"), QStringLiteral("M-003"), kCreditorId})
+            QVERIFY2(letterText.contains(expected), qPrintable(expected + QStringLiteral(" in ") + letterText));
         QCOMPARE(proposedDate, QDate(2027, 1, 18));
         const QStringList shown = m_dialogs->texts(Kind::Message);
         QCOMPARE(shown.size(), 2);
