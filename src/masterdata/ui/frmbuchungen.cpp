@@ -17,6 +17,7 @@
 #include "masterdata/ui/frmvorabinfo.h"
 #include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
+#include "sepa/sepawriter.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
@@ -42,6 +43,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -674,6 +676,19 @@ bool FrmBuchungen::SepaErzeugen()
     const double betrag = parseAmountText(m_sums[1]->text(), &ok);
     CaptionedField *clients = m_txt[5];
     const QString url = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
+    // The advance notices sent for the listed bookings: the file's date has to keep their period.
+    QList<QDate> noticeDays;
+    int period = 14;
+    try {
+        const VorabinfoLauf lauf = VorabinfoAusBuchungen(MainDatabase(), mandantId(), QDate(), QDate());
+        period = lauf.vorlauftage;
+        for (const Vorabinfo &z : lauf.zeilen) {
+            if (z.gesendetAm.isValid() && ids.contains(z.buchungId) && !noticeDays.contains(z.gesendetAm.date()))
+                noticeDays << z.gesendetAm.date();
+        }
+    } catch (const DbError &) {
+        // without the notices there is nothing to compare the date with
+    }
     const qint32 sepaIndex
         = FrmSEPA::Aufruf(kontoinhaber(), m_txt[0]->text(), m_txt[1]->text(), m_txt[4]->text(), ok ? betrag : 0,
                           m_sums[0]->text().toInt(), 0, QString(), m_txt[7]->text(), QString(), sequenztypDerListe(),
@@ -688,6 +703,21 @@ bool FrmBuchungen::SepaErzeugen()
                          DialogService::Icon::Critical);
     }
     listeLaden();
+    // A date closer than the notices allow is said, so the file can be written again later.
+    if (sepaIndex > 0 && !noticeDays.isEmpty()) {
+        try {
+            const QDate day = sepaDatum(MainDatabase()
+                                            .scalar(QStringLiteral("SELECT Ausfuehrungsdatum FROM SEPAKoepfe WHERE "
+                                                                   "SEPAIndex = :idx"),
+                                                    {{QStringLiteral("idx"), sepaIndex}})
+                                            .toString());
+            std::sort(noticeDays.begin(), noticeDays.end());
+            const QString tooEarly = EinzugZuFrueh(day, noticeDays.last(), period);
+            if (day.isValid() && !tooEarly.isEmpty())
+                Dialogs::message(this, tooEarly, DialogService::Icon::Warning);
+        } catch (const DbError &) {
+        }
+    }
     // The payees of the file just written can be told about it by e-mail.
     if (!emails.isEmpty() && Dialogs::question(this, MessageText(29)))
         FrmEmail::Aufruf(emails);
