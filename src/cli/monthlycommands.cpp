@@ -239,6 +239,20 @@ int writeBookings(const QStringList &arguments, QTextStream &out, QTextStream &e
         if (!datum.isValid())
             datum = announced.size() == 1 ? announced.first()
                                           : sepaVorgeschlagenesDatum(SepaArt::Lastschrift, lastCode, Clock::today());
+        // The debtors told in advance are owed the notice period from the latest notice on.
+        const VorabinfoLauf notices = VorabinfoAusBuchungen(db, id, monat, datum);
+        QDate latestNotice;
+        for (const Vorabinfo &z : notices.zeilen) {
+            if (z.gesendetAm.isValid() && (!latestNotice.isValid() || z.gesendetAm.date() > latestNotice))
+                latestNotice = z.gesendetAm.date();
+        }
+        if (latestNotice.isValid()) {
+            const QString tooEarly = EinzugZuFrueh(datum, latestNotice, notices.vorlauftage);
+            if (!tooEarly.isEmpty()) {
+                err << tooEarly << '\n';
+                return CliFailed;
+            }
+        }
 
         SepaAuftrag auftrag;
         auftrag.Ordner = QDir(folder).absolutePath();

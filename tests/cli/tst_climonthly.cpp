@@ -5,6 +5,7 @@
 #include "comm/emailoption.h"
 #include "db/database.h"
 #include "masterdata/buchungen.h"
+#include "masterdata/monthlycollection.h"
 #include "messages/messages.h"
 
 #include <QDir>
@@ -161,6 +162,13 @@ private slots:
         // knows its notices.
         const QString febOut = home.path(QStringLiteral("februar"));
         QVERIFY(QDir().mkpath(febOut));
+        // A date closer to the notices than their period is refused, nothing written.
+        run = runCli({"bookings", "write", "--client", client, "--out", febOut, "--month", feb, "--date",
+                      today.addDays(3).toString(Qt::ISODate)},
+                     home.root());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(EinzugZuFrueh(today.addDays(3), today, 14)), qPrintable(run.err));
+        QVERIFY(QDir(febOut).isEmpty());
         run = runCli({"bookings", "write", "--client", client, "--out", febOut, "--month", feb}, home.root());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString febFile = run.out.trimmed();

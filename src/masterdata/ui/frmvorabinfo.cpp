@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "comm/emailoption.h"
+#include "comm/mailsender.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/dberror.h"
@@ -156,7 +157,7 @@ void FrmVorabinfo::listeLaden()
     m_send->setEnabled(!m_lauf.zeilen.isEmpty());
     bool letters = false;
     for (const Vorabinfo &z : std::as_const(m_lauf.zeilen))
-        letters = letters || z.email.isEmpty();
+        letters = letters || !isValidEmailAddress(z.email);
     m_letters->setEnabled(letters);
 }
 
@@ -204,7 +205,8 @@ ReportPreview *FrmVorabinfo::BriefeDrucken()
     data.printDate = Clock::today();
     try {
         for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
-            if (!z.email.isEmpty())
+            // An address that no message can go to is no address either.
+            if (isValidEmailAddress(z.email))
                 continue;
             data.rows << QVariantList {
                 m_lauf.kontoinhaber, VorabinfoAnschrift(MainDatabase(), z).join(QLatin1Char('\n')),
