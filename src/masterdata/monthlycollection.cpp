@@ -390,7 +390,9 @@ int Vorlauftage(Database &db, qint64 mandantId)
 {
     const QVariant stored = db.scalar(QStringLiteral("SELECT Vorlauftage FROM Anweisender WHERE ID = :id"),
                                       {{QStringLiteral("id"), mandantId}});
-    return stored.isValid() && !stored.isNull() && stored.toInt() >= 0 ? stored.toInt() : 14;
+    bool ok = false;
+    const int tage = stored.isNull() ? -1 : stored.toInt(&ok);
+    return ok && tage >= 0 ? tage : 14;
 }
 
 void VorlauftageSpeichern(Database &db, qint64 mandantId, int tage)
