@@ -28,9 +28,10 @@ namespace {
 const QString kDatum = QStringLiteral("dd.MM.yyyy");
 }
 
-FrmVorabinfo::FrmVorabinfo(qint64 mandantId, QWidget *parent)
+FrmVorabinfo::FrmVorabinfo(qint64 mandantId, QWidget *parent, qint32 sepaIndex)
     : QDialog(parent)
     , m_mandantId(mandantId)
+    , m_sepaIndex(sepaIndex)
 {
     setObjectName(QStringLiteral("frmVorabinfo"));
     setWindowTitle(QStringLiteral("Vorabinformation"));
@@ -100,19 +101,29 @@ FrmVorabinfo::FrmVorabinfo(qint64 mandantId, QWidget *parent)
     const bool deutsch = isGerman();
     Database &db = MainDatabase();
     try {
-        const VorabinfoVorlage vorlage = VorabinfoVorlageLaden(db, m_mandantId, deutsch);
+        if (m_sepaIndex > 0) {
+            // A written file: its rows, its client and its collection date.
+            m_lauf = VorabinfoAusArchiv(db, m_sepaIndex, nullptr);
+            m_mandantId = m_lauf.mandantId;
+            m_date->setDate(m_lauf.zeilen.isEmpty() ? QDate() : m_lauf.zeilen.first().faellig);
+            m_date->setReadOnly(true);
+        }
+        const VorabinfoVorlage vorlage
+            = m_mandantId > 0 ? VorabinfoVorlageLaden(db, m_mandantId, deutsch) : VorabinfoStandardVorlage(deutsch);
         m_subject->setText(vorlage.betreff);
         m_text->setPlainText(vorlage.text);
-        const int tage = Vorlauftage(db, m_mandantId);
+        const int tage = m_mandantId > 0 ? Vorlauftage(db, m_mandantId) : 14;
         m_period->setText(QString::number(tage));
-        // The date the notices sent so far announced, where they agree; else the earliest one.
-        m_lauf = VorabinfoAusBuchungen(db, m_mandantId, QDate(), QDate());
-        QList<QDate> announced;
-        for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
-            if (z.gesendetFuer.isValid() && !announced.contains(z.gesendetFuer))
-                announced << z.gesendetFuer;
+        if (m_sepaIndex <= 0) {
+            // The date the notices sent so far announced, where they agree; else the earliest one.
+            m_lauf = VorabinfoAusBuchungen(db, m_mandantId, QDate(), QDate());
+            QList<QDate> announced;
+            for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
+                if (z.gesendetFuer.isValid() && !announced.contains(z.gesendetFuer))
+                    announced << z.gesendetFuer;
+            }
+            m_date->setDate(announced.size() == 1 ? announced.first() : FruehesterEinzug(Clock::today(), tage));
         }
-        m_date->setDate(announced.size() == 1 ? announced.first() : FruehesterEinzug(Clock::today(), tage));
     } catch (const DbError &error) {
         Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
                          DialogService::Icon::Critical);
@@ -127,6 +138,12 @@ void FrmVorabinfo::Aufruf(qint64 mandantId, QWidget *parent)
     dialog.exec();
 }
 
+void FrmVorabinfo::AufrufArchiv(qint32 sepaIndex, QWidget *parent)
+{
+    FrmVorabinfo dialog(0, parent, sepaIndex);
+    dialog.exec();
+}
+
 int FrmVorabinfo::vorlauftage() const
 {
     bool ok = false;
@@ -137,7 +154,8 @@ int FrmVorabinfo::vorlauftage() const
 void FrmVorabinfo::listeLaden()
 {
     try {
-        m_lauf = VorabinfoAusBuchungen(MainDatabase(), m_mandantId, QDate(), m_date->date());
+        m_lauf = m_sepaIndex > 0 ? VorabinfoAusArchiv(MainDatabase(), m_sepaIndex, nullptr)
+                                 : VorabinfoAusBuchungen(MainDatabase(), m_mandantId, QDate(), m_date->date());
     } catch (const DbError &) {
         m_lauf.zeilen.clear();
     }
@@ -240,6 +258,9 @@ bool FrmVorabinfo::DatumPruefen()
         return true;
     }
     Dialogs::message(this, zuFrueh, DialogService::Icon::Warning);
+    // A written file keeps its date: it is written again from the archive with a later one.
+    if (m_sepaIndex > 0)
+        return false;
     m_date->setDate(FruehesterEinzug(heute, vorlauftage()));
     listeLaden();
     return false;
@@ -259,8 +280,10 @@ bool FrmVorabinfo::Senden()
     std::optional<EmailOptions> options;
     try {
         // What was sent is the client's template and period from now on.
-        VorabinfoVorlageSpeichern(db, m_mandantId, deutsch, vorlage);
-        VorlauftageSpeichern(db, m_mandantId, vorlauftage());
+        if (m_mandantId > 0) {
+            VorabinfoVorlageSpeichern(db, m_mandantId, deutsch, vorlage);
+            VorlauftageSpeichern(db, m_mandantId, vorlauftage());
+        }
         options = loadEmailOptions(db);
     } catch (const DbError &error) {
         Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),

@@ -20,10 +20,14 @@ class FrmVorabinfo : public QDialog
     Q_OBJECT
 
 public:
-    FrmVorabinfo(qint64 mandantId, QWidget *parent = nullptr);
+    // The client's open bookings, or (with `sepaIndex`) the rows of that archived direct-debit
+    // file, whose collection date then stands.
+    FrmVorabinfo(qint64 mandantId, QWidget *parent = nullptr, qint32 sepaIndex = 0);
 
     // Shows the dialog modally for the client's open bookings.
     static void Aufruf(qint64 mandantId, QWidget *parent = nullptr);
+    // Shows the dialog modally for a file just written and archived.
+    static void AufrufArchiv(qint32 sepaIndex, QWidget *parent = nullptr);
 
     // "Senden": false when nothing could be sent (guard, no account, no debtor).
     bool Senden();
@@ -47,6 +51,7 @@ private:
     int vorlauftage() const;
 
     qint64 m_mandantId;
+    qint32 m_sepaIndex;
     VorabinfoLauf m_lauf;
     CaptionedField *m_date;
     CaptionedField *m_period;

@@ -6,6 +6,8 @@
 #include "base/clock.h"
 #include "comm/emailoption.h"
 #include "db/database.h"
+#include "import/ui/frmdta.h"
+#include "import/ui/frmeinstellung.h"
 #include "masterdata/monthlycollection.h"
 #include "masterdata/ui/frmadressbuch.h"
 #include "masterdata/ui/frmanweisender.h"
@@ -22,11 +24,13 @@
 #include "ui/reportpreview.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -319,6 +323,86 @@ private slots:
         for (int row = 0; row < overview->model(1)->rowCount(); ++row)
             notices << overview->model(1)->row(row).value(11);
         QCOMPARE(notices, (QStringList {"04.01.2027 09:00 anna@example.org", "04.01.2027 09:00 bert@example.org", ""}));
+    }
+
+    // The workspace writes a direct-debit file from a CSV list; its debtors are told in
+    // advance from the written file, whose collection date stands.
+    void workspaceFileNotifiedFromTheArchive()
+    {
+        m_home->db().execute(QStringLiteral("INSERT INTO Anweisender (Kontoinhaber, SEPAID, Land, BLZ, Konto, "
+                                            "Bankname, IBAN, BICFI) VALUES (:name, :id, 'DE', '37040044', "
+                                            "'532013000', 'Commerzbank', 'DE89370400440532013000', 'COBADEFFXXX')"),
+                             {{QStringLiteral("name"), kClient}, {QStringLiteral("id"), kCreditorId}});
+        m_home->db().execute(QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, Email, Fibukonto) "
+                                            "VALUES ('M-001', 'Anna Ahrens', 'DE89370400440532013000', "
+                                            "'anna@example.org', '*')"));
+        SmtpTestServer server;
+        QVERIFY(server.start({}));
+        EmailOptions options;
+        options.Server = QStringLiteral("127.0.0.1");
+        options.Port = server.port();
+        options.EmailAbsender = QStringLiteral("kasse@turnverein.de");
+        QString error;
+        QVERIFY2(saveEmailOptions(m_home->db(), options, &error), qPrintable(error));
+
+        auto *dta = open<FrmDTA>(QStringLiteral("btnAusDatei"), QStringLiteral("frmDTA"));
+        QVERIFY(dta);
+        dta->field(5)->selectListRow(0);
+        emit dta->field(5)->valueChanged();
+        const QString csv = m_home->writeFile(QStringLiteral("beitraege.csv"),
+                                              "Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN\r\n"
+                                              "M-001;Anna Ahrens;Beitrag;12,50;37040044;532013000;DE;\r\n"
+                                              "M-002;Bert Brandt;Beitrag;24,00;10070000;1234567;DE;\r\n");
+        m_dialogs->answerFile(csv);
+        WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
+        dta->fromFileAction()->trigger();
+        dta->selectAllBox()->click();
+        dta->nextButton()->click();
+        QCOMPARE(dta->paymentModel()->rowCount(), 2);
+        QVERIFY(!dta->noticeButton()->isEnabled());
+
+        const QString out = m_home->path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const QDate collection(2027, 2, 1);
+        bool written = false;
+        WhenModal<FrmSEPA> sepa([&](FrmSEPA *dialog) {
+            dialog->txtLW()->setText(out);
+            dialog->findChild<CaptionedField *>(QStringLiteral("txtSepa(5)"))->setDate(collection);
+            written = dialog->SepaDateiErstellen();
+            dialog->accept();
+        });
+        dta->sepaButton()->click();
+        QVERIFY2(written, qPrintable(m_dialogs->texts(Kind::Message).join(QLatin1Char('\n'))));
+        QVERIFY(sepaSchemaErrors(out + QStringLiteral("/SEPA-LST.XML")).isEmpty());
+        QVERIFY(dta->noticeButton()->isEnabled());
+
+        bool sent = false;
+        bool dateFixed = false;
+        QDate shownDate;
+        int listed = 0;
+        WhenModal<FrmVorabinfo> notice([&](FrmVorabinfo *dialog) {
+            shownDate = dialog->txtFaellig()->date();
+            dateFixed = dialog->txtFaellig()->lineEdit()->isReadOnly();
+            listed = dialog->lvVorabinfo()->topLevelItemCount();
+            sent = dialog->Senden();
+            dialog->reject();
+        });
+        dta->noticeButton()->click();
+        QVERIFY(notice.seen());
+        QCOMPARE(shownDate, collection);
+        QVERIFY(dateFixed);
+        QCOMPARE(listed, 2);
+        QVERIFY(sent);
+        const QList<QJsonObject> messages = server.messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().value(QStringLiteral("rcpt_tos")).toArray().first().toString(),
+                 QStringLiteral("anna@example.org"));
+        const QString body = messages.first().value(QStringLiteral("body")).toString();
+        for (const QString &expected : {QStringLiteral("Anna Ahrens"), QStringLiteral("12,50 €"),
+                                        QStringLiteral("01.02.2027"), QStringLiteral("M-001"), kCreditorId})
+            QVERIFY2(body.contains(expected), qPrintable(expected + QStringLiteral(" in ") + body));
+        QCOMPARE(column(QStringLiteral("SELECT COALESCE(VorabinfoAn, '-') FROM SEPADetaildaten ORDER BY pos")),
+                 (QStringList {"anna@example.org", "-"}));
     }
 };
 
