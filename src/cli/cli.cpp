@@ -24,6 +24,7 @@ QList<CliCommand> cliCommands()
     addReportCommands(commands);
     addServerCommands(commands);
     addReturnCommands(commands);
+    addMonthlyCommands(commands);
     return commands;
 }
 

@@ -30,6 +30,7 @@ void addImportCommands(QList<CliCommand> &commands);
 void addReportCommands(QList<CliCommand> &commands);
 void addServerCommands(QList<CliCommand> &commands);
 void addReturnCommands(QList<CliCommand> &commands);
+void addMonthlyCommands(QList<CliCommand> &commands);
 
 // The report command's words, usage and summary; `run` is left to the program that holds it.
 // Reports are painted, which takes the GUI libraries: zahlorix-report renders them, and

@@ -41,6 +41,15 @@ QList<ColumnDef> stamps(bool withComputer = true)
     return c;
 }
 
+// A client's advance notices: the days between notice and collection, and the e-mail in
+// German and English.
+QList<ColumnDef> clientNoticeColumns()
+{
+    return {withDefault(col(QStringLiteral("Vorlauftage"), ColumnKind::Long), 14),
+            text(QStringLiteral("VorabinfoBetreff")), text(QStringLiteral("VorabinfoText"), 0),
+            text(QStringLiteral("VorabinfoBetreffEN")), text(QStringLiteral("VorabinfoTextEN"), 0)};
+}
+
 QList<TableDef> buildMain()
 {
     QList<TableDef> t;
@@ -66,7 +75,7 @@ QList<TableDef> buildMain()
                                      text(QStringLiteral("Mobil")),
                                      text(QStringLiteral("Internet")),
                                      text(QStringLiteral("Logo"))}
-                       + stamps() + QList<ColumnDef> {key()},
+                       + stamps() + QList<ColumnDef> {key()} + clientNoticeColumns(),
                    {}};
 
     t << TableDef {
@@ -95,7 +104,16 @@ QList<TableDef> buildMain()
          text(QStringLiteral("IBAN"), 50), text(QStringLiteral("BICFI"), 50), text(QStringLiteral("EMail"), 50),
          col(QStringLiteral("ArchivJN"), ColumnKind::YesNo),
          // the day the booking was made; the collection date once a file took it
-         col(QStringLiteral("Buchungsdatum"), ColumnKind::Date), col(QStringLiteral("MandantID"), ColumnKind::Long)},
+         col(QStringLiteral("Buchungsdatum"), ColumnKind::Date), col(QStringLiteral("MandantID"), ColumnKind::Long),
+         // FRST, RCUR, OOFF or FNAL; the file's once a file took the booking
+         text(QStringLiteral("Sequenztyp"), 4),
+         // the file and position that took the booking
+         col(QStringLiteral("SEPAIndex"), ColumnKind::Long), col(QStringLiteral("pos"), ColumnKind::Integer),
+         // the booking this one was carried over from
+         col(QStringLiteral("Herkunft"), ColumnKind::Long),
+         // the advance notice: when, to which address, for which collection date
+         col(QStringLiteral("VorabinfoAm"), ColumnKind::Date), text(QStringLiteral("VorabinfoAn")),
+         col(QStringLiteral("VorabinfoFaellig"), ColumnKind::Date)},
         {IndexDef {QStringLiteral("idxBuchungenMandantArchivJN"),
                    {QStringLiteral("Mandant"), QStringLiteral("ArchivJN")}},
          IndexDef {QStringLiteral("idxBuchungenMandantIDArchivJN"),
@@ -174,7 +192,10 @@ QList<TableDef> buildMain()
                        text(QStringLiteral("Bankname")), col(QStringLiteral("Betrag"), ColumnKind::Double),
                        col(QStringLiteral("ErstellungsDatum"), ColumnKind::Date),
                        text(QStringLiteral("Verwendungszweck"), 0), text(QStringLiteral("TransactionsID"), 35)}
-                       + stamps() + QList<ColumnDef> {key()},
+                       + stamps()
+                       + QList<ColumnDef> {key(), col(QStringLiteral("VorabinfoAm"), ColumnKind::Date),
+                                           text(QStringLiteral("VorabinfoAn")),
+                                           col(QStringLiteral("VorabinfoFaellig"), ColumnKind::Date)},
                    {IndexDef {QStringLiteral("idxSEPADetaildatenSEPAIndexPos"),
                               {QStringLiteral("SEPAIndex"), QStringLiteral("pos")}}}};
 

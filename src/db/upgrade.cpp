@@ -90,6 +90,7 @@ void SchemaUpgrade::run()
     bookingsByClientId();
     ibansWithoutBlanks();
     issuedMessageIds();
+    monthlyCollections();
 }
 
 bool SchemaUpgrade::isCurrent() const
@@ -407,4 +408,19 @@ void SchemaUpgrade::issuedMessageIds()
                                 "SELECT k.NachrichtenID, MIN(k.SEPAIndex), MIN(k.Dateiname), MIN(k.DatumAnlage) ")
                  + unissued + QStringLiteral(" GROUP BY k.NachrichtenID"));
     transaction.commit();
+}
+
+void SchemaUpgrade::monthlyCollections()
+{
+    addMissingColumns(QStringLiteral("Anweisender"),
+                      {QStringLiteral("Vorlauftage"), QStringLiteral("VorabinfoBetreff"),
+                       QStringLiteral("VorabinfoText"), QStringLiteral("VorabinfoBetreffEN"),
+                       QStringLiteral("VorabinfoTextEN")});
+    addMissingColumns(QStringLiteral("Buchungen"),
+                      {QStringLiteral("Sequenztyp"), QStringLiteral("SEPAIndex"), QStringLiteral("pos"),
+                       QStringLiteral("Herkunft"), QStringLiteral("VorabinfoAm"), QStringLiteral("VorabinfoAn"),
+                       QStringLiteral("VorabinfoFaellig")});
+    addMissingColumns(
+        QStringLiteral("SEPADetaildaten"),
+        {QStringLiteral("VorabinfoAm"), QStringLiteral("VorabinfoAn"), QStringLiteral("VorabinfoFaellig")});
 }

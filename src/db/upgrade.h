@@ -45,6 +45,8 @@ public:
     void bookingsByClientId(); // Buchungen.MandantID, filled from the client of that name
     void ibansWithoutBlanks(); // IBANs of clients, address book and bookings without blanks, in capitals
     void issuedMessageIds(); // SEPANachrichtenIDs from the archive; entries keep their file's identifier
+    void monthlyCollections(); // notice period and notice templates per client; sequence type, file and notice per
+                               // booking; notice per archived row
 
 private:
     void addCountryColumn(const QString &table, const QString &questionFirstLine, bool zeroLengthAllowed);

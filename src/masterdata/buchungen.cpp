@@ -28,11 +28,13 @@ QDate dateOf(const QVariant &stored)
 
 QList<Buchung> BuchungenLaden(Database &db, qint64 mandantId, bool archiv)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, "
-                                         "BLZ, Konto, IBAN, BICFI, EMail, ArchivJN, MandantID FROM Buchungen "
-                                         "WHERE MandantID = :mandant AND (COALESCE(ArchivJN, 0) <> 0) = :archiv "
-                                         "ORDER BY ID"),
-                          {{QStringLiteral("mandant"), mandantId}, {QStringLiteral("archiv"), archiv ? 1 : 0}});
+    QSqlQuery q
+        = db.exec(QStringLiteral("SELECT ID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, Bankname, "
+                                 "BLZ, Konto, IBAN, BICFI, EMail, ArchivJN, MandantID, Sequenztyp, Buchungsdatum, "
+                                 "VorabinfoFaellig FROM Buchungen "
+                                 "WHERE MandantID = :mandant AND (COALESCE(ArchivJN, 0) <> 0) = :archiv "
+                                 "ORDER BY ID"),
+                  {{QStringLiteral("mandant"), mandantId}, {QStringLiteral("archiv"), archiv ? 1 : 0}});
     QList<Buchung> list;
     while (q.next()) {
         Buchung b;
@@ -51,6 +53,9 @@ QList<Buchung> BuchungenLaden(Database &db, qint64 mandantId, bool archiv)
         b.email = textOf(q, 12);
         b.archiviert = q.value(13).toInt() != 0;
         b.mandantId = q.value(14).toLongLong();
+        b.sequenztyp = textOf(q, 15);
+        b.buchungsdatum = dateOf(q.value(16));
+        b.vorabinfoFaellig = dateOf(q.value(17));
         list << b;
     }
     return list;
@@ -67,8 +72,9 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
     QSqlQuery q = db.exec(
         QStringLiteral(
             "INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, "
-            "Bankname, BLZ, Konto, IBAN, BICFI, EMail, ArchivJN, Buchungsdatum) VALUES (:mandantId, :mandant, "
-            ":mandat, :datum, :name, :vz, :betrag, :bank, :blz, :konto, :iban, :bic, :email, 0, :gebucht) "
+            "Bankname, BLZ, Konto, IBAN, BICFI, EMail, ArchivJN, Buchungsdatum, Sequenztyp) VALUES (:mandantId, "
+            ":mandant, :mandat, :datum, :name, :vz, :betrag, :bank, :blz, :konto, :iban, :bic, :email, 0, :gebucht, "
+            ":typ) "
             "RETURNING ID"),
         {{QStringLiteral("mandantId"), b.mandantId},
          {QStringLiteral("mandant"), b.mandant},
@@ -83,7 +89,8 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
          {QStringLiteral("iban"), IbanNormalisieren(b.iban)},
          {QStringLiteral("bic"), b.bicfi},
          {QStringLiteral("email"), b.email},
-         {QStringLiteral("gebucht"), Database::toStorage(Clock::today())}});
+         {QStringLiteral("gebucht"), Database::toStorage(Clock::today())},
+         {QStringLiteral("typ"), b.sequenztyp.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : b.sequenztyp}});
     const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     transaction.commit();
@@ -98,7 +105,7 @@ bool BuchungLoeschen(Database &db, qint64 id)
 int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaIndex)
 {
     Transaction transaction(db);
-    QVariant eingezogen;
+    QVariant eingezogen(QMetaType::fromType<QString>());
     if (sepaIndex > 0) {
         const QVariant stored
             = db.scalar(QStringLiteral("SELECT Ausfuehrungsdatum FROM SEPAKoepfe WHERE SEPAIndex = :idx"),
@@ -108,14 +115,32 @@ int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaInde
             eingezogen = Database::toStorage(day);
     }
     int marked = 0;
-    for (const qint64 id : ids)
-        marked += db.execute(
-            eingezogen.isValid() ? QStringLiteral("UPDATE Buchungen SET ArchivJN = -1, Buchungsdatum = :tag "
-                                                  "WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0")
-                                 : QStringLiteral("UPDATE Buchungen SET ArchivJN = -1 "
-                                                  "WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
-            eingezogen.isValid() ? QVariantMap {{QStringLiteral("id"), id}, {QStringLiteral("tag"), eingezogen}}
-                                 : QVariantMap {{QStringLiteral("id"), id}});
+    if (sepaIndex <= 0) {
+        for (const qint64 id : ids)
+            marked += db.execute(QStringLiteral("UPDATE Buchungen SET ArchivJN = -1 WHERE ID = :id AND "
+                                                "COALESCE(ArchivJN, 0) = 0"),
+                                 {{QStringLiteral("id"), id}});
+    }
+    for (int i = 0; sepaIndex > 0 && i < ids.size(); ++i) {
+        const QVariantMap params {{QStringLiteral("id"), ids.at(i)},
+                                  {QStringLiteral("idx"), sepaIndex},
+                                  {QStringLiteral("pos"), i + 1},
+                                  {QStringLiteral("tag"), eingezogen}};
+        const int changed = db.execute(
+            QStringLiteral("UPDATE Buchungen SET ArchivJN = -1, Buchungsdatum = COALESCE(:tag, Buchungsdatum), "
+                           "SEPAIndex = :idx, pos = :pos, Sequenztyp = COALESCE((SELECT LastType FROM SEPAKoepfe "
+                           "WHERE SEPAIndex = :idx), Sequenztyp) WHERE ID = :id AND COALESCE(ArchivJN, 0) = 0"),
+            params);
+        marked += changed;
+        if (changed > 0)
+            db.execute(QStringLiteral("UPDATE SEPADetaildaten SET (VorabinfoAm, VorabinfoAn, VorabinfoFaellig) = "
+                                      "(SELECT VorabinfoAm, VorabinfoAn, VorabinfoFaellig FROM Buchungen WHERE ID = "
+                                      ":id) WHERE SEPAIndex = :idx AND pos = :pos AND EXISTS (SELECT 1 FROM Buchungen "
+                                      "WHERE ID = :id AND VorabinfoAm IS NOT NULL)"),
+                       {{QStringLiteral("id"), ids.at(i)},
+                        {QStringLiteral("idx"), sepaIndex},
+                        {QStringLiteral("pos"), i + 1}});
+    }
     transaction.commit();
     return marked;
 }

@@ -27,6 +27,9 @@ struct Buchung
     QString bicfi;
     QString email;
     bool archiviert = false;
+    QString sequenztyp; // FRST, RCUR, OOFF or FNAL; empty for bookings of earlier versions
+    QDate buchungsdatum; // the day booked or carried to; the collection date once archived
+    QDate vorabinfoFaellig; // the collection date an advance notice announced, if one was sent
 };
 
 // The bookings of the client with that ID, open or archived, in the order they were entered.
@@ -42,8 +45,10 @@ qint64 BuchungSpeichern(Database &db, const Buchung &buchung, qint64 ersetzt = 0
 bool BuchungLoeschen(Database &db, qint64 id);
 
 // Marks the open bookings of these IDs as archived, in one transaction; bookings archived
-// already stay as they are. With the archive key of the file that took them, their booking
-// date becomes that file's collection date. Returns how many were marked.
+// already stay as they are. With the archive key of the file that took them (the IDs in the
+// file's order), each booking keeps that file and its position, its booking date becomes the
+// file's collection date, its sequence type the file's, and an advance notice sent for it is
+// recorded with the archived row as well. Returns how many were marked.
 int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaIndex = 0);
 
 // The count and total of the client's open bookings, whatever the window shows.

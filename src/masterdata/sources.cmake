@@ -11,6 +11,8 @@ list(APPEND ZX_UI_SOURCES
 target_sources(zahlorix_core PRIVATE masterdata/stammdaten.cpp masterdata/stammdaten.h)
 # Bookings kept per client until a SEPA file is written from them.
 target_sources(zahlorix_core PRIVATE masterdata/buchungen.cpp masterdata/buchungen.h)
+# The monthly road: carrying a month's bookings over, advance notices, the notice period.
+target_sources(zahlorix_core PRIVATE masterdata/monthlycollection.cpp masterdata/monthlycollection.h)
 # The address book, client and accounting-account windows.
 list(APPEND ZX_UI_SOURCES
   masterdata/ui/masterdatawindow.cpp masterdata/ui/masterdatawindow.h
@@ -19,3 +21,5 @@ list(APPEND ZX_UI_SOURCES
   masterdata/ui/frmfibukonten.cpp masterdata/ui/frmfibukonten.h)
 # The bookings window.
 list(APPEND ZX_UI_SOURCES masterdata/ui/frmbuchungen.cpp masterdata/ui/frmbuchungen.h)
+# The advance notices of a client's open bookings.
+list(APPEND ZX_UI_SOURCES masterdata/ui/frmvorabinfo.cpp masterdata/ui/frmvorabinfo.h)

@@ -106,6 +106,7 @@ struct StatistikZeilen::Daten
         qint32 datei; // into dateien
         quint32 empfaenger, iban, bank, zweck, konto, rueckgabe; // into texte
         bool lastschrift;
+        quint32 vorabinfo = 0; // into texte
     };
     QList<Datei> dateien;
     QStringList texte {QString()};
@@ -125,6 +126,19 @@ struct StatistikZeilen::Daten
         return *it;
     }
 };
+
+namespace {
+// When and to whom the advance notice of a row went: "04.01.2027 09:00 anna@example.org".
+QString vorabinfoText(const QVariant &am, const QVariant &an)
+{
+    if (am.isNull() || am.toString().isEmpty())
+        return {};
+    const QString stored = am.toString();
+    const QDateTime moment = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString when = moment.isValid() ? moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : stored;
+    return an.toString().isEmpty() ? when : when + QLatin1Char(' ') + an.toString();
+}
+} // namespace
 
 qsizetype StatistikZeilen::size() const
 {
@@ -160,6 +174,8 @@ QString StatistikZeilen::text(int row, int column) const
         return daten->texte.at(z.konto);
     case 10:
         return daten->texte.at(z.rueckgabe);
+    case 11:
+        return daten->texte.at(z.vorabinfo);
     default:
         return {};
     }
@@ -225,7 +241,7 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
         QStringLiteral(
             "SELECT d.SEPAIndex, CASE d.Art WHEN 'TRF' THEN 1 WHEN 'DD' THEN 0 ELSE 2 "
             "END, d.Empfaenger, d.IBAN, d.Bankname, d.Verwendungszweck, d.Betrag, "
-            "f.Bezeichnung, d.pos FROM SEPAKoepfe k "
+            "f.Bezeichnung, d.pos, d.VorabinfoAm, d.VorabinfoAn FROM SEPAKoepfe k "
             "INNER JOIN SEPADetaildaten d ON d.SEPAIndex = k.SEPAIndex "
             "LEFT JOIN (SELECT IBAN AS zx_iban, Mandat AS zx_mandat, MIN(Fibukonto) AS zx_fibu FROM Adressbuch "
             "GROUP BY IBAN, Mandat) b ON b.zx_iban = d.IBAN AND b.zx_mandat = d.Mandat "
@@ -279,6 +295,8 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
         nummern(pos, ids);
         daten->zeilen << StatistikZeilen::Daten::Zeile {
             qRound64(betrag * 100.0), datei, ids[0], ids[1], ids[2], ids[3], ids[4], 0, art == 0};
+        if (!q.value(9).isNull())
+            daten->zeilen.last().vorabinfo = daten->nummer(vorabinfoText(q.value(9), q.value(10)));
         list.keys << index;
         positions << pos;
         list.summeCent += qRound64(betrag * 100.0);
@@ -317,15 +335,21 @@ AuswertungsListe BuchungenListe(Database &db, const QString &mandant, const QDat
         params.insert(QStringLiteral("mandant"), mandant);
     }
     QSqlQuery q
-        = db.exec(QStringLiteral("SELECT Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag FROM Buchungen "
+        = db.exec(QStringLiteral("SELECT Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag, VorabinfoAm, "
+                                 "VorabinfoAn FROM Buchungen "
                                  "WHERE %1 AND substr(COALESCE(Buchungsdatum, Datum), 1, 10) BETWEEN :von AND :bis "
                                  "AND (COALESCE(ArchivJN, 0) <> 0) = :archiv ORDER BY ID DESC")
                       .arg(client),
                   params);
     while (q.next()) {
         const qint64 betrag = qRound64(q.value(5).toDouble() * 100.0);
-        list.rows << QStringList {text(q, 0), datum(q.value(1)), text(q, 2),
-                                  text(q, 3), text(q, 4),        formatAmountCents(betrag)};
+        list.rows << QStringList {text(q, 0),
+                                  datum(q.value(1)),
+                                  text(q, 2),
+                                  text(q, 3),
+                                  text(q, 4),
+                                  formatAmountCents(betrag),
+                                  vorabinfoText(q.value(6), q.value(7))};
         list.keys << 0;
         list.summeCent += betrag;
     }

@@ -54,7 +54,7 @@ public:
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
-    int columnCount() const { return 11; }
+    int columnCount() const { return 12; }
     QString text(int row, int column) const;
     QStringList at(int row) const;
 
@@ -76,12 +76,13 @@ struct StatistikListe
 // no account (or none in the address book). Columns: Index,
 // Nachrichten-ID, Art, Name (the payee), IBAN, Bank, V.Zweck, Datum, Betrag (transfers
 // positive, direct debits negative), Kontobezeichnung, Rückgabe (reason code and text in the
-// program's language when the bank returned the transaction).
+// program's language when the bank returned the transaction), Vorabinformation (when and to
+// whom the advance notice went).
 StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, const QDate &von, const QDate &bis,
                                   const QString &fibukonto, const QString &mandat);
 
 // The bookings of a client (empty: all clients) whose booking date (for archived ones the
 // collection date of their file; the signature date for bookings of earlier versions) lies
 // between two dates, archived or open, newest first. An invalid
-// date gives no rows. Columns: Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag.
+// date gives no rows. Columns: Mandat, Datum, Name, Verwendungszweck, IBAN, Betrag, Vorabinformation.
 AuswertungsListe BuchungenListe(Database &db, const QString &mandant, const QDate &von, const QDate &bis, bool archiv);

@@ -264,6 +264,47 @@ private slots:
         QCOMPARE(db.columns(QStringLiteral("Buchungen")).count(QStringLiteral("Buchungsdatum")), 1);
     }
 
+    // The monthly collections keep a notice period and notice templates per client, and a
+    // sequence type, the file that took it and the notice sent per booking and archived row.
+    // Existing clients get the rulebook's 14 days, existing rows no notice.
+    void monthlyCollectionColumns()
+    {
+        Database db;
+        buildOldDatabase(db);
+        db.execute(QStringLiteral("CREATE TABLE Buchungen (ID INTEGER PRIMARY KEY, Mandant TEXT, Mandat TEXT, Datum "
+                                  "DATETIME, Name TEXT, Verwendungszweck TEXT, Betrag DOUBLE, Bankname TEXT, BLZ "
+                                  "TEXT, Konto TEXT, IBAN TEXT, BICFI TEXT, EMail TEXT, ArchivJN SMALLINT)"));
+        db.execute(QStringLiteral("INSERT INTO Buchungen (Mandant, Mandat, Name, Betrag, ArchivJN) VALUES "
+                                  "('Verein', 'M1', 'Jörg', 12.5, -1)"));
+        db.execute(QStringLiteral("CREATE TABLE SEPADetaildaten (SEPAIndex INTEGER, Art TEXT, pos SMALLINT, Mandat "
+                                  "TEXT, Empfaenger TEXT, IBAN TEXT, Betrag DOUBLE)"));
+        db.execute(QStringLiteral("INSERT INTO SEPADetaildaten VALUES (1, 'DD', 1, 'M1', 'Jörg', "
+                                  "'DE23370400441000000000', 12.5)"));
+        SchemaUpgrade(db).run();
+        const QList<QPair<QString, QStringList>> expected {
+            {QStringLiteral("Anweisender"),
+             {"Vorlauftage", "VorabinfoBetreff", "VorabinfoText", "VorabinfoBetreffEN", "VorabinfoTextEN"}},
+            {QStringLiteral("Buchungen"),
+             {"Sequenztyp", "SEPAIndex", "pos", "Herkunft", "VorabinfoAm", "VorabinfoAn", "VorabinfoFaellig"}},
+            {QStringLiteral("SEPADetaildaten"), {"VorabinfoAm", "VorabinfoAn", "VorabinfoFaellig"}}};
+        for (const auto &[table, columns] : expected) {
+            const QStringList present = db.columns(table);
+            for (const QString &column : columns)
+                QVERIFY2(present.count(column) == 1, qPrintable(table + QLatin1Char('.') + column));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(Vorlauftage) FROM Anweisender")).toString(),
+                 QStringLiteral("14,14"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Buchungen WHERE Name = 'Jörg' AND ArchivJN = -1 "
+                                          "AND VorabinfoAm IS NULL AND Sequenztyp IS NULL"))
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT Empfaenger FROM SEPADetaildaten WHERE VorabinfoAm IS NULL")).toString(),
+            QStringLiteral("Jörg"));
+        SchemaUpgrade(db).run();
+        QCOMPARE(db.columns(QStringLiteral("Buchungen")).count(QStringLiteral("Herkunft")), 1);
+    }
+
     void secondRunChangesNothing()
     {
         Database db;

@@ -429,7 +429,7 @@ private slots:
                  (QStringList {QStringLiteral("Folge-Lastschrift"), QStringLiteral("Änne Köhler"),
                                QStringLiteral("DE43500105170012345678"), QString(), QStringLiteral("Beitrag"),
                                QStringLiteral("30.10.2026")}));
-        QCOMPARE(first.mid(8), (QStringList {QStringLiteral("-10,00 €"), QStringLiteral("Beiträge"), QString()}));
+        QCOMPARE(first.mid(8, 3), (QStringList {QStringLiteral("-10,00 €"), QStringLiteral("Beiträge"), QString()}));
         QCOMPARE(model->row(1).at(2), QStringLiteral("Überweisung"));
         QCOMPARE(model->row(1).at(8), QStringLiteral("4,00 €"));
 

@@ -9,6 +9,7 @@
 #include "db/records.h"
 #include "import/ui/frmdtaparts.h"
 #include "import/ui/sourcelistmodel.h"
+#include "masterdata/ui/frmvorabinfo.h"
 #include "sepa/sepacodes.h"
 #include "ui/captionedfield.h"
 #include "ui/helpers.h"
@@ -190,6 +191,15 @@ FrmDTA::FrmDTA(QWidget *parent)
     paymentLayout->addWidget(m_sums[0], 1, 2);
     paymentLayout->addWidget(m_sums[1], 1, 3);
     paymentLayout->addWidget(m_sepa, 1, 4, Qt::AlignBottom);
+    // The debtors of the direct-debit file just written can be told in advance.
+    m_notice = new QPushButton(QStringLiteral("Vorabinformation"), paymentPage);
+    m_notice->setObjectName(QStringLiteral("cmdVorabinfo"));
+    m_notice->setEnabled(false);
+    paymentLayout->addWidget(m_notice, 2, 4, Qt::AlignBottom);
+    connect(m_notice, &QPushButton::clicked, this, [this] {
+        if (m_geschriebeneLastschrift > 0)
+            FrmVorabinfo::AufrufArchiv(m_geschriebeneLastschrift, this);
+    });
     m_tabs->addTab(paymentPage, QStringLiteral("Umwandlungsfähige Zieldaten (Sepa)"));
     m_tabs->setTabToolTip(1, QStringLiteral("Übersicht aller übertragenen Datensätze aus der Quelle"));
     layout->addWidget(m_tabs, 2, 0, 1, 2);

@@ -70,6 +70,7 @@ public:
     QPushButton *newButton() const { return m_new; }
     QPushButton *nextButton() const { return m_next; }
     QPushButton *sepaButton() const { return m_sepa; }
+    QPushButton *noticeButton() const { return m_notice; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
     QCheckBox *upperCaseBox() const { return m_upperCase; }
     QCheckBox *savePayersBox() const { return m_savePayers; }
@@ -128,6 +129,7 @@ private:
     PaymentListModel *m_paymentModel;
     QCheckBox *m_savePayers;
     QPushButton *m_sepa;
+    QPushButton *m_notice;
     QMenu *m_paymentMenu = nullptr;
     QMenu *m_sourceMenu = nullptr;
 
@@ -143,6 +145,7 @@ private:
     // same rows asks first.
     PaymentList m_geschriebeneZeilen;
     QString m_geschriebeneDatei;
+    qint32 m_geschriebeneLastschrift = 0; // the archive key of the last direct-debit file written
     QString m_folder; // the folder of the last chosen file, stored as "LW" at closing
     bool m_fresh = true; // no CSV file read since the last reset
     bool m_fromDatabase = false; // "Aus Datenbank" was chosen

@@ -302,6 +302,8 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     if (AppState::instance().SepaDateiErstellt) {
         m_geschriebeneZeilen = rows;
         m_geschriebeneDatei = FrmSEPA::geschriebeneDatei();
+        m_geschriebeneLastschrift = kind == 0 ? written : 0;
+        m_notice->setEnabled(m_geschriebeneLastschrift > 0);
     }
     if (written > 0 && !m_rueckgaben.isEmpty()) {
         // Only the returns whose row went into the file count as collected again.

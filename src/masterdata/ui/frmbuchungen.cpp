@@ -10,12 +10,15 @@
 #include "db/databases.h"
 #include "db/records.h"
 #include "masterdata/buchungen.h"
+#include "masterdata/monthlycollection.h"
 #include "masterdata/stammdaten.h"
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmverwendungszweck.h"
+#include "masterdata/ui/frmvorabinfo.h"
 #include "messages/messages.h"
 #include "reports/ui/listexportdialog.h"
 #include "sepa/amounttext.h"
+#include "sepa/sepawriter.h"
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
@@ -42,6 +45,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -165,6 +169,18 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     m_sepa->setObjectName(QStringLiteral("cmdSepa"));
     Style::setHintToolTip(m_sepa, QStringLiteral("Klicken Sie um die SEPA-Datei zu erzeugen"));
     connect(m_sepa, &QPushButton::clicked, this, [this] { SepaErzeugen(); });
+    m_carry = new QPushButton(QStringLiteral("Monat übertragen"), this);
+    m_carry->setObjectName(QStringLiteral("cmdUebertragen"));
+    Style::setHintToolTip(m_carry,
+                          QStringLiteral("Klicken Sie um die Buchungen eines Monats in einen anderen zu "
+                                         "übernehmen"));
+    connect(m_carry, &QPushButton::clicked, this, [this] { MonatUebertragen(); });
+    m_notice = new QPushButton(QStringLiteral("Vorabinformation"), this);
+    m_notice->setObjectName(QStringLiteral("cmdVorabinfo"));
+    Style::setHintToolTip(m_notice,
+                          QStringLiteral("Klicken Sie um die Schuldner vor dem Einzug per E-Mail zu "
+                                         "informieren"));
+    connect(m_notice, &QPushButton::clicked, this, [this] { Vorabinformation(); });
 
     using ListenMenue::eintrag;
     m_menu = new QMenu(this);
@@ -201,6 +217,8 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     layout->addWidget(entry, 0, 1);
     layout->addWidget(m_list, 1, 0, 1, 2);
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_carry, 0, Qt::AlignBottom);
+    bottom->addWidget(m_notice, 0, Qt::AlignBottom);
     bottom->addStretch();
     bottom->addWidget(m_sums[0]);
     bottom->addWidget(m_sums[1]);
@@ -329,6 +347,7 @@ void FrmBuchungen::menueFreigeben()
     m_text2all->setEnabled(rows && !m_archiv);
     // A file is written only from open bookings; the archive's were collected already.
     m_sepa->setEnabled(!m_archiv);
+    m_notice->setEnabled(rows && !m_archiv);
 }
 
 void FrmBuchungen::GesamtSumme()
@@ -528,6 +547,7 @@ bool FrmBuchungen::Buchen()
     b.bicfi = m_mandat[5]->text();
     b.email = fromList ? m_mandat[0]->listCell(chosen, 10) : QString();
     try {
+        b.sequenztyp = NaechsterSequenztyp(MainDatabase(), b.mandantId, mandat);
         BuchungSpeichern(MainDatabase(), b, ersetzt);
     } catch (const DbError &error) {
         Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
@@ -641,6 +661,19 @@ bool FrmBuchungen::SepaErzeugen()
     const QList<qint64> ids = m_model->rowKeys();
     const QString emails = emailListe();
     CaptionedField *clients = m_txt[5];
+    // The advance notices sent for the listed bookings: the file's date has to keep their period.
+    QList<QDate> noticeDays;
+    int period = 14;
+    try {
+        const VorabinfoLauf lauf = VorabinfoAusBuchungen(MainDatabase(), mandantId(), QDate(), QDate());
+        period = lauf.vorlauftage;
+        for (const Vorabinfo &z : lauf.zeilen) {
+            if (z.gesendetAm.isValid() && ids.contains(z.buchungId) && !noticeDays.contains(z.gesendetAm.date()))
+                noticeDays << z.gesendetAm.date();
+        }
+    } catch (const DbError &) {
+        // without the notices there is nothing to compare the date with
+    }
     SepaAufruf aufruf;
     aufruf.Kontoinhaber = kontoinhaber();
     aufruf.IBAN = m_txt[0]->text();
@@ -649,6 +682,7 @@ bool FrmBuchungen::SepaErzeugen()
     aufruf.BetragCent = paymentListCents(rows);
     aufruf.Anzahl = qint32(rows.size());
     aufruf.SEPAID = m_txt[7]->text();
+    aufruf.LastType = sequenztypDerListe();
     aufruf.Zeilen = rows;
     aufruf.URL = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
     const qint32 sepaIndex = FrmSEPA::Aufruf(aufruf, this);
@@ -662,10 +696,121 @@ bool FrmBuchungen::SepaErzeugen()
                          DialogService::Icon::Critical);
     }
     listeLaden();
+    // A date closer than the notices allow is said, so the file can be written again later.
+    if (sepaIndex > 0 && !noticeDays.isEmpty()) {
+        try {
+            const QDate day = sepaDatum(MainDatabase()
+                                            .scalar(QStringLiteral("SELECT Ausfuehrungsdatum FROM SEPAKoepfe WHERE "
+                                                                   "SEPAIndex = :idx"),
+                                                    {{QStringLiteral("idx"), sepaIndex}})
+                                            .toString());
+            std::sort(noticeDays.begin(), noticeDays.end());
+            const QString tooEarly = EinzugZuFrueh(day, noticeDays.last(), period);
+            if (day.isValid() && !tooEarly.isEmpty())
+                Dialogs::message(this, tooEarly, DialogService::Icon::Warning);
+        } catch (const DbError &) {
+        }
+    }
     // The payees of the file just written can be told about it by e-mail.
     if (!emails.isEmpty() && Dialogs::question(this, MessageText(29)))
         FrmEmail::Aufruf(emails);
     return true;
+}
+
+QString FrmBuchungen::sequenztypDerListe() const
+{
+    QStringList types;
+    try {
+        const QList<qint64> listed = m_model->rowKeys();
+        for (const Buchung &b : BuchungenLaden(MainDatabase(), mandantId(), false)) {
+            if (listed.contains(b.id) && !b.sequenztyp.isEmpty() && !types.contains(b.sequenztyp))
+                types << b.sequenztyp;
+        }
+    } catch (const DbError &) {
+        return {};
+    }
+    // One file carries one type. Since the rulebook of November 2016 a first collection may go
+    // as a follow-up one, never the other way round, so a mixed list is written as follow-ups.
+    if (types.size() > 1)
+        return types.contains(QStringLiteral("RCUR")) ? QStringLiteral("RCUR") : QString();
+    return types.value(0);
+}
+
+bool FrmBuchungen::MonatUebertragen()
+{
+    if (mandantId() <= 0) {
+        Dialogs::message(this, MessageText(201), DialogService::Icon::Information);
+        return false;
+    }
+    // Proposed: the month of the client's latest booking, into the month after it.
+    QDate latest;
+    try {
+        for (const bool archiv : {false, true}) {
+            for (const Buchung &b : BuchungenLaden(MainDatabase(), mandantId(), archiv)) {
+                if (b.buchungsdatum.isValid() && (!latest.isValid() || b.buchungsdatum > latest))
+                    latest = b.buchungsdatum;
+            }
+        }
+    } catch (const DbError &) {
+    }
+    if (!latest.isValid())
+        latest = Clock::today();
+    const QString format = QStringLiteral("MM.yyyy");
+    const auto askMonth = [this, &format](int prompt, const QDate &preset) -> std::optional<QDate> {
+        const std::optional<QString> answer = Dialogs::input(this, MessageText(prompt), preset.toString(format));
+        if (!answer)
+            return std::nullopt;
+        const QDate month = QDate::fromString(QStringLiteral("01.") + answer->trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (!month.isValid()) {
+            Dialogs::message(this, MessageText(259).arg(*answer), DialogService::Icon::Information);
+            return std::nullopt;
+        }
+        return month;
+    };
+    const std::optional<QDate> von = askMonth(257, QDate(latest.year(), latest.month(), 1));
+    if (!von)
+        return false;
+    const std::optional<QDate> nach = askMonth(258, von->addMonths(1));
+    if (!nach)
+        return false;
+    UebertragErgebnis result;
+    // A second click while this one runs finds the button disabled.
+    m_carry->setEnabled(false);
+    try {
+        result = BuchungenUebertragen(MainDatabase(), mandantId(), *von, *nach);
+        if (result.bereitsUebertragen
+            && Dialogs::question(this, MessageText(240).arg(von->toString(format), nach->toString(format)), true))
+            result = BuchungenUebertragen(MainDatabase(), mandantId(), *von, *nach, true);
+    } catch (const DbError &error) {
+        m_carry->setEnabled(true);
+        Dialogs::message(this, MessageText(25) + QLatin1Char('\n') + error.description(),
+                         DialogService::Icon::Critical);
+        return false;
+    }
+    m_carry->setEnabled(true);
+    if (result.bereitsUebertragen)
+        return false;
+    if (!result.fehler.isEmpty()) {
+        Dialogs::message(this, result.fehler, DialogService::Icon::Information);
+        return false;
+    }
+    QStringList lines {
+        MessageText(241).arg(QString::number(result.uebertragen), von->toString(format), nach->toString(format))};
+    if (!result.ausgelassen.isEmpty())
+        lines << QString() << MessageText(242) << result.ausgelassen;
+    m_archiv = false;
+    listeLaden();
+    Dialogs::message(this, lines.join(QLatin1Char('\n')),
+                     result.ausgelassen.isEmpty() ? DialogService::Icon::Information : DialogService::Icon::Warning);
+    return result.uebertragen > 0;
+}
+
+void FrmBuchungen::Vorabinformation()
+{
+    if (m_archiv || mandantId() <= 0 || m_model->rowCount() == 0)
+        return;
+    FrmVorabinfo::Aufruf(mandantId(), this);
+    listeLaden();
 }
 
 QString FrmBuchungen::emailListe() const

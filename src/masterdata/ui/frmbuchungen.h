@@ -44,6 +44,10 @@ public:
     void Exportieren(bool excel);
     // "E-Mail versenden": the e-mail window for the listed bookings' addresses.
     FrmEmail *EmailVersenden();
+    // "Monat übertragen": one month's bookings of the client as open bookings of another.
+    bool MonatUebertragen();
+    // "Vorabinformation": the advance notices of the open bookings by e-mail.
+    void Vorabinformation();
 
     CaptionedField *field(int index) const { return m_txt[index]; } // txt(0) … txt(9)
     CaptionedField *mandatField(int index) const { return m_mandat[index]; } // txtMandat(0) … (7)
@@ -52,6 +56,8 @@ public:
     QCheckBox *adressbuchBox() const { return m_saveBox; }
     QPushButton *buchenButton() const { return m_book; }
     QPushButton *sepaButton() const { return m_sepa; }
+    QPushButton *carryButton() const { return m_carry; }
+    QPushButton *noticeButton() const { return m_notice; }
     QTreeView *list() const { return m_list; }
     PaymentListModel *model() const { return m_model; }
     QMenu *listMenu() const { return m_menu; }
@@ -75,6 +81,7 @@ private:
     void menueFreigeben();
     void fillMandate();
     QString emailListe() const; // the listed addresses, each followed by ";"
+    QString sequenztypDerListe() const; // the sequence type the listed bookings call for
 
     CaptionedField *m_txt[10] = {};
     CaptionedField *m_mandat[8] = {};
@@ -83,6 +90,8 @@ private:
     QCheckBox *m_saveBox = nullptr;
     QPushButton *m_book = nullptr;
     QPushButton *m_sepa = nullptr;
+    QPushButton *m_carry = nullptr;
+    QPushButton *m_notice = nullptr;
     QTreeView *m_list = nullptr;
     PaymentListModel *m_model = nullptr;
     QMenu *m_menu = nullptr;

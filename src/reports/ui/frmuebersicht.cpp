@@ -93,15 +93,16 @@ FrmUebersicht::FrmUebersicht(QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("SSTab"));
     layout->addWidget(m_tabs, 1);
 
-    const QStringList headers[3]
-        = {{QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"),
-            QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("Datum"),
-            QStringLiteral("Betrag"), QStringLiteral("Rückgaben")},
-           {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"), QStringLiteral("Name"),
-            QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("V.Zweck"), QStringLiteral("Datum"),
-            QStringLiteral("Betrag"), QStringLiteral("Kontobezeichnung"), QStringLiteral("Rückgabe")},
-           {QStringLiteral("Mandat"), QStringLiteral("Datum"), QStringLiteral("Name"),
-            QStringLiteral("Verwendungszweck"), QStringLiteral("IBAN"), QStringLiteral("Betrag")}};
+    const QStringList headers[3] = {
+        {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"),
+         QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("Datum"),
+         QStringLiteral("Betrag"), QStringLiteral("Rückgaben")},
+        {QStringLiteral("Index"), QStringLiteral("Nachrichten-ID"), QStringLiteral("Art"), QStringLiteral("Name"),
+         QStringLiteral("IBAN"), QStringLiteral("Bank"), QStringLiteral("V.Zweck"), QStringLiteral("Datum"),
+         QStringLiteral("Betrag"), QStringLiteral("Kontobezeichnung"), QStringLiteral("Rückgabe"),
+         QStringLiteral("Vorabinformation")},
+        {QStringLiteral("Mandat"), QStringLiteral("Datum"), QStringLiteral("Name"), QStringLiteral("Verwendungszweck"),
+         QStringLiteral("IBAN"), QStringLiteral("Betrag"), QStringLiteral("Vorabinformation")}};
     const char *listNames[3] = {"lvSepa", "lvStatistik", "lvBuchung"};
     const char *tabTexts[3] = {"Kumulierte Buchungen", "Details (Positionsdaten)", "Manuelle Buchungen"};
 

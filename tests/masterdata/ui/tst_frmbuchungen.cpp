@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "comm/ui/frmemail.h"
 #include "db/database.h"
+#include "masterdata/monthlycollection.h"
 #include "masterdata/ui/frmbuchungen.h"
 #include "messages/messages.h"
 #include "sepa/ui/frmsepa.h"
@@ -538,6 +539,42 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(dialogs.texts(Kind::Message), QStringList {message});
         QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM Buchungen")).toInt(), 0);
+    }
+
+    // A file written closer to the advance notice than the client's period allows is said
+    // after writing, with the earliest allowed date; a notice sent early enough says nothing.
+    void fileDateKeepsTheNoticePeriod_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("notice two days before") << "2026-10-31 10:00:00" << true;
+        QTest::newRow("notice a month before") << "2026-10-01 10:00:00" << false;
+    }
+    void fileDateKeepsTheNoticePeriod()
+    {
+        QFETCH(QString, sent);
+        QFETCH(bool, warned);
+        ScriptedDialogService dialogs;
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, Verwendungszweck, Betrag, "
+                           "Bankname, BLZ, Konto, IBAN, BICFI, ArchivJN, Buchungsdatum, Sequenztyp, VorabinfoAm, "
+                           "VorabinfoAn, VorabinfoFaellig) VALUES ((SELECT ID FROM Anweisender), :c, 'M-9', "
+                           "'2026-10-01', 'Erika', 'Beitrag', 5, 'Commerzbank', '37040044', '0000012345', "
+                           "'DE45370400440000012345', 'COBADEFFXXX', 0, '2026-11-02', 'RCUR', :sent, "
+                           "'erika@example.org', '2026-11-16')"),
+            {{QStringLiteral("c"), client()}, {QStringLiteral("sent"), sent}});
+        auto *w = openChild<FrmBuchungen>();
+        QCOMPARE(w->model()->rowCount(), 1);
+        QVERIFY(!writeFile(w, QStringLiteral("vorab")).isEmpty());
+        const QDate day = QDate::fromString(
+            m_home->db().scalar(QStringLiteral("SELECT Ausfuehrungsdatum FROM SEPAKoepfe")).toString().left(10),
+            Qt::ISODate);
+        const QString expected = EinzugZuFrueh(day, QDate::fromString(sent.left(10), Qt::ISODate), 14);
+        QCOMPARE(!expected.isEmpty(), warned);
+        QCOMPARE(dialogs.texts(Kind::Message).contains(expected), warned);
+        // The archived row keeps the notice.
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT VorabinfoAn FROM SEPADetaildaten")).toString(),
+                 QStringLiteral("erika@example.org"));
     }
 };
 
