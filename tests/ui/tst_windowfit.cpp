@@ -13,6 +13,7 @@
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmbuchungen.h"
 #include "masterdata/ui/frmesatz.h"
+#include "masterdata/ui/frmvorabinfo.h"
 #include "masterdata/ui/frmverwendungszweck.h"
 #include "reports/ui/frmuebersicht.h"
 #include "sepa/ui/frmrueckgabeneinlesen.h"
@@ -226,6 +227,8 @@ class TestWindowFit : public QObject
             m_dialog = std::make_unique<FrmAusstellungsdatum>(true);
         else if (form == QLatin1String("frmESatz"))
             m_dialog = std::make_unique<FrmESatz>();
+        else if (form == QLatin1String("frmVorabinfo"))
+            m_dialog = std::make_unique<FrmVorabinfo>(1, nullptr, 1);
         else if (form == QLatin1String("frmDBAuswahl"))
             m_dialog = std::make_unique<FrmDBAuswahl>();
         else if (form == QLatin1String("frmEinstellung"))
@@ -278,6 +281,7 @@ class TestWindowFit : public QObject
                 "frmVerwendungszweck",
                 "frmAusstellungsdatum",
                 "frmESatz",
+                "frmVorabinfo",
                 "frmDBAuswahl",
                 "frmEinstellung",
                 "frmRueckgabenErgebnis"};
@@ -331,6 +335,7 @@ private slots:
             // Modal dialogs cannot be open while the language is switched.
             if (!form.startsWith(QLatin1String("frmSEPA")) && form != QLatin1String("frmVerwendungszweck")
                 && form != QLatin1String("frmAusstellungsdatum") && form != QLatin1String("frmESatz")
+                && form != QLatin1String("frmVorabinfo")
                 && form != QLatin1String("frmDBAuswahl") && form != QLatin1String("frmEinstellung")
                 && form != QLatin1String("frmRueckgabenErgebnis"))
                 QTest::addRow("%s switched", qPrintable(form)) << form << "GB" << true;
