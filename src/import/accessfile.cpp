@@ -244,6 +244,19 @@ void readRows(FrameWriter &out, const QByteArray &name, const QByteArray &statem
     }
 }
 
+// Lowers a limit, never above what the user's own limits already allow.
+void lowerLimit(int resource, rlim_t value)
+{
+    rlimit limit {};
+    if (::getrlimit(resource, &limit) != 0)
+        return;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < value)
+        value = limit.rlim_max;
+    limit.rlim_cur = value;
+    limit.rlim_max = value;
+    ::setrlimit(resource, &limit);
+}
+
 // The first steps of the reading process: the limits, and no output of the library on the
 // program's terminal. Only system calls here (other threads of the program may have held
 // locks at the fork).
@@ -256,13 +269,10 @@ void enterReadingProcess(rlim_t addressSpace, int seconds)
         ::dup2(null, STDERR_FILENO);
     }
     ::signal(SIGPIPE, SIG_DFL);
-    const rlimit memory {addressSpace, addressSpace};
-    const rlimit cpu {rlim_t(seconds), rlim_t(seconds) + 1};
-    const rlimit none {0, 0};
-    ::setrlimit(RLIMIT_AS, &memory);
-    ::setrlimit(RLIMIT_CPU, &cpu);
-    ::setrlimit(RLIMIT_CORE, &none);
-    ::setrlimit(RLIMIT_FSIZE, &none); // it reads; it never writes a file
+    lowerLimit(RLIMIT_AS, addressSpace);
+    lowerLimit(RLIMIT_CPU, rlim_t(seconds) + 1); // a net behind the caller's watch of the wall time
+    lowerLimit(RLIMIT_CORE, 0);
+    lowerLimit(RLIMIT_FSIZE, 0); // it reads; it never writes a file
 #ifdef ZX_ADDRESS_SANITIZER
     // A report of the sanitizer about the library ends this process only; the caller's death
     // handler (the fuzzer's) is not this process's business.
@@ -288,7 +298,10 @@ Outcome runReadingProcess(const Job &job, QByteArray *output)
 {
     output->clear();
     const int seconds = std::max(1, g_seconds.load());
-    const rlim_t addressSpace = currentAddressSpace() + rlim_t(std::max<qint64>(0, g_memoryBytes.load()));
+    // Without the current size the budget cannot be placed on top of it; the other limits stay.
+    const rlim_t current = currentAddressSpace();
+    const rlim_t addressSpace
+        = current == 0 ? RLIM_INFINITY : current + rlim_t(std::max<qint64>(0, g_memoryBytes.load()));
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return Outcome::Broken;
