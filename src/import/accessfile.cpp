@@ -274,8 +274,10 @@ void enterReadingProcess(rlim_t addressSpace, int seconds)
     lowerLimit(RLIMIT_CORE, 0);
     lowerLimit(RLIMIT_FSIZE, 0); // it reads; it never writes a file
 #ifdef ZX_ADDRESS_SANITIZER
-    // A report of the sanitizer about the library ends this process only; the caller's death
-    // handler (the fuzzer's) is not this process's business.
+    // Under the address sanitizer small blocks come from address space reserved at start, so
+    // the limit above stops only large blocks; endless growth in small ones meets the time
+    // limit instead. A report of the sanitizer about the library ends this process only; the
+    // caller's death handler (the fuzzer's) is not this process's business.
     __sanitizer_set_death_callback(nullptr);
 #endif
 }

@@ -323,7 +323,9 @@ private slots:
         QTest::addColumn<qint64>("memory"); // the reading process's budget, -1 for the default
         QTest::addColumn<int>("expected");
         // A page of the catalog ends inside the file: the library reads the catalog's rows
-        // without end and grows until the memory limit (narrowed here) stops it.
+        // without end and grows until the memory limit (narrowed here) stops it, or, where it
+        // reads other garbage from memory it never set (under the address sanitizer), until
+        // the time limit does.
         QTest::newRow("cut inside a page") << "datetest.mdb" << qint64(150016) << qint64(-1) << QByteArray()
                                            << qint64(64 << 20) << OutsideMeldung::AccessUnlesbar;
         // A word of a data page zeroed: the same endless reading.
@@ -359,6 +361,7 @@ private slots:
         AccessFile::Limits limits = before;
         if (memory >= 0)
             limits.memoryBytes = memory;
+        limits.seconds = 10;
         AccessFile::setLimits(limits);
         // Opened as the window opens it, then every table read whole.
         OutsideError error;
@@ -370,9 +373,15 @@ private slots:
             error = thrown;
         }
         AccessFile::setLimits(before);
-        QCOMPARE(error.message, expected);
-        if (expected == OutsideMeldung::AccessUnlesbar)
+        if (expected == OutsideMeldung::AccessUnlesbar) {
+            // Whichever limit stops the reading process, the file is named as refused.
+            QVERIFY2(error.message == OutsideMeldung::AccessUnlesbar
+                         || error.message == OutsideMeldung::AccessZuLangsam,
+                     qPrintable(QString::number(error.message)));
             QCOMPARE(error.detail, path);
+        } else {
+            QCOMPARE(error.message, expected);
+        }
 
         const auto good = open(sharedPath(QStringLiteral("data/mdb/datetest.mdb")));
         QVERIFY(good);
