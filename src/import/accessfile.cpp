@@ -350,11 +350,24 @@ Outcome runReadingProcess(const Job &job, QByteArray *output)
         }
         output->append(buffer, n);
     }
-    if (tooSlow || stopped)
-        ::kill(pid, SIGKILL);
     ::close(fds[0]);
+    // The pipe is closed when the process ends; it still gets no longer than its time.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    for (bool killed = false;;) {
+        if (!killed && (tooSlow || stopped)) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+        const pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (done == 0) {
+            if (deadline.hasExpired())
+                tooSlow = true;
+            else
+                ::usleep(10000);
+        }
+    }
     if (tooSlow || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
         return Outcome::TooSlow;
     if (stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
