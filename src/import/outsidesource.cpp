@@ -236,9 +236,9 @@ public:
     explicit AccessSource(const QString &path)
         : m_path(path)
     {
-        QString error;
+        OutsideError error;
         if (!AccessFile::tables(path, &m_tables, &error, &m_queries))
-            throw OutsideError {OutsideMeldung::FormatUnbekannt, error};
+            throw error;
     }
 
     QStringList tables() override { return m_tables; }
@@ -254,9 +254,9 @@ public:
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         OutsideRows rows;
-        QString error;
+        OutsideError error;
         if (!AccessFile::select(m_path, sql, &rows, &error))
-            throw OutsideError {OutsideMeldung::AnweisungFehler, error};
+            throw error;
         if (filter.active())
             applyFilter(rows, filter);
         return rows;

@@ -57,6 +57,8 @@ constexpr int FilterUngueltig = 92; // the filter's column is not in the result
 constexpr int DateiFehlt = 228; // the file named as source does not exist
 constexpr int AnweisungFehler = 229; // the source refused the statement; its own text follows
 constexpr int AbfrageNichtLesbar = 230; // an Access file's stored query, which the library cannot run
+constexpr int AccessUnlesbar = 290; // the reading process of an Access file broke down or ran out of memory
+constexpr int AccessZuLangsam = 291; // the reading process of an Access file overran its time
 } // namespace OutsideMeldung
 
 class OutsideDatabase

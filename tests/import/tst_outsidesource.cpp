@@ -1,4 +1,5 @@
 #include "db/odbcsources.h"
+#include "import/accessfile.h"
 #include "import/outsidesource.h"
 #include "import/textreader.h"
 #include "support/pgserver.h"
@@ -308,6 +309,84 @@ private slots:
             }
             QCOMPARE(message, expected);
         }
+    }
+
+    // Damaged Access files, made here from the shared ones. MDB Tools follows a broken page
+    // chain for ever, or runs out of memory; the reading process takes that, and the caller
+    // gets the file named as unreadable and reads the next file as before.
+    void damagedAccessFiles_data()
+    {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<qint64>("keep"); // bytes kept from the start, -1 for all
+        QTest::addColumn<qint64>("patchAt"); // where `patch` is written over the copy, -1 for nowhere
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<qint64>("memory"); // the reading process's budget, -1 for the default
+        QTest::addColumn<int>("expected");
+        // A page of the catalog ends inside the file: the library reads the catalog's rows
+        // without end and grows until the memory limit (narrowed here) stops it, or, where it
+        // reads other garbage from memory it never set (under the address sanitizer), until
+        // the time limit does.
+        QTest::newRow("cut inside a page") << "datetest.mdb" << qint64(150016) << qint64(-1) << QByteArray()
+                                           << qint64(64 << 20) << OutsideMeldung::AccessUnlesbar;
+        // A word of a data page zeroed: the same endless reading.
+        QTest::newRow("zeroed page word") << "datetest.mdb" << qint64(-1) << qint64(36 * 4096 + 3392)
+                                          << QByteArray(4, '\0') << qint64(64 << 20) << OutsideMeldung::AccessUnlesbar;
+        // Only the header pages: the library itself says no.
+        QTest::newRow("header only") << "nwind.mdb" << qint64(8192) << qint64(-1) << QByteArray() << qint64(-1)
+                                     << OutsideMeldung::FormatUnbekannt;
+    }
+
+    void damagedAccessFiles()
+    {
+        QFETCH(QString, original);
+        QFETCH(qint64, keep);
+        QFETCH(qint64, patchAt);
+        QFETCH(QByteArray, patch);
+        QFETCH(qint64, memory);
+        QFETCH(int, expected);
+        QFile source(sharedPath(QStringLiteral("data/mdb/") + original));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        if (keep >= 0)
+            bytes.truncate(keep);
+        if (patchAt >= 0)
+            bytes.replace(patchAt, patch.size(), patch);
+        const QString path = m_dir.filePath(QStringLiteral("beschaedigt.mdb"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        const AccessFile::Limits before = AccessFile::limits();
+        AccessFile::Limits limits = before;
+        if (memory >= 0)
+            limits.memoryBytes = memory;
+        limits.seconds = 10;
+        AccessFile::setLimits(limits);
+        // Opened as the window opens it, then every table read whole.
+        OutsideError error;
+        try {
+            const std::unique_ptr<OutsideDatabase> damaged = OutsideDatabase::open(OutsideKind::File, path);
+            for (const QString &table : damaged->tables())
+                damaged->select(outsideSelectStatement(table), {});
+        } catch (const OutsideError &thrown) {
+            error = thrown;
+        }
+        AccessFile::setLimits(before);
+        if (expected == OutsideMeldung::AccessUnlesbar) {
+            // Whichever limit stops the reading process, the file is named as refused.
+            QVERIFY2(error.message == OutsideMeldung::AccessUnlesbar
+                         || error.message == OutsideMeldung::AccessZuLangsam,
+                     qPrintable(QString::number(error.message)));
+            QCOMPARE(error.detail, path);
+        } else {
+            QCOMPARE(error.message, expected);
+        }
+
+        const auto good = open(sharedPath(QStringLiteral("data/mdb/datetest.mdb")));
+        QVERIFY(good);
+        QCOMPARE(good->tables(), QStringList {QStringLiteral("DateTest")});
+        QVERIFY(!good->select(outsideSelectStatement(QStringLiteral("DateTest")), {}).rows.isEmpty());
     }
 
     // The transfer file: readable by the user only, the checked rows, amounts as the CSV

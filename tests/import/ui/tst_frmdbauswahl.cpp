@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "db/database.h"
+#include "import/accessfile.h"
 #include "import/ui/frmdbauswahl.h"
 #include "import/ui/frmdta.h"
 #include "import/ui/frmeinstellung.h"
@@ -193,13 +194,15 @@ private slots:
         QCOMPARE(found, mandates);
     }
 
-    // What an outside source may say: a missing file is named as missing, the source's own text
-    // stands below a sentence of ours, an Access file's stored queries are listed but not run.
+    // What an outside source may say: a missing file is named as missing, so is a damaged Access
+    // file the library cannot read, the source's own text stands below a sentence of ours, an
+    // Access file's stored queries are listed but not run.
     void whatTheSourceSays_data()
     {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<int>("message");
         QTest::newRow("missing file") << "missing" << 228;
+        QTest::newRow("damaged Access file") << "damaged" << 290;
         QTest::newRow("refused statement") << "refused" << 229;
         QTest::newRow("Access query") << "query" << 230;
     }
@@ -213,10 +216,22 @@ private slots:
         ScriptedDialogService dialogs;
         FrmDBAuswahl w;
         w.setKind(OutsideKind::File);
-        if (case_ == QLatin1String("missing")) {
-            const QString path = home.path(QStringLiteral("weg.mdb"));
+        if (case_ == QLatin1String("missing") || case_ == QLatin1String("damaged")) {
+            const QString path = home.path(case_ == QLatin1String("missing") ? QStringLiteral("weg.mdb")
+                                                                             : QStringLiteral("kaputt.mdb"));
+            const AccessFile::Limits before = AccessFile::limits();
+            if (case_ == QLatin1String("damaged")) {
+                // Its catalog page cut short: the library would read the catalog for ever.
+                QFile source(sharedPath(QStringLiteral("data/mdb/datetest.mdb")));
+                QFile damaged(path);
+                QVERIFY(source.open(QIODevice::ReadOnly) && damaged.open(QIODevice::WriteOnly));
+                QCOMPARE(damaged.write(source.read(150016)), 150016);
+                damaged.close();
+                AccessFile::setLimits({64 << 20, before.seconds});
+            }
             w.setSource(path);
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOeffnen")), Qt::LeftButton);
+            AccessFile::setLimits(before);
             QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(message) + QLatin1Char('\n') + path});
         } else if (case_ == QLatin1String("refused")) {
             w.setSource(makeSource(home));
