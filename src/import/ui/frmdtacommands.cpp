@@ -302,7 +302,7 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     if (AppState::instance().SepaDateiErstellt) {
         m_geschriebeneZeilen = rows;
         m_geschriebeneDatei = FrmSEPA::geschriebeneDatei();
-        m_geschriebeneLastschrift = kind == 0 ? written : 0;
+        m_geschriebeneLastschrift = art == SepaArt::Lastschrift ? written : 0;
         m_notice->setEnabled(m_geschriebeneLastschrift > 0);
     }
     if (written > 0 && !m_rueckgaben.isEmpty()) {
