@@ -13,8 +13,8 @@
 #include "masterdata/ui/frmausstellungsdatum.h"
 #include "masterdata/ui/frmbuchungen.h"
 #include "masterdata/ui/frmesatz.h"
-#include "masterdata/ui/frmvorabinfo.h"
 #include "masterdata/ui/frmverwendungszweck.h"
+#include "masterdata/ui/frmvorabinfo.h"
 #include "reports/ui/frmuebersicht.h"
 #include "sepa/ui/frmrueckgabeneinlesen.h"
 #include "sepa/ui/frmsepa.h"
@@ -133,13 +133,14 @@ QStringList shownTexts(QWidget *window)
     return texts;
 }
 
-// The foreign words found in the texts, each with the text it stands in.
+// The foreign words found in the texts, each with the text it stands in. A placeholder of a
+// template ("{Betrag}") is a key in both languages, not a word.
 QStringList foreignIn(const QStringList &texts, const QString &language)
 {
     QStringList found;
     for (const QString &word : foreignWords(language)) {
         const QRegularExpression pattern(
-            QStringLiteral("(?<![\\p{L}\\p{N}])%1(?![\\p{L}\\p{N}])").arg(QRegularExpression::escape(word)));
+            QStringLiteral("(?<![\\p{L}\\p{N}{])%1(?![\\p{L}\\p{N}}])").arg(QRegularExpression::escape(word)));
         for (const QString &text : texts) {
             if (text.contains(pattern))
                 found << QStringLiteral("%1 in \"%2\"").arg(word, text);
@@ -335,9 +336,8 @@ private slots:
             // Modal dialogs cannot be open while the language is switched.
             if (!form.startsWith(QLatin1String("frmSEPA")) && form != QLatin1String("frmVerwendungszweck")
                 && form != QLatin1String("frmAusstellungsdatum") && form != QLatin1String("frmESatz")
-                && form != QLatin1String("frmVorabinfo")
-                && form != QLatin1String("frmDBAuswahl") && form != QLatin1String("frmEinstellung")
-                && form != QLatin1String("frmRueckgabenErgebnis"))
+                && form != QLatin1String("frmVorabinfo") && form != QLatin1String("frmDBAuswahl")
+                && form != QLatin1String("frmEinstellung") && form != QLatin1String("frmRueckgabenErgebnis"))
                 QTest::addRow("%s switched", qPrintable(form)) << form << "GB" << true;
         }
     }

@@ -245,6 +245,13 @@ ReportPreview *FrmVorabinfo::BriefeDrucken()
     return preview;
 }
 
+FrmVorabinfo::~FrmVorabinfo()
+{
+    // Taking down a dialog that is still shown moves the focus out of its fields: no check then.
+    disconnect(m_date, nullptr, this, nullptr);
+    disconnect(m_period, nullptr, this, nullptr);
+}
+
 bool FrmVorabinfo::DatumPruefen()
 {
     // The message box takes the focus; leaving the field for it is no second check.

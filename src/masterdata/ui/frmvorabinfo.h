@@ -23,6 +23,7 @@ public:
     // The client's open bookings, or (with `sepaIndex`) the rows of that archived direct-debit
     // file, whose collection date then stands.
     FrmVorabinfo(qint64 mandantId, QWidget *parent = nullptr, qint32 sepaIndex = 0);
+    ~FrmVorabinfo() override;
 
     // Shows the dialog modally for the client's open bookings.
     static void Aufruf(qint64 mandantId, QWidget *parent = nullptr);
