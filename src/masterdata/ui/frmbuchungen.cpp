@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -659,6 +660,18 @@ bool FrmBuchungen::SepaErzeugen()
     // What goes into the file is exactly what is listed now; these are archived afterwards.
     const PaymentList rows = m_model->rows();
     const QList<qint64> ids = m_model->rowKeys();
+    // A mandate listed twice is collected twice from one debtor in one file: typically a month
+    // carried over while the month before was still open.
+    QStringList doppelt;
+    QSet<QString> gesehen;
+    for (const PaymentRow &row : rows) {
+        const QString mandat = row.Mandat.trimmed();
+        if (!mandat.isEmpty() && gesehen.contains(mandat.toUpper()) && !doppelt.contains(mandat))
+            doppelt << mandat;
+        gesehen.insert(mandat.toUpper());
+    }
+    if (!doppelt.isEmpty() && !Dialogs::question(this, MessageText(262).arg(doppelt.join(QStringLiteral(", ")))))
+        return false;
     const QString emails = emailListe();
     CaptionedField *clients = m_txt[5];
     // The advance notices sent for the listed bookings: the file's date has to keep their period.

@@ -217,6 +217,37 @@ private slots:
                  QStringLiteral("Beitrag"));
     }
 
+    // Two open bookings of one mandate (a month carried over while the one before was still
+    // open) charge the debtor twice in one file: asked first, and "No" writes nothing.
+    void aMandateListedTwiceIsAskedFirst()
+    {
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        for (const char *month : {"2026-10-01", "2026-11-01"}) {
+            m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, "
+                                                "Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, BICFI, "
+                                                "ArchivJN) VALUES ((SELECT ID FROM Anweisender WHERE Kontoinhaber = "
+                                                ":c), :c, 'M-9', :d, 'Erika', 'Beitrag', 5, "
+                                                "'Commerzbank', '37040044', '0000012345', "
+                                                "'DE45370400440000012345', 'COBADEFFXXX', 0)"),
+                                 {{QStringLiteral("c"), client()}, {QStringLiteral("d"), QString::fromLatin1(month)}});
+        }
+        w->AnsichtWechseln(false);
+        QCOMPARE(w->model()->rowCount(), 2);
+        dialogs.answerQuestion(false);
+        QVERIFY(!w->SepaErzeugen());
+        QCOMPARE(dialogs.texts(Kind::Question), QStringList {MessageText(262).arg(QStringLiteral("M-9"))});
+        QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT count(*) FROM SEPAKoepfe")).toInt(), 0);
+        QCOMPARE(w->model()->rowCount(), 2);
+
+        // Asked again and answered Yes: both are written, as listed.
+        dialogs.clear();
+        dialogs.answerQuestion(true);
+        dialogs.answerQuestion(false); // no accompanying sheet
+        QVERIFY(writeFile(w, QStringLiteral("zweimal")).contains("<NbOfTxs>2</NbOfTxs>"));
+        QCOMPARE(dialogs.texts(Kind::Question).value(0), MessageText(262).arg(QStringLiteral("M-9")));
+    }
+
     // "E-Mail versenden" and the question after a written file address the listed bookings'
     // payees, each address once.
     void emailToTheListedPayees()
