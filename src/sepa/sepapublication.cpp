@@ -319,7 +319,7 @@ SepaDateiAblage::~SepaDateiAblage()
     QFile::remove(folderNote(QFileInfo(m_pfad).absolutePath()));
 }
 
-bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
+int SepaDateiAblage::entwurfAnlegen(QString *fehler)
 {
     writeFolderNote(QFileInfo(m_pfad).absolutePath());
     const int fd = createNew(m_entwurf);
@@ -331,9 +331,17 @@ bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
                   .arg(m_pfad, m_entwurf)
             : sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
                   .arg(m_pfad, systemError(errno));
-        return false;
+        return -1;
     }
     m_entwurfAngelegt = true;
+    return fd;
+}
+
+bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
+{
+    const int fd = entwurfAnlegen(fehler);
+    if (fd < 0)
+        return false;
     QFile file(m_entwurf);
     bool ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     if (!ok)
@@ -351,19 +359,9 @@ bool SepaDateiAblage::entwurfSchreiben(const QByteArray &bytes, QString *fehler)
 
 bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
 {
-    writeFolderNote(QFileInfo(m_pfad).absolutePath());
-    const int fd = createNew(m_entwurf);
-    if (fd < 0) {
-        *fehler = errno == EEXIST
-            ? sepaTx("Die Datei %1 wird nicht geschrieben: Im Ordner liegt noch der Entwurf %2 eines Laufs, der nicht "
-                     "abgeschlossen ist.",
-                     "The file %1 is not written: the folder still holds the draft %2 of a run that was not finished.")
-                  .arg(m_pfad, m_entwurf)
-            : sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                  .arg(m_pfad, systemError(errno));
+    const int fd = entwurfAnlegen(fehler);
+    if (fd < 0)
         return false;
-    }
-    m_entwurfAngelegt = true;
     m_entwurfDatei = std::make_unique<QFile>(m_entwurf);
     // The pieces are large already: written as they come, not copied into a buffer first.
     if (!m_entwurfDatei->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {

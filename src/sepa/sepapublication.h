@@ -66,6 +66,9 @@ public:
     QString bisherigeNachrichtenId() const { return m_bisherigeId; }
 
 private:
+    // Creates the draft new (never through a link); the open descriptor, or -1 with the reason.
+    int entwurfAnlegen(QString *fehler);
+
     QString m_pfad;
     QString m_entwurf;
     QString m_sicherung;

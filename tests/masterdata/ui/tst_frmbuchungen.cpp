@@ -59,6 +59,18 @@ class TestFrmBuchungen : public QObject
 
     // Writes the listed bookings as a direct-debit file into a folder of its own and returns
     // the file's text.
+    // An open booking of mandate M-9 of the client, as a carried month leaves it.
+    void openBooking(const QString &date, const QString &text)
+    {
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, "
+                           "Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, BICFI, ArchivJN) "
+                           "VALUES ((SELECT ID FROM Anweisender WHERE Kontoinhaber = :c), :c, 'M-9', "
+                           ":d, 'Erika', :t, 5, 'Commerzbank', '37040044', '0000012345', "
+                           "'DE45370400440000012345', 'COBADEFFXXX', 0)"),
+            {{QStringLiteral("c"), client()}, {QStringLiteral("d"), date}, {QStringLiteral("t"), text}});
+    }
+
     QByteArray writeFile(FrmBuchungen *w, const QString &folder)
     {
         const QString out = m_home->path(folder);
@@ -188,15 +200,8 @@ private slots:
     {
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmBuchungen>();
-        for (const char *text : {"Beitrag", "Spende"}) {
-            m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, "
-                                                "Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, BICFI, "
-                                                "ArchivJN) VALUES ((SELECT ID FROM Anweisender WHERE Kontoinhaber = "
-                                                ":c), :c, 'M-9', '2026-10-01', 'Erika', :t, 5, "
-                                                "'Commerzbank', '37040044', '0000012345', "
-                                                "'DE45370400440000012345', 'COBADEFFXXX', 0)"),
-                                 {{QStringLiteral("c"), client()}, {QStringLiteral("t"), QString::fromLatin1(text)}});
-        }
+        for (const char *text : {"Beitrag", "Spende"})
+            openBooking(QStringLiteral("2026-10-01"), QString::fromLatin1(text));
         w->AnsichtWechseln(false);
         QCOMPARE(w->model()->rowCount(), 2);
         w->ZeileWaehlen(1);
@@ -223,15 +228,8 @@ private slots:
     {
         ScriptedDialogService dialogs;
         auto *w = openChild<FrmBuchungen>();
-        for (const char *month : {"2026-10-01", "2026-11-01"}) {
-            m_home->db().execute(QStringLiteral("INSERT INTO Buchungen (MandantID, Mandant, Mandat, Datum, Name, "
-                                                "Verwendungszweck, Betrag, Bankname, BLZ, Konto, IBAN, BICFI, "
-                                                "ArchivJN) VALUES ((SELECT ID FROM Anweisender WHERE Kontoinhaber = "
-                                                ":c), :c, 'M-9', :d, 'Erika', 'Beitrag', 5, "
-                                                "'Commerzbank', '37040044', '0000012345', "
-                                                "'DE45370400440000012345', 'COBADEFFXXX', 0)"),
-                                 {{QStringLiteral("c"), client()}, {QStringLiteral("d"), QString::fromLatin1(month)}});
-        }
+        for (const char *month : {"2026-10-01", "2026-11-01"})
+            openBooking(QString::fromLatin1(month), QStringLiteral("Beitrag"));
         w->AnsichtWechseln(false);
         QCOMPARE(w->model()->rowCount(), 2);
         dialogs.answerQuestion(false);
