@@ -117,12 +117,8 @@ private slots:
         // The notices for the first TARGET2 day of the second month that the period allows.
         SmtpTestServer server;
         QVERIFY(server.start({}));
-        EmailOptions options;
-        options.Server = QStringLiteral("127.0.0.1");
-        options.Port = server.port();
-        options.EmailAbsender = QStringLiteral("kasse@turnverein.de");
         QString error;
-        QVERIFY2(saveEmailOptions(home.db(), options, &error), qPrintable(error));
+        QVERIFY2(server.storeAsMailServer(home.db(), QStringLiteral("kasse@turnverein.de"), &error), qPrintable(error));
         QDate febDate = february.addDays(3);
         while (febDate.dayOfWeek() > 5)
             febDate = febDate.addDays(1);

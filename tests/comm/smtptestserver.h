@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/emailoption.h"
 #include "support/testconfig.h"
 
 #include <QDir>
@@ -41,6 +42,16 @@ public:
     // clients trust it through its path.
     QString certificate() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
     int port() const { return m_port; }
+
+    // Makes this server the data folder's mail server, plain SMTP, with `sender` as the sender.
+    bool storeAsMailServer(Database &db, const QString &sender, QString *error) const
+    {
+        EmailOptions options;
+        options.Server = QStringLiteral("127.0.0.1");
+        options.Port = m_port;
+        options.EmailAbsender = sender;
+        return saveEmailOptions(db, options, error);
+    }
 
     bool start(const Options &options)
     {

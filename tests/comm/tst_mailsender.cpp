@@ -408,12 +408,8 @@ private slots:
 
         SmtpTestServer server;
         QVERIFY(server.start({}));
-        EmailOptions options;
-        options.Server = QStringLiteral("127.0.0.1");
-        options.Port = server.port();
-        options.EmailAbsender = QStringLiteral("kasse@verein.de");
         QString error;
-        QVERIFY2(saveEmailOptions(m_home->db(), options, &error), qPrintable(error));
+        QVERIFY2(server.storeAsMailServer(m_home->db(), QStringLiteral("kasse@verein.de"), &error), qPrintable(error));
         const CliRun run
             = runCli({QStringLiteral("mail"), QStringLiteral("test"), QStringLiteral("--to"), QStringLiteral("a@x.de")},
                      m_home->root());

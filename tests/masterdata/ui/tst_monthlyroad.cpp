@@ -234,12 +234,9 @@ private slots:
         // then every debtor with an address gets their own message.
         SmtpTestServer server;
         QVERIFY(server.start({}));
-        EmailOptions options;
-        options.Server = QStringLiteral("127.0.0.1");
-        options.Port = server.port();
-        options.EmailAbsender = QStringLiteral("kasse@turnverein.de");
         QString error;
-        QVERIFY2(saveEmailOptions(m_home->db(), options, &error), qPrintable(error));
+        QVERIFY2(server.storeAsMailServer(m_home->db(), QStringLiteral("kasse@turnverein.de"), &error),
+                 qPrintable(error));
         const QDate february(2027, 2, 1);
         m_dialogs->clear();
         bool sent = false;
@@ -338,12 +335,9 @@ private slots:
                                             "'anna@example.org', '*')"));
         SmtpTestServer server;
         QVERIFY(server.start({}));
-        EmailOptions options;
-        options.Server = QStringLiteral("127.0.0.1");
-        options.Port = server.port();
-        options.EmailAbsender = QStringLiteral("kasse@turnverein.de");
         QString error;
-        QVERIFY2(saveEmailOptions(m_home->db(), options, &error), qPrintable(error));
+        QVERIFY2(server.storeAsMailServer(m_home->db(), QStringLiteral("kasse@turnverein.de"), &error),
+                 qPrintable(error));
 
         auto *dta = open<FrmDTA>(QStringLiteral("btnAusDatei"), QStringLiteral("frmDTA"));
         QVERIFY(dta);
