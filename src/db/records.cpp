@@ -299,7 +299,7 @@ DropDownListData EmailListe(Database &db)
 {
     DropDownListData list
         = fill(db, QStringLiteral("SELECT Empfaenger, Email FROM Adressbuch WHERE Email <> '' ORDER BY ID"),
-               {{QStringLiteral("Empfaenger"), 1850}, {QStringLiteral("Email"), 2000}}, [](const Cursor &row) {
+               {{QStringLiteral("Empfänger"), 1850}, {QStringLiteral("E-Mail"), 2000}}, [](const Cursor &row) {
                    return texts(row, {QStringLiteral("Empfaenger"), QStringLiteral("Email")});
                });
     list.headersShown = true;
@@ -312,7 +312,7 @@ DropDownListData AdressbuchListe(Database &db)
     DropDownListData list
         = fill(db, QStringLiteral("SELECT * FROM Adressbuch ORDER BY Mandat ASC, ID"),
                {{QStringLiteral("Mandat"), 580},
-                {QStringLiteral("Empfaenger"), 1850},
+                {QStringLiteral("Empfänger"), 1850},
                 {QStringLiteral("Konto"), 0},
                 {QStringLiteral("IBAN"), 2000},
                 {QStringLiteral("BLZ"), 0},

@@ -34,6 +34,9 @@
 #include <optional>
 
 namespace {
+// A list cell's text as it was filled, kept beside the text shown in the window's language.
+constexpr int kFilledRole = Qt::UserRole + 7;
+
 // A small arithmetic expression (+ - * / and parentheses, decimal comma or point) for the
 // calculator of amount fields.
 class Expression
@@ -201,7 +204,7 @@ CaptionedField::CaptionedField(const QString &objectName, const QString &caption
             row->addWidget(m_button);
             connect(m_button, &QToolButton::clicked, this, &CaptionedField::onButton);
         }
-        if (format == Amount)
+        if (format == Amount || format == Date || format == DateAlt)
             m_edit->installEventFilter(this);
         setFocusProxy(m_edit);
     }
@@ -242,6 +245,10 @@ void CaptionedField::setText(const QString &text)
         return;
     }
     m_edit->setText(text);
+    // A field only shown shows a long text from its start ("Deutsche Kreditbank Be…", not
+    // "…che Kreditbank Berlin").
+    if (m_edit->isReadOnly() || !m_edit->isEnabled())
+        m_edit->setCursorPosition(0);
 }
 
 void CaptionedField::setReadOnly(bool readOnly)
@@ -352,6 +359,7 @@ void CaptionedField::setListColumns(const QList<ListColumn> &columns, bool heade
     int totalWidth = 0;
     for (int i = 0; i < columns.size(); ++i) {
         m_listModel->setHeaderData(i, Qt::Horizontal, columns.at(i).caption);
+        m_listModel->setHeaderData(i, Qt::Horizontal, columns.at(i).caption, kFilledRole);
         const int width = Style::twipsToPixels(columns.at(i).widthTwips);
         m_listView->setColumnHidden(i, width == 0);
         if (width > 0)
@@ -456,7 +464,7 @@ void CaptionedField::showListInLanguage()
         return;
     // The German text a cell was filled with stays beside it, so that a language switch shows
     // it again; the value column is what is stored and stays as it is.
-    const int role = Qt::UserRole + 7;
+    const int role = kFilledRole;
     for (int row = 0; row < m_listModel->rowCount(); ++row) {
         for (int column = 0; column < m_listModel->columnCount(); ++column) {
             if (column + 1 == m_valueColumn)
@@ -471,9 +479,25 @@ void CaptionedField::showListInLanguage()
                 item->setText(shown);
         }
     }
+    for (int column = 0; column < m_listModel->columnCount(); ++column) {
+        const QVariant caption = m_listModel->headerData(column, Qt::Horizontal, role);
+        if (caption.isValid())
+            m_listModel->setHeaderData(column, Qt::Horizontal, Listenwert(caption.toString()));
+    }
 }
 
+// The text a cell was filled with: a list shown in English still hands its callers the stored
+// German value or date.
 QString CaptionedField::listCell(int row, int column) const
+{
+    if (!m_listModel || row < 0 || row >= m_listModel->rowCount())
+        return {};
+    const QModelIndex index = m_listModel->index(row, column - 1);
+    const QVariant filled = index.data(kFilledRole);
+    return filled.isValid() ? filled.toString() : index.data().toString();
+}
+
+QString CaptionedField::shownListCell(int row, int column) const
 {
     if (!m_listModel || row < 0 || row >= m_listModel->rowCount())
         return {};
@@ -551,6 +575,12 @@ void CaptionedField::click()
 
 bool CaptionedField::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click into an empty date field starts typing at its first digit, wherever it landed.
+    if (watched == m_edit && event->type() == QEvent::MouseButtonRelease && (m_format == Date || m_format == DateAlt)
+        && !m_edit->text().contains(QRegularExpression(QStringLiteral("\\d")))) {
+        m_edit->deselect();
+        m_edit->setCursorPosition(0);
+    }
     // An amount is shown in the currency format once the user leaves the field.
     if (watched == m_edit && event->type() == QEvent::FocusOut && m_format == Amount && !m_edit->text().isEmpty()) {
         // In whole cents: a third decimal stays as typed, to be refused, never rounded away.

@@ -83,7 +83,8 @@ public:
     int listRowCount() const;
     int currentListRow() const; // -1 when none
     void selectListRow(int row);
-    QString listCell(int row, int column) const;
+    QString listCell(int row, int column) const; // as filled, whatever the language shows
+    QString shownListCell(int row, int column) const;
     QString value() const; // the value column of the selected line
     bool setValue(const QString &value); // selects the line holding it; false when none does
     // Fills the drop-down from list data; data without rows leaves the field as it was.

@@ -312,6 +312,12 @@ QString Listenwert(const QString &german)
         {QStringLiteral("Gutschrift"), QStringLiteral("Credit")},
         {QStringLiteral("Ohne Zuordnung"), QStringLiteral("Unassigned")},
         {QStringLiteral("Buchungen ohne eigenes Konto"), QStringLiteral("Bookings without an account of their own")},
+        // Headings of drop-down lists
+        {QStringLiteral("Mandat"), QStringLiteral("Mandate")},
+        {QStringLiteral("Empfänger"), QStringLiteral("Payee")},
+        {QStringLiteral("Fibukonto"), QStringLiteral("Account")},
+        {QStringLiteral("Bezeichnung"), QStringLiteral("Name")},
+        {QStringLiteral("Kontoinhaber"), QStringLiteral("Account holder")},
     };
     if (isGerman())
         return german;

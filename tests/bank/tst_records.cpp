@@ -375,7 +375,7 @@ private slots:
 
         const DropDownListData mail = EmailListe(db());
         QCOMPARE(mail.rows, QList<QStringList>({{QStringLiteral("Mit Mail"), QStringLiteral("mail@example.org")}}));
-        QCOMPARE(mail.columns.at(0).caption, QStringLiteral("Empfaenger"));
+        QCOMPARE(mail.columns.at(0).caption, QStringLiteral("Empfänger"));
         QVERIFY(mail.switchesListButton);
 
         const DropDownListData book = AdressbuchListe(db());

@@ -442,7 +442,7 @@ void TestFrmDatenverknuepfung::fitsAndSpeaksEnglish()
         for (QPushButton *button : {w->Command1(), w->cmdNewODBC(), w->cmdOK()})
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
     }
-    QCOMPARE(w->txtDaten(1)->listCell(0, 1), QStringLiteral("(none)"));
+    QCOMPARE(w->txtDaten(1)->shownListCell(0, 1), QStringLiteral("(none)"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Data connection manager"));
     QCOMPARE(w->Command1()->text(), QStringLiteral("Use this database"));
     QCOMPARE(w->lblDaten(2)->text(), QStringLiteral("Choose or set up the ODBC connection"));

@@ -124,6 +124,10 @@ private slots:
     void sortByColumnFlips();
     void stylingFollowsLanguage_data();
     void stylingFollowsLanguage();
+    void clickIntoAnEmptyDateField_data();
+    void clickIntoAnEmptyDateField();
+    void shownTextFromItsStart_data();
+    void shownTextFromItsStart();
     void englishWithoutLanguageDatabaseKeepsGermanTexts();
     void largeWindowKeepsItsTitleBarInside();
     void textsKeepTheirLetters();
@@ -505,6 +509,67 @@ void TestUiServices::stylingFollowsLanguage()
     QCOMPARE(window.bank->buttonToolTip(), QString());
     QCOMPARE(window.bank->font().family(), Style::fontFamily());
     QVERIFY(window.date->button()->toolTip().contains(QStringLiteral("Hinweis")));
+}
+
+void TestUiServices::clickIntoAnEmptyDateField_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("DE") << "DE"
+                        << "02112026";
+    QTest::newRow("GB") << "GB"
+                        << "20261102";
+}
+
+// Clicked anywhere, an empty date field takes the digits from its start; typed into the mask's
+// end they would be lost.
+void TestUiServices::clickIntoAnEmptyDateField()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, typed);
+    TestHome home;
+    AppState::instance().LanguageCode = language;
+    FieldWindow window;
+    SteuerelementeGestalten(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *edit = window.date->lineEdit();
+    const QPoint end(edit->width() - 4, edit->height() / 2);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, end);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(window.date->date(), QDate(2026, 11, 2));
+    // A filled field keeps the cursor where the click put it.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, end);
+    QVERIFY(edit->cursorPosition() > 0);
+    AppState::instance().LanguageCode = QStringLiteral("DE");
+}
+
+void TestUiServices::shownTextFromItsStart_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("fromStart");
+    QTest::newRow("read-only") << "read-only" << true;
+    QTest::newRow("disabled") << "disabled" << true;
+    QTest::newRow("typed into") << "editable" << false;
+}
+
+// A long bank name in a field that is only shown starts with its first letters; a field being
+// typed into keeps the cursor at the end.
+void TestUiServices::shownTextFromItsStart()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, fromStart);
+    TestHome home;
+    FieldWindow window;
+    window.resize(200, window.sizeHint().height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.bank->setReadOnly(state == QLatin1String("read-only"));
+    window.bank->setEnabled(state != QLatin1String("disabled"));
+    const QString name = QStringLiteral("Deutsche Kreditbank Berlin, Zweigniederlassung Leipzig");
+    window.bank->setText(name);
+    QLineEdit *edit = window.bank->lineEdit();
+    QCOMPARE(edit->cursorPosition(), fromStart ? 0 : int(name.size()));
 }
 
 void TestUiServices::englishWithoutLanguageDatabaseKeepsGermanTexts()

@@ -388,6 +388,45 @@ private slots:
         QCOMPARE(w->mandatField(0)->listRowCount(), 1);
     }
 
+    // A mandate chosen from the list keeps the signature date of its address-book entry, also
+    // when the list shows its dates and headings in English.
+    void signatureDateFromTheAddressBook_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("German") << QStringLiteral("DE") << QStringList {"Mandat", "Empfänger", "IBAN"};
+        QTest::newRow("English") << QStringLiteral("GB") << QStringList {"Mandate", "Payee", "IBAN"};
+    }
+
+    void signatureDateFromTheAddressBook()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, headings);
+        m_home->db().execute(
+            QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, BLZ, Konto, Bankname, BICFI, Land, "
+                           "Fibukonto, AusstellungsDatum) VALUES ('M-10', 'Jörg Weiß', 'DE47370400440000067890', "
+                           "'37040044', '0000067890', 'Commerzbank', 'COBADEFFXXX', 'DE', '*', '2026-10-15')"));
+        AppState::instance().LanguageCode = language;
+        ScriptedDialogService dialogs;
+        auto *w = openChild<FrmBuchungen>();
+        const QAbstractItemModel *list = w->mandatField(0)->comboBox()->model();
+        const auto *view = qobject_cast<QTreeView *>(w->mandatField(0)->comboBox()->view());
+        QVERIFY(view);
+        QStringList shown;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            if (!view->isColumnHidden(column))
+                shown << list->headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(shown, headings);
+        book(w, QStringLiteral("M-10"), QString(), QString(), QStringLiteral("10,00"), QStringLiteral("Beitrag"));
+        const bool booked = w->Buchen();
+        AppState::instance().LanguageCode = QStringLiteral("DE");
+        QVERIFY(booked);
+        const QVariant stored
+            = m_home->db().scalar(QStringLiteral("SELECT Datum FROM Buchungen WHERE Mandat = 'M-10'"));
+        QCOMPARE(stored.toDate(), QDate(2026, 10, 15));
+    }
+
     // The first booking of a new user: the mandate typed and left with Tab opens "Name" and
     // "IBAN" for typing, ticks the address-book box and goes on to "Name".
     void firstBookingWithAnEmptyAddressBook()
