@@ -18,6 +18,7 @@
 #include "import/textreader.h"
 #include "import/ui/frmeinstellung.h"
 #include "messages/messages.h"
+#include "sepa/amounttext.h"
 #include "ui/captionedfield.h"
 #include "ui/childwindow.h"
 #include "ui/dialogs.h"
@@ -38,6 +39,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -725,8 +727,12 @@ void TestFrmMDI::importSettingsExampleIsRead_data()
 {
     QTest::addColumn<bool>("textMode");
     QTest::addColumn<int>("fields");
-    QTest::newRow("text file") << true << 11;
-    QTest::newRow("csv file") << false << 8;
+    QTest::addColumn<QLocale>("locale");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QTest::newRow("text file") << true << 11 << german;
+    QTest::newRow("csv file") << false << 8 << german;
+    QTest::newRow("csv file, English program") << false << 8 << english;
 }
 
 void TestFrmMDI::importSettingsExampleIsRead()
@@ -734,8 +740,13 @@ void TestFrmMDI::importSettingsExampleIsRead()
     // The example the dialog shows is a file the reader of that mode takes whole.
     QFETCH(bool, textMode);
     QFETCH(int, fields);
+    QFETCH(QLocale, locale);
     TestHome home;
     QVERIFY(home.open());
+    // The program's language sets the number format at start-up.
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     const QStringList lines = FrmEinstellung::beispiel(textMode);
     QCOMPARE(lines.first().split(textMode ? QLatin1Char('\t') : QLatin1Char(';')).size(), fields);
     ImportSettings settings;
@@ -747,6 +758,9 @@ void TestFrmMDI::importSettingsExampleIsRead()
     QCOMPARE(int(result.status), int(SourceReadResult::Status::Read));
     QCOMPARE(result.rows.size(), lines.size() - 1);
     QCOMPARE(result.rows.first().Name, QStringLiteral("Erika Muster"));
+    // The amount shown is one the window reads in that language.
+    QVERIFY2(result.rows.first().Betrag.contains(locale.decimalPoint()), qPrintable(result.rows.first().Betrag));
+    QCOMPARE(typedAmountCents(result.rows.first().Betrag), std::optional<qint64>(1250));
 }
 
 void TestFrmMDI::childWindowsClose_data()

@@ -1,6 +1,7 @@
 #include "import/ui/frmeinstellung.h"
 
 #include "base/appstate.h"
+#include "sepa/amounttext.h"
 #include "ui/captionedfield.h"
 #include "ui/helpers.h"
 #include "ui/language.h"
@@ -45,14 +46,19 @@ QPixmap layoutExample(bool textMode)
 
 QStringList FrmEinstellung::beispiel(bool textMode)
 {
-    // The layouts the readers take: 8 fields in a CSV file, 11 in a tab-separated text file.
+    // The layouts the readers take: 8 fields in a CSV file, 11 in a tab-separated text file;
+    // amounts in the number format the windows read.
+    const QString first = formatCentsNumber(1250);
+    const QString second = formatCentsNumber(2400);
     if (!textMode)
         return {QStringLiteral("Mandat;Name;Verwendungszweck;Betrag;BLZ;Konto;Land;IBAN"),
-                QStringLiteral("M-001;Erika Muster;Beitrag 2026;12,50;37040044;532013000;DE;"),
-                QStringLiteral("M-002;Max Beispiel;Beitrag 2026;24,00;;;;DE02120300000000202051")};
+                QStringLiteral("M-001;Erika Muster;Beitrag 2026;%1;37040044;532013000;DE;").arg(first),
+                QStringLiteral("M-002;Max Beispiel;Beitrag 2026;%1;;;;DE02120300000000202051").arg(second)};
     return {QStringLiteral("Mandat\tName\tVerwendungszweck\tBetrag\tBLZ\tKonto\tLand\tStrasse\tNr\tPLZ\tOrt"),
-            QStringLiteral("M-001\tErika Muster\tBeitrag 2026\t12,50\t37040044\t532013000\tDE\tWeg\t1\t50667\tKöln"),
-            QStringLiteral("M-002\tMax Beispiel\tBeitrag 2026\t24,00\t10070000\t1234567\tDE\tGasse\t2\t10115\tBerlin")};
+            QStringLiteral("M-001\tErika Muster\tBeitrag 2026\t%1\t37040044\t532013000\tDE\tWeg\t1\t50667\tKöln")
+                .arg(first),
+            QStringLiteral("M-002\tMax Beispiel\tBeitrag 2026\t%1\t10070000\t1234567\tDE\tGasse\t2\t10115\tBerlin")
+                .arg(second)};
 }
 
 FrmEinstellung::FrmEinstellung(bool textMode, QWidget *parent)
