@@ -276,7 +276,7 @@ int writeBookings(const QStringList &arguments, QTextStream &out, QTextStream &e
         for (const Buchung &b : std::as_const(bookings)) {
             auftrag.Zeilen << ZahlungAusBuchung(b);
             ids << b.id;
-            cents += qRound64(b.betrag * 100.0);
+            cents += b.betragCent;
         }
         auftrag.Kontrollsumme = formatAmountText(double(cents) / 100.0);
         auftrag.AnzahlDatensaetze = QString::number(ids.size());

@@ -4,6 +4,7 @@
 #include "base/commonhelpers.h"
 #include "db/database.h"
 #include "db/dberror.h"
+#include "sepa/amounttext.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -44,7 +45,7 @@ QList<Buchung> BuchungenLaden(Database &db, qint64 mandantId, bool archiv)
         b.datum = dateOf(q.value(3));
         b.name = textOf(q, 4);
         b.verwendungszweck = textOf(q, 5);
-        b.betrag = q.value(6).toDouble();
+        b.betragCent = qRound64(q.value(6).toDouble() * 100.0);
         b.bankname = textOf(q, 7);
         b.blz = textOf(q, 8);
         b.konto = textOf(q, 9);
@@ -82,7 +83,7 @@ qint64 BuchungSpeichern(Database &db, const Buchung &b, qint64 ersetzt)
          {QStringLiteral("datum"), Database::toStorage(b.datum)},
          {QStringLiteral("name"), b.name},
          {QStringLiteral("vz"), b.verwendungszweck},
-         {QStringLiteral("betrag"), b.betrag},
+         {QStringLiteral("betrag"), double(b.betragCent) / 100.0},
          {QStringLiteral("bank"), b.bankname},
          {QStringLiteral("blz"), b.blz},
          {QStringLiteral("konto"), b.konto},
@@ -147,13 +148,14 @@ int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaInde
 
 BuchungsSumme OffeneBuchungenSumme(Database &db, qint64 mandantId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Betrag), 0) FROM Buchungen "
-                                         "WHERE MandantID = :mandant AND COALESCE(ArchivJN, 0) = 0"),
-                          {{QStringLiteral("mandant"), mandantId}});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CAST(ROUND(Betrag * 100) AS BIGINT)), 0) FROM Buchungen "
+                       "WHERE MandantID = :mandant AND COALESCE(ArchivJN, 0) = 0"),
+        {{QStringLiteral("mandant"), mandantId}});
     BuchungsSumme s;
     if (q.next()) {
         s.anzahl = q.value(0).toInt();
-        s.gesamt = q.value(1).toDouble();
+        s.gesamtCent = q.value(1).toLongLong();
     }
     return s;
 }
@@ -165,7 +167,7 @@ PaymentRow ZahlungAusBuchung(const Buchung &b, const QLocale &locale)
     r.Ausstellungsdatum = b.datum.isValid() ? b.datum.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     r.Name = b.name;
     r.Verwendungszweck = b.verwendungszweck;
-    r.Betrag = formatAmountText(b.betrag, locale);
+    r.Betrag = formatAmountCents(b.betragCent, locale);
     r.Bankname = b.bankname;
     r.BLZ = b.blz;
     r.Konto = b.konto;

@@ -19,7 +19,7 @@ struct Buchung
     QDate datum; // the mandate's signature date
     QString name;
     QString verwendungszweck;
-    double betrag = 0;
+    qint64 betragCent = 0; // in whole cents; the table keeps euros
     QString bankname;
     QString blz;
     QString konto;
@@ -55,7 +55,7 @@ int BuchungenArchivieren(Database &db, const QList<qint64> &ids, qint32 sepaInde
 struct BuchungsSumme
 {
     int anzahl = 0;
-    double gesamt = 0;
+    qint64 gesamtCent = 0;
 };
 BuchungsSumme OffeneBuchungenSumme(Database &db, qint64 mandantId);
 

@@ -61,13 +61,13 @@ private slots:
         struct Debtor
         {
             const char *mandat, *name, *iban, *email;
-            double betrag;
+            qint64 betragCent;
             const char *shown;
         };
         const Debtor debtors[] = {
-            {"M-001", "Anna Ahrens", "DE89370400440532013000", "anna@example.org", 12.5, "12,50 €"},
-            {"M-002", "Bert Brandt", "DE45370400440000012345", "bert@example.org", 1020, "1.020,00 €"},
-            {"M-003", "Cara Conrad", "DE47370400440000067890", "", 7.25, "7,25 €"},
+            {"M-001", "Anna Ahrens", "DE89370400440532013000", "anna@example.org", 1250, "12,50 €"},
+            {"M-002", "Bert Brandt", "DE45370400440000012345", "bert@example.org", 102000, "1.020,00 €"},
+            {"M-003", "Cara Conrad", "DE47370400440000067890", "", 725, "7,25 €"},
         };
         Clock::setFixed(QDateTime(january.addDays(2), QTime(10, 0)));
         for (const Debtor &d : debtors) {
@@ -78,7 +78,7 @@ private slots:
             b.datum = QDate(2026, 1, 15);
             b.name = QString::fromLatin1(d.name);
             b.verwendungszweck = QStringLiteral("Beitrag");
-            b.betrag = d.betrag;
+            b.betragCent = d.betragCent;
             b.iban = QString::fromLatin1(d.iban);
             b.blz = b.iban.mid(4, 8);
             b.konto = b.iban.mid(12);

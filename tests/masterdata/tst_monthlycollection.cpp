@@ -31,7 +31,7 @@ class TestMonthlyCollection : public QObject
 
     Database &db() { return m_home->db(); }
 
-    qint64 book(const QString &mandat, const QString &name, double betrag, const QString &typ = {})
+    qint64 book(const QString &mandat, const QString &name, qint64 betragCent, const QString &typ = {})
     {
         Buchung b;
         b.mandantId = m_client;
@@ -40,7 +40,7 @@ class TestMonthlyCollection : public QObject
         b.datum = QDate(2025, 6, 1);
         b.name = name;
         b.verwendungszweck = QStringLiteral("Beitrag ") + mandat;
-        b.betrag = betrag;
+        b.betragCent = betragCent;
         b.iban = QStringLiteral("DE45370400440000012345");
         b.blz = QStringLiteral("37040044");
         b.konto = QStringLiteral("0000012345");
@@ -105,20 +105,20 @@ private slots:
     // on the same day of the month; the ones left out are named with their reason.
     void carryTakesTheNextSequenceType()
     {
-        const qint64 anna = book(QStringLiteral("M-1"), QStringLiteral("Anna"), 10, QStringLiteral("FRST"));
-        const qint64 bert = book(QStringLiteral("M-2"), QStringLiteral("Bert"), 20.5, QStringLiteral("FRST"));
-        const qint64 cara = book(QStringLiteral("M-3"), QStringLiteral("Cara"), 30, QStringLiteral("FRST"));
-        const qint64 dora = book(QStringLiteral("M-4"), QStringLiteral("Dora"), 40, QStringLiteral("FRST"));
+        const qint64 anna = book(QStringLiteral("M-1"), QStringLiteral("Anna"), 1000, QStringLiteral("FRST"));
+        const qint64 bert = book(QStringLiteral("M-2"), QStringLiteral("Bert"), 2050, QStringLiteral("FRST"));
+        const qint64 cara = book(QStringLiteral("M-3"), QStringLiteral("Cara"), 3000, QStringLiteral("FRST"));
+        const qint64 dora = book(QStringLiteral("M-4"), QStringLiteral("Dora"), 4000, QStringLiteral("FRST"));
         archive(1, QDate(2027, 1, 29), QStringLiteral("FRST"), {anna, bert, cara, dora});
         // The final and the one-off collection of the month went in files of their own.
-        const qint64 emil = book(QStringLiteral("M-5"), QStringLiteral("Emil"), 50);
+        const qint64 emil = book(QStringLiteral("M-5"), QStringLiteral("Emil"), 5000);
         archive(2, QDate(2027, 1, 31), QStringLiteral("FNAL"), {emil});
-        const qint64 fritz = book(QStringLiteral("M-6"), QStringLiteral("Fritz"), 60);
+        const qint64 fritz = book(QStringLiteral("M-6"), QStringLiteral("Fritz"), 6000);
         archive(3, QDate(2027, 1, 15), QStringLiteral("OOFF"), {fritz});
         db().execute(QStringLiteral("INSERT INTO SEPARueckgaben (SEPAIndex, pos, Grund) VALUES (1, 2, 'MD06'), "
                                     "(1, 3, 'AM04')"));
         // An open booking of January, never collected, keeps its first collection.
-        book(QStringLiteral("M-7"), QStringLiteral("Gerd"), 70);
+        book(QStringLiteral("M-7"), QStringLiteral("Gerd"), 7000);
 
         const UebertragErgebnis result = BuchungenUebertragen(db(), m_client, QDate(2027, 1, 1), QDate(2027, 2, 1));
         QVERIFY2(result.fehler.isEmpty(), qPrintable(result.fehler));
@@ -148,8 +148,8 @@ private slots:
     // asked for again. The same month or an empty one is refused with its reason.
     void carryOnceUnlessAskedAgain()
     {
-        book(QStringLiteral("M-1"), QStringLiteral("Anna"), 10);
-        book(QStringLiteral("M-2"), QStringLiteral("Bert"), 20);
+        book(QStringLiteral("M-1"), QStringLiteral("Anna"), 1000);
+        book(QStringLiteral("M-2"), QStringLiteral("Bert"), 2000);
         QCOMPARE(BuchungenUebertragen(db(), m_client, QDate(2027, 1, 4), QDate(2027, 2, 1)).uebertragen, 2);
         const UebertragErgebnis twice = BuchungenUebertragen(db(), m_client, QDate(2027, 1, 1), QDate(2027, 2, 1));
         QVERIFY(twice.bereitsUebertragen);
@@ -228,9 +228,9 @@ private slots:
         account.senderAddress = QStringLiteral("kasse@turnverein.de");
         account = withTlsRule(account);
 
-        const qint64 anna = book(QStringLiteral("M-1"), QStringLiteral("Anna"), 10);
-        const qint64 bert = book(QStringLiteral("M-2"), QStringLiteral("Bert"), 20.5);
-        const qint64 cara = book(QStringLiteral("M-3"), QStringLiteral("Cara"), 30);
+        const qint64 anna = book(QStringLiteral("M-1"), QStringLiteral("Anna"), 1000);
+        const qint64 bert = book(QStringLiteral("M-2"), QStringLiteral("Bert"), 2050);
+        const qint64 cara = book(QStringLiteral("M-3"), QStringLiteral("Cara"), 3000);
         db().execute(QStringLiteral("UPDATE Buchungen SET EMail = 'anna@example.org' WHERE ID = :id"),
                      {{QStringLiteral("id"), anna}});
         // Bert's address comes from the address book.

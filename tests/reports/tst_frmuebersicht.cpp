@@ -646,8 +646,8 @@ private slots:
         QVERIFY(clientId != 0);
         QList<qint64> ids;
         for (const auto &[mandat, name, iban, betrag] :
-             {std::tuple {"M-1", "Änne Köhler", "DE43500105170012345678", 30.0},
-              std::tuple {"CSV-7", "Carla Listig", "DE67100700000009876543", 1234.5}}) {
+             {std::tuple {"M-1", "Änne Köhler", "DE43500105170012345678", qint64(3000)},
+              std::tuple {"CSV-7", "Carla Listig", "DE67100700000009876543", qint64(123450)}}) {
             Buchung b;
             b.mandantId = clientId;
             b.mandant = client();
@@ -655,7 +655,7 @@ private slots:
             b.datum = QDate(2024, 1, 15); // signed long before the period
             b.name = QString::fromUtf8(name);
             b.verwendungszweck = QStringLiteral("Beitrag");
-            b.betrag = betrag;
+            b.betragCent = betrag;
             b.iban = QString::fromUtf8(iban);
             ids << BuchungSpeichern(db, b);
         }

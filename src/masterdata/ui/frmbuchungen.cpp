@@ -47,7 +47,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 const QString kForm = QStringLiteral("frmBuchungen");
@@ -326,7 +325,7 @@ void FrmBuchungen::listeLaden()
     for (const Buchung &b : bookings) {
         rows << ZahlungAusBuchung(b);
         keys << b.id;
-        cents += qRound64(b.betrag * 100.0);
+        cents += b.betragCent;
     }
     m_model->setRows(rows);
     m_model->setRowKeys(keys);
@@ -359,7 +358,7 @@ void FrmBuchungen::GesamtSumme()
     } catch (const DbError &) {
     }
     m_sums[0]->setText(QString::number(sum.anzahl));
-    m_sums[1]->setText(formatAmountText(sum.gesamt));
+    m_sums[1]->setText(formatAmountCents(sum.gesamtCent));
 }
 
 void FrmBuchungen::neuesMandat(bool neu)
@@ -504,9 +503,9 @@ bool FrmBuchungen::Buchen()
         return false;
     if (!ibanPruefen())
         return false;
-    bool ok = false;
-    const double betrag = m_mandat[7]->amount(&ok);
-    if (!ok || !std::isfinite(betrag) || betrag <= 0) {
+    // In whole cents: a third decimal is refused, never rounded away.
+    const std::optional<qint64> betrag = typedAmountCents(m_mandat[7]->text());
+    if (!betrag || *betrag <= 0) {
         Dialogs::message(this, MessageText(28), DialogService::Icon::Information);
         m_mandat[7]->lineEdit()->setFocus();
         return false;
@@ -540,7 +539,7 @@ bool FrmBuchungen::Buchen()
     b.datum = signed_.isValid() ? signed_ : Clock::today().addDays(-1);
     b.name = m_mandat[1]->text();
     b.verwendungszweck = m_text->toPlainText();
-    b.betrag = std::round(betrag * 100.0) / 100.0;
+    b.betragCent = *betrag;
     b.bankname = m_mandat[6]->text();
     b.blz = m_mandat[4]->text();
     b.konto = m_mandat[3]->text();

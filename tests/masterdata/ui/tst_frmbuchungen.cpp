@@ -590,6 +590,9 @@ private slots:
                                   << "0,00" << MessageText(28);
         QTest::newRow("negative amount") << "DE45370400440000012345"
                                          << "-5,00" << MessageText(28);
+        // Whole cents only: a third decimal is refused, not rounded to 12,35.
+        QTest::newRow("third decimal") << "DE45370400440000012345"
+                                       << "12,345" << MessageText(28);
         // A bank the directory does not know gives "Nicht ermittelbar", which is no bank.
         QTest::newRow("unknown bank") << "DE97999999990000012345"
                                       << "5,00" << QString();
