@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/databases.h"
+#include "sepa/amounttext.h"
 #include "sepa/separueckgaben.h"
 
 #include <tuple>
@@ -72,10 +73,13 @@ int listReturns(const QStringList &arguments, QTextStream &out, QTextStream &err
         }
     }
     try {
+        // Amounts as "1234.50", whatever the language.
+        QLocale plain = QLocale::c();
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
         for (const SepaRueckgabe &r : sepaRueckgabenListe(MainDatabase(), von, bis)) {
             out << r.sepaIndex << '\t' << r.pos << '\t' << cell(r.mandat) << '\t' << cell(r.name) << '\t'
-                << QString::number(r.betrag, 'f', 2) << '\t' << cell(r.grund) << '\t' << r.datum.toString(Qt::ISODate)
-                << '\n';
+                << formatCentsNumber(r.betragCent, plain) << '\t' << cell(r.grund) << '\t'
+                << r.datum.toString(Qt::ISODate) << '\n';
         }
     } catch (const DbError &e) {
         err << "Die Rückgaben können nicht gelesen werden: " << e.description() << '\n';

@@ -566,9 +566,9 @@ QList<SepaRueckgabe> lesen(Database &db, const QString &sql, const QVariantMap &
         r.pos = q.value(2).toInt();
         r.grund = q.value(3).toString();
         r.datum = storedDate(q.value(4));
-        r.betrag = q.value(5).toDouble();
+        r.betragCent = qRound64(q.value(5).toDouble() * 100.0);
         if (!q.value(6).isNull())
-            r.gebuehren = q.value(6).toDouble();
+            r.gebuehrenCent = qRound64(q.value(6).toDouble() * 100.0);
         r.quelle = q.value(7).toString();
         r.nachrichtentyp = q.value(8).toString();
         r.referenz = q.value(9).toString();
@@ -577,7 +577,7 @@ QList<SepaRueckgabe> lesen(Database &db, const QString &sql, const QVariantMap &
         r.mandat = q.value(12).toString();
         r.name = q.value(13).toString();
         r.iban = q.value(14).toString();
-        r.archivBetrag = q.value(15).toDouble();
+        r.archivBetragCent = qRound64(q.value(15).toDouble() * 100.0);
         list << r;
     }
     return list;

@@ -27,9 +27,10 @@ struct SepaRueckgabe
     QString mandat; // as archived
     QString name; // SEPADetaildaten.Empfaenger
     QString iban;
-    double archivBetrag = 0; // the archived amount
-    double betrag = 0; // the amount returned (the archived one when the bank did not say)
-    std::optional<double> gebuehren; // charges of the return, when reported
+    // Amounts in whole cents.
+    qint64 archivBetragCent = 0; // the archived amount
+    qint64 betragCent = 0; // the amount returned (the archived one when the bank did not say)
+    std::optional<qint64> gebuehrenCent; // charges of the return, when reported
     QString grund; // reason code
     QDate datum; // date of the return or rejection
     QString quelle; // the file it was read from ("x.zip/member.xml" for a ZIP member)

@@ -24,6 +24,12 @@
 
 #include <sys/stat.h>
 
+// "12.50" from 1250 cents, as the listings below are written.
+static QString centsText(qint64 cents)
+{
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
 // Returned and rejected payments: the banks' files written by hand for each case, read against
 // an archive that the real writer filled with two direct-debit files of the same three debtors,
 // collected on 2026-03-02 (message ID-260220-1015) and on 2026-04-01 (ID-260220-1016). Their
@@ -87,8 +93,8 @@ class TestSepaRueckgaben : public QObject
             rows << QStringLiteral("%1/%2 %3 %4 %5 %6")
                         .arg(r.sepaIndex)
                         .arg(r.pos)
-                        .arg(r.grund, r.datum.toString(Qt::ISODate), QString::number(r.betrag, 'f', 2),
-                             r.gebuehren ? QString::number(*r.gebuehren, 'f', 2) : QStringLiteral("-"));
+                        .arg(r.grund, r.datum.toString(Qt::ISODate), centsText(r.betragCent),
+                             r.gebuehrenCent ? centsText(*r.gebuehrenCent) : QStringLiteral("-"));
         }
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -334,7 +340,7 @@ private slots:
         QCOMPARE(first.mandat, QStringLiteral("M-100"));
         QCOMPARE(first.name, QStringLiteral("Anna Alt"));
         QCOMPARE(first.art, QStringLiteral("DD"));
-        QCOMPARE(first.archivBetrag, 25.0);
+        QCOMPARE(first.archivBetragCent, 2500);
         QCOMPARE(first.nachrichtentyp, QStringLiteral("camt.054.001.08"));
         QCOMPARE(first.referenz, QStringLiteral("RUECK-1"));
     }

@@ -493,14 +493,14 @@ void FrmUebersicht::listeLaden(int tab)
             QList<qint32> keys;
             qint64 summe = 0;
             for (const SepaRueckgabe &r : sepaRueckgabenListe(db, f[1]->date(), f[2]->date())) {
-                const qint64 betrag = qRound64(r.betrag * 100.0);
+                const qint64 betrag = r.betragCent;
                 rows << QStringList {QString::number(r.sepaIndex),
                                      QString::number(r.pos),
                                      r.mandat,
                                      r.name,
                                      r.iban,
                                      formatAmountCents(betrag),
-                                     r.gebuehren ? formatAmountCents(qRound64(*r.gebuehren * 100.0)) : QString(),
+                                     r.gebuehrenCent ? formatAmountCents(*r.gebuehrenCent) : QString(),
                                      rueckgabeGrundText(r.grund),
                                      r.datum.toString(QStringLiteral("dd.MM.yyyy")),
                                      r.neuSepaIndex ? QString::number(r.neuSepaIndex) : QString(),
