@@ -288,23 +288,23 @@ StatistikListe SepaStatistikListe(Database &db, const QString &kontoinhaber, con
         }
         const int art = q.value(1).toInt(); // 1 transfer, 0 direct debit, 2 anything else
         const bool transfer = art == 1;
-        const double stored = q.value(6).toDouble();
-        const double betrag = transfer ? stored : -stored;
+        const qint64 stored = qRound64(q.value(6).toDouble() * 100.0);
+        const qint64 betrag = transfer ? stored : -stored;
         const int pos = q.value(8).toInt();
         quint32 ids[5];
         nummern(pos, ids);
-        daten->zeilen << StatistikZeilen::Daten::Zeile {
-            qRound64(betrag * 100.0), datei, ids[0], ids[1], ids[2], ids[3], ids[4], 0, art == 0};
+        daten->zeilen << StatistikZeilen::Daten::Zeile {betrag, datei,  ids[0], ids[1],  ids[2],
+                                                        ids[3], ids[4], 0,      art == 0};
         if (!q.value(9).isNull())
             daten->zeilen.last().vorabinfo = daten->nummer(vorabinfoText(q.value(9), q.value(10)));
         list.keys << index;
         positions << pos;
-        list.summeCent += qRound64(betrag * 100.0);
+        list.summeCent += betrag;
         if (monat) {
             if (transfer)
-                monat->ueberweisungen += betrag;
+                monat->ueberweisungenCent += betrag;
             else
-                monat->lastschriften -= betrag;
+                monat->lastschriftenCent -= betrag;
         }
     }
     list.monate = months.values();

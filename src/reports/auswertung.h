@@ -31,8 +31,8 @@ AuswertungsListe SepaDateienListe(Database &db, const QString &kontoinhaber, con
 struct Monatssumme
 {
     QDate monat; // the first day of the month
-    double lastschriften = 0;
-    double ueberweisungen = 0;
+    qint64 lastschriftenCent = 0;
+    qint64 ueberweisungenCent = 0;
 };
 
 // The value axis of the month chart in whole euros: round steps (1, 2 or 5 times a power of

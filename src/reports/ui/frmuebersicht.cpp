@@ -531,9 +531,11 @@ void FrmUebersicht::chartFuellen(const QList<Monatssumme> &monate)
     auto *chart = new QChart;
     chart->setTitle(german ? QStringLiteral("Summen je Monat") : QStringLiteral("Totals per month"));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    double highest = 0;
+    // The bars and the axis in euros; the sums themselves are cents.
+    qint64 highestCent = 0;
     for (const Monatssumme &m : monate)
-        highest = qMax(highest, qMax(m.lastschriften, m.ueberweisungen));
+        highestCent = qMax(highestCent, qMax(m.lastschriftenCent, m.ueberweisungenCent));
+    const double highest = double(highestCent) / 100.0;
     if (monate.isEmpty() || highest <= 0) {
         // No bars and no axes: an empty period says so instead of showing a scale of nothing.
         chart->setTitle(german ? QStringLiteral("Summen je Monat: keine Daten")
@@ -544,8 +546,8 @@ void FrmUebersicht::chartFuellen(const QList<Monatssumme> &monate)
         auto *transfers = new QBarSet(german ? QStringLiteral("Überweisungen") : QStringLiteral("Transfers"));
         QStringList months;
         for (const Monatssumme &m : monate) {
-            *debits << m.lastschriften;
-            *transfers << m.ueberweisungen;
+            *debits << double(m.lastschriftenCent) / 100.0;
+            *transfers << double(m.ueberweisungenCent) / 100.0;
             months << m.monat.toString(QStringLiteral("MM.yyyy"));
         }
         auto *series = new QBarSeries;
