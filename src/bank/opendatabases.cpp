@@ -34,7 +34,7 @@ QString serverPassword()
 }
 } // namespace
 
-bool OpenDatabases(QString *error)
+bool OpenDatabases(QString *error, bool reportConnection)
 {
     AppState &state = AppState::instance();
     Database &main = MainDatabase();
@@ -92,9 +92,9 @@ bool OpenDatabases(QString *error)
     }
 
     try {
-        if (main.isServer())
+        if (reportConnection && main.isServer())
             ReportConnection().openServer(server, serverPassword());
-        else
+        else if (reportConnection)
             ReportConnection().open(main.path());
         const QString languagePath = DataFolder::path(QStringLiteral("DB/Language.db"));
         LanguageDatabase().openOrCreate(languagePath);

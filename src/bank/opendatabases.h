@@ -7,11 +7,12 @@
 // ODBC data source name or connection string; it is never created or upgraded here), else
 // the data folder's Daten.db (creating it with all delivered data, the bank directory of the
 // Bundesbank file included, when the data folder has none). When the bank directory holds a
-// bank it also opens the report connection and Language.db. Sets DatabaseOpen,
+// bank it also opens Language.db and, unless `reportConnection` is false (a program that
+// renders no report), the report connection. Sets DatabaseOpen,
 // ServerDatabase and LanguageDatabaseAvailable; true when the directory has a bank. A main
 // database that could not be opened is described in `error`. The handles themselves and
 // CloseDatabases are in db/databases.h.
-bool OpenDatabases(QString *error = nullptr);
+bool OpenDatabases(QString *error = nullptr, bool reportConnection = true);
 
 // Warnings about a data folder and database others could read or change (another owner,
 // writable by group or others, a link to another user's file), one sentence each, in the

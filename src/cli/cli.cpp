@@ -88,12 +88,12 @@ void printUsage(QTextStream &stream, const QList<CliCommand> &commands)
     stream << "\nErrors go to standard error with exit status 1, usage errors exit with 2.\n";
 }
 
-bool openDataFolder(QTextStream &err, bool raw)
+bool openDataFolder(QTextStream &err, bool raw, bool rendersReports)
 {
     AppState &state = AppState::instance();
     state.initialise();
     QString error;
-    OpenDatabases(&error);
+    OpenDatabases(&error, rendersReports);
     Database &db = MainDatabase();
     if (!db.isOpen()) {
         if (state.ServerDatabase || !Settings::read(QStringLiteral("Server")).trimmed().isEmpty()
@@ -196,7 +196,7 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
         printUsage(err, commands);
         return CliUsage;
     }
-    if (!openDataFolder(err, chosen->rawDatabase))
+    if (!openDataFolder(err, chosen->rawDatabase, chosen->rendersReports))
         return CliFailed;
     const int result = chosen->run(args.mid(chosen->words.size()), out, err);
     out.flush();

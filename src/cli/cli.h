@@ -18,6 +18,8 @@ struct CliCommand
     std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;
     // Runs on the database as it is found: no upgrade, no settling of the archive first.
     bool rawDatabase = false;
+    // Renders reports, which read through the report connection; other commands start without it.
+    bool rendersReports = false;
 };
 
 // Every command of the program, grouped by subsystem.

@@ -136,5 +136,6 @@ void addReportCommands(QList<CliCommand> &commands)
 {
     CliCommand command = reportCommandDescription();
     command.run = reportCommand;
+    command.rendersReports = true;
     commands << command;
 }

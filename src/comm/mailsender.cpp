@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -13,6 +12,9 @@
 #include <zip.h>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
 
 namespace {
 // Texts in headers: plain when printable ASCII, else RFC 2047 words of at most 75 characters.
@@ -124,17 +126,83 @@ QString packFile(const QString &file, const QString &folder, QString *error)
     return target;
 }
 
+// libcurl, loaded when the first message is sent: it brings TLS, HTTP/2, LDAP and Kerberos
+// libraries along, which every other command would load at its start for nothing.
+struct CurlLibrary
+{
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_mime_init) mime_init = nullptr;
+    decltype(&curl_mime_free) mime_free = nullptr;
+    decltype(&curl_mime_addpart) mime_addpart = nullptr;
+    decltype(&curl_mime_data) mime_data = nullptr;
+    decltype(&curl_mime_filedata) mime_filedata = nullptr;
+    decltype(&curl_mime_filename) mime_filename = nullptr;
+    decltype(&curl_mime_headers) mime_headers = nullptr;
+    decltype(&curl_mime_type) mime_type = nullptr;
+    decltype(&curl_mime_encoder) mime_encoder = nullptr;
+    QString failure; // why it cannot be used; empty when loaded and started
+
+    CurlLibrary()
+    {
+        void *handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            failure = QString::fromLocal8Bit(::dlerror());
+            return;
+        }
+        bool complete = true;
+        const auto take = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            complete = complete && function;
+        };
+        take(global_init, "curl_global_init");
+        take(easy_init, "curl_easy_init");
+        take(easy_setopt, "curl_easy_setopt");
+        take(easy_perform, "curl_easy_perform");
+        take(easy_cleanup, "curl_easy_cleanup");
+        take(easy_strerror, "curl_easy_strerror");
+        take(slist_append, "curl_slist_append");
+        take(slist_free_all, "curl_slist_free_all");
+        take(mime_init, "curl_mime_init");
+        take(mime_free, "curl_mime_free");
+        take(mime_addpart, "curl_mime_addpart");
+        take(mime_data, "curl_mime_data");
+        take(mime_filedata, "curl_mime_filedata");
+        take(mime_filename, "curl_mime_filename");
+        take(mime_headers, "curl_mime_headers");
+        take(mime_type, "curl_mime_type");
+        take(mime_encoder, "curl_mime_encoder");
+        if (!complete)
+            failure = QStringLiteral("libcurl.so.4 is too old (no MIME functions)");
+        else if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            failure = QStringLiteral("curl_global_init failed");
+        // The library stays loaded for the life of the program.
+    }
+};
+
+const CurlLibrary &curl()
+{
+    static const CurlLibrary library;
+    return library;
+}
+
 struct CurlDeleter
 {
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+    void operator()(CURL *h) const { curl().easy_cleanup(h); }
 };
 struct SlistDeleter
 {
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist *l) const { curl().slist_free_all(l); }
 };
 struct MimeDeleter
 {
-    void operator()(curl_mime *m) const { curl_mime_free(m); }
+    void operator()(curl_mime *m) const { curl().mime_free(m); }
 };
 
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
@@ -178,7 +246,7 @@ QString failureText(CURLcode code, const char *buffer, const MailAccount &accoun
             .arg(account.server);
     if (code == CURLE_LOGIN_DENIED)
         return QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt.").arg(account.server);
-    const QString detail = QString::fromUtf8(buffer && *buffer ? buffer : curl_easy_strerror(code));
+    const QString detail = QString::fromUtf8(buffer && *buffer ? buffer : curl().easy_strerror(code));
     // A server with its own certificate: our sentence says what to do, the library's text follows.
     if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CERTPROBLEM)
         return MessageText(223).arg(account.server) + QStringLiteral("\n(") + detail + QLatin1Char(')');
@@ -290,16 +358,24 @@ bool isLoopbackHost(const QString &host)
         h = h.mid(1, h.size() - 2);
     if (h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(h);
-    return !address.isNull() && address.isLoopback();
+    // IPv4 loopback addresses written inside IPv6 count too.
+    const QByteArray text = h.toLatin1();
+    if (h.contains(QLatin1Char(':'))) {
+        in6_addr v6;
+        if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+            return false;
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    }
+    in_addr v4;
+    return ::inet_pton(AF_INET, text.constData(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
 MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, const MailMessage &message)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    const CurlLibrary &curl = ::curl();
     MailOutcome outcome;
-    if (!initialised) {
-        outcome.error = QStringLiteral("Die Mail-Bibliothek kann nicht gestartet werden.");
+    if (!curl.failure.isEmpty()) {
+        outcome.error = QStringLiteral("Die Mail-Bibliothek kann nicht gestartet werden (%1).").arg(curl.failure);
         return outcome;
     }
     if (recipients.isEmpty()) {
@@ -329,7 +405,7 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
         }
     }
 
-    const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    const std::unique_ptr<CURL, CurlDeleter> handle(curl.easy_init());
     if (!handle) {
         outcome.error = QStringLiteral("Die Mail-Bibliothek kann nicht gestartet werden.");
         return outcome;
@@ -344,30 +420,30 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
     char errorBuffer[CURL_ERROR_SIZE];
     QByteArray replies;
 
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &replies);
+    curl.easy_setopt(h, CURLOPT_URL, url.constData());
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl.easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl.easy_setopt(h, CURLOPT_DEBUGDATA, &replies);
     if (account.requireTls) {
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl.easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     } else {
         // On this machine the line never leaves it: encrypt when offered, no certificate check.
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl.easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     }
     if (!caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+        curl.easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
     if (account.authenticate) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        curl.easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl.easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl.easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
 
     QString connectionFailure;
     for (const QString &recipient : recipients) {
@@ -385,7 +461,7 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
         }
 
         const QByteArray to = "<" + recipient.trimmed().toUtf8() + ">";
-        std::unique_ptr<curl_slist, SlistDeleter> rcpt(curl_slist_append(nullptr, to.constData()));
+        std::unique_ptr<curl_slist, SlistDeleter> rcpt(curl.slist_append(nullptr, to.constData()));
 
         QList<QByteArray> headerLines;
         headerLines << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1()
@@ -408,34 +484,34 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
             headerLines << "Disposition-Notification-To: " + mailbox(QString(), sender);
         curl_slist *rawHeaders = nullptr;
         for (const QByteArray &line : headerLines)
-            rawHeaders = curl_slist_append(rawHeaders, line.constData());
+            rawHeaders = curl.slist_append(rawHeaders, line.constData());
         std::unique_ptr<curl_slist, SlistDeleter> headers(rawHeaders);
 
-        std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(h));
-        curl_mimepart *text = curl_mime_addpart(mime.get());
+        std::unique_ptr<curl_mime, MimeDeleter> mime(curl.mime_init(h));
+        curl_mimepart *text = curl.mime_addpart(mime.get());
         const QByteArray body = crlfText(message.body);
-        curl_mime_data(text, body.constData(), size_t(body.size()));
-        curl_mime_type(text, "text/plain; charset=UTF-8");
-        curl_mime_encoder(text, "quoted-printable");
+        curl.mime_data(text, body.constData(), size_t(body.size()));
+        curl.mime_type(text, "text/plain; charset=UTF-8");
+        curl.mime_encoder(text, "quoted-printable");
         if (!attachment.isEmpty()) {
-            curl_mimepart *file = curl_mime_addpart(mime.get());
-            curl_mime_filedata(file, QFile::encodeName(attachment).constData());
+            curl_mimepart *file = curl.mime_addpart(mime.get());
+            curl.mime_filedata(file, QFile::encodeName(attachment).constData());
             // libcurl would put the name into the header raw; the part carries its own header.
-            curl_mime_filename(file, nullptr);
-            curl_mime_headers(
-                file, curl_slist_append(nullptr, attachmentDisposition(QFileInfo(attachment).fileName()).constData()),
+            curl.mime_filename(file, nullptr);
+            curl.mime_headers(
+                file, curl.slist_append(nullptr, attachmentDisposition(QFileInfo(attachment).fileName()).constData()),
                 1);
-            curl_mime_type(file,
+            curl.mime_type(file,
                            attachment.endsWith(QLatin1String(".zip")) ? "application/zip" : "application/octet-stream");
-            curl_mime_encoder(file, "base64");
+            curl.mime_encoder(file, "base64");
         }
 
-        curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+        curl.easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+        curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl.easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
         errorBuffer[0] = '\0';
         replies.clear();
-        const CURLcode code = curl_easy_perform(h);
+        const CURLcode code = curl.easy_perform(h);
         delivery.serverAnswer = lastReply(replies);
         if (code == CURLE_OK) {
             delivery.sent = true;
@@ -445,9 +521,9 @@ MailOutcome sendMail(const MailAccount &account, const QStringList &recipients, 
                 connectionFailure = delivery.error;
         }
         outcome.deliveries << delivery;
-        curl_easy_setopt(h, CURLOPT_MIMEPOST, nullptr);
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(h, CURLOPT_MAIL_RCPT, nullptr);
+        curl.easy_setopt(h, CURLOPT_MIMEPOST, nullptr);
+        curl.easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        curl.easy_setopt(h, CURLOPT_MAIL_RCPT, nullptr);
     }
     return outcome;
 }

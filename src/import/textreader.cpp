@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -357,6 +358,13 @@ SourceReadResult readRecords(const RecordScanner &scanner, const QString &separa
         return refused(result, ImportMeldung::ZeichensatzGemischt, lineList(notUtf8));
 
     result.rows.reserve(scanner.records.size());
+    // Country and bank code repeat from row to row: the rows share one copy of each value,
+    // so that a long list does not hold thousands of copies of the same few texts.
+    QSet<QString> shared;
+    const auto share = [&shared](QString &value) {
+        if (!value.isEmpty())
+            value = *shared.insert(value);
+    };
     QList<int> skipped = scanner.skippedWithData;
     qint64 total = 0;
     for (qsizetype r = 0; r < scanner.records.size(); ++r) {
@@ -378,6 +386,8 @@ SourceReadResult readRecords(const RecordScanner &scanner, const QString &separa
         s.zeile = line;
         if (!row(f, line, s, result))
             return result;
+        share(s.Land);
+        share(s.BLZ);
         const std::optional<qint64> cents = amountCents(s.Betrag);
         if (!cents)
             return badAmount(result, line, s.Betrag);

@@ -1,4 +1,5 @@
 #include "bank/bankdirectory.h"
+#include "bank/bankdirectorydownload.h"
 #include "base/appstate.h"
 #include "base/clock.h"
 #include "base/datafolder.h"

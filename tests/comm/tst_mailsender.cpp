@@ -277,6 +277,10 @@ private slots:
         QTest::newRow("127.1.2.3") << "127.1.2.3" << true;
         QTest::newRow("::1") << "::1" << true;
         QTest::newRow("[::1]") << "[::1]" << true;
+        QTest::newRow("IPv4 inside IPv6") << "::ffff:127.0.0.1" << true;
+        QTest::newRow("other IPv4 inside IPv6") << "::ffff:10.0.0.1" << false;
+        QTest::newRow("other IPv6") << "fe80::1" << false;
+        QTest::newRow("loopback followed by a name") << "127.0.0.1 smtp.example.de" << false;
         QTest::newRow("localhost") << "LocalHost" << true;
         QTest::newRow("private net") << "192.168.1.10" << false;
         QTest::newRow("name") << "smtp.example.de" << false;

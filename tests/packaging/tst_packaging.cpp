@@ -181,7 +181,8 @@ private slots:
         QVERIFY2(control.contains(QLatin1String("Package: zahlorix\n")), qPrintable(control));
         const QString depends = control.section(QStringLiteral("Depends: "), 1).section(QLatin1Char('\n'), 0, 0);
         // Computed from the binaries, plus what is only loaded at run time.
-        for (const char *dependency : {"libqt6widgets6", "libxml2", "libqt6sql6-sqlite", "libktoblzcheck1v5"})
+        for (const char *dependency :
+             {"libqt6widgets6", "libxml2", "libqt6sql6-sqlite", "libktoblzcheck1v5", "libcurl4"})
             QVERIFY2(depends.contains(QLatin1String(dependency)), qPrintable(control));
         QVERIFY2(control.contains(QLatin1String("Recommends: qt6-translations-l10n")), qPrintable(control));
 

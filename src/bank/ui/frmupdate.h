@@ -2,7 +2,7 @@
 
 #include "ui/childwindow.h"
 
-#include "bank/bankdirectory.h"
+#include "bank/bankdirectorydownload.h"
 
 class QLabel;
 class QMenu;
