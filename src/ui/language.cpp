@@ -309,6 +309,7 @@ QString Listenwert(const QString &german)
         {QStringLiteral("Basis-Lastschrift"), QStringLiteral("Core direct debit")},
         {QStringLiteral("Firmen-Lastschrift"), QStringLiteral("B2B direct debit")},
         {QStringLiteral("Abbuchung"), QStringLiteral("Debit order")},
+        {QStringLiteral("Eil-Lastschrift"), QStringLiteral("COR1 direct debit")},
         {QStringLiteral("Gutschrift"), QStringLiteral("Credit")},
         {QStringLiteral("Ohne Zuordnung"), QStringLiteral("Unassigned")},
         {QStringLiteral("Buchungen ohne eigenes Konto"), QStringLiteral("Bookings without an account of their own")},
