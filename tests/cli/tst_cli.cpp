@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/appstate.h"
 #include "db/database.h"
 #include "messages/messages.h"
 
@@ -14,15 +15,17 @@
 #include <unistd.h>
 
 namespace {
-// A data folder whose settings name the small bank file, so a first run fills it quickly.
-QString preparedHome(const QTemporaryDir &dir)
+// A data folder whose settings name the small bank file, so a first run fills it quickly, and
+// the language the program speaks in it.
+QString preparedHome(const QTemporaryDir &dir, const QString &language = QStringLiteral("DE"))
 {
     const QString home = dir.filePath(QStringLiteral("daten"));
     QDir().mkpath(home);
     QFile ini(home + QStringLiteral("/Zahlorix V4.0.0.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return {};
-    ini.write("[Settings]\nbundesbankfile=" + testDataPath(QStringLiteral("blz_small.txt")).toUtf8() + "\n");
+    ini.write("[Settings]\nbundesbankfile=" + testDataPath(QStringLiteral("blz_small.txt")).toUtf8() + "\nlanguage="
+              + language.toLatin1() + "\n");
     return home;
 }
 } // namespace
@@ -175,6 +178,36 @@ private slots:
             = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
         QCOMPARE(quiet.exitCode, 0);
         QCOMPARE(quiet.err, QString());
+    }
+
+    // Every command speaks the language the program was last switched to from its first line
+    // on: the warning about the folder comes before the command runs.
+    void commandsSpeakTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("command");
+        for (const char *language : {"DE", "GB"}) {
+            QTest::addRow("%s archive list", language) << language << QStringList {"archive", "list"};
+            QTest::addRow("%s client list", language) << language << QStringList {"client", "list"};
+            QTest::addRow("%s iban check", language)
+                << language << QStringList {"iban", "check", "DE89370400440532013000"};
+        }
+    }
+
+    void commandsSpeakTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, command);
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir, language);
+        QVERIFY(!home.isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0777) == 0);
+        const CliRun r = runCli(QStringList {QStringLiteral("--home"), home} + command);
+        QCOMPARE(r.exitCode, 0);
+        AppState::instance().LanguageCode = language;
+        const QString warning = MessageText(188).arg(home, QStringLiteral("drwxrwxrwx"));
+        AppState::instance().LanguageCode = QStringLiteral("DE");
+        QVERIFY2(r.err.startsWith(warning + QLatin1Char('\n')), qPrintable(r.err));
     }
 
     void databaseLinkedToAnotherUsersFileIsRefused()
