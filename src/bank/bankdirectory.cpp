@@ -39,7 +39,7 @@ bool readBankFile(const QString &path, QStringList *header, QList<BankLine> *ban
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString());
+        *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, fileErrorText(file));
         return false;
     }
     const QByteArray data = file.readAll();
@@ -269,7 +269,7 @@ void BankDirectoryDownload::transferDone()
     const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, own) || !file.setPermissions(own)) {
         finish(Outcome::WriteFailed,
-               QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+               QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file)));
         return;
     }
     for (;;) {

@@ -103,7 +103,10 @@ QString writeFailureReason(const QFileDevice &file)
     const QStorageInfo disk(folder);
     // Less than a few blocks left: what the write needed did not fit.
     if (file.error() == QFileDevice::ResourceError || (disk.isValid() && disk.bytesAvailable() < 64 * 1024))
-        return QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.").arg(folder);
+        return (AppState::instance().LanguageCode == QLatin1String("DE")
+                    ? QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.")
+                    : QStringLiteral("The disk of %1 has no free space left."))
+            .arg(folder);
     return fileErrorText(file);
 }
 

@@ -1,6 +1,7 @@
 #include "reports/bandrenderer.h"
 
 #include "base/appstate.h"
+#include "base/commonhelpers.h"
 #include "reports/reportlayouts.h"
 
 #include <QFontMetricsF>
@@ -571,7 +572,7 @@ bool BandRenderer::writePdf(const QString &path, QString *error) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file));
         return false;
     }
     {
@@ -585,7 +586,7 @@ bool BandRenderer::writePdf(const QString &path, QString *error) const
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file));
         return false;
     }
     return true;

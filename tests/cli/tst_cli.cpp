@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,6 +209,57 @@ private slots:
         const QString warning = MessageText(188).arg(home, QStringLiteral("drwxrwxrwx"));
         AppState::instance().LanguageCode = QStringLiteral("DE");
         QVERIFY2(r.err.startsWith(warning + QLatin1Char('\n')), qPrintable(r.err));
+    }
+
+    // A file that cannot be read is explained in the program's language, whatever language the
+    // system speaks.
+    void unreadableFilesInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("command"); // "FILE" stands for the missing file
+        QTest::addColumn<QString>("reason");
+        const QList<QStringList> commands {
+            {"bank", "import", "--csv", "FILE"},
+            {"bank", "import", "--bundesbank", "FILE"},
+            {"validate", "FILE"},
+            {"convert", "FILE", "--format", "dtaus", "--out", "."},
+            {"convert", "FILE", "--format", "csv", "--client", "Verein", "--out", "."},
+            {"returns", "import", "FILE"},
+        };
+        for (const QStringList &command : commands) {
+            const QByteArray name = command.mid(0, 3).join(QLatin1Char(' ')).toUtf8();
+            QTest::addRow("German: %s", name.constData()) << "DE" << command << "Datei oder Ordner nicht vorhanden";
+            QTest::addRow("English: %s", name.constData()) << "GB" << command << "No such file or directory";
+        }
+    }
+
+    void unreadableFilesInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, command);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir, language);
+        QVERIFY(!home.isEmpty());
+        const QString missing = dir.filePath(QStringLiteral("fehlt.txt"));
+        command.replaceInStrings(QRegularExpression(QStringLiteral("^FILE$")), missing);
+        command.replaceInStrings(QRegularExpression(QStringLiteral("^\\.$")), dir.path());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (command.contains(QStringLiteral("--client"))) {
+            const CliRun client = runCli({QStringLiteral("--home"), home, QStringLiteral("client"), QStringLiteral("add"),
+                                          QStringLiteral("--name"), QStringLiteral("Verein"), QStringLiteral("--iban"),
+                                          QStringLiteral("DE89370400440532013000")});
+            QVERIFY2(client.exitCode == 0, qPrintable(client.err));
+        }
+        const CliRun r = runCli(QStringList {QStringLiteral("--home"), home} + command, {}, env);
+        QCOMPARE(r.exitCode, 1);
+        // validate names its findings on standard output, the others on standard error
+        const QString said = r.out + r.err;
+        QVERIFY2(said.contains(missing), qPrintable(said));
+        QVERIFY2(said.contains(reason), qPrintable(said));
+        if (language == QLatin1String("DE"))
+            QVERIFY2(!said.contains(QStringLiteral("No such file")), qPrintable(said));
     }
 
     void databaseLinkedToAnotherUsersFileIsRefused()

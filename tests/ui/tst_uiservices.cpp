@@ -587,6 +587,13 @@ void TestUiServices::systemErrorsInTheLanguage()
     QCOMPARE(fileErrorText(missing),
              language == QLatin1String("DE") ? QStringLiteral("Datei oder Ordner nicht vorhanden")
                                              : QStringLiteral("No such file or directory"));
+    // A write that found the disk full names the disk, in the same language.
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QVERIFY(full.write("x") < 0);
+    QCOMPARE(writeFailureReason(full),
+             language == QLatin1String("DE") ? QStringLiteral("Auf dem Datenträger von /dev ist kein Platz mehr frei.")
+                                             : QStringLiteral("The disk of /dev has no free space left."));
     AppState::instance().LanguageCode = QStringLiteral("DE");
 }
 
