@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/commonhelpers.h"
+#include "base/datetext.h"
 #include "reports/reportlayouts.h"
 
 #include <QFontMetricsF>
@@ -466,7 +467,7 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
     const ReportData &data = m_report.data;
     const QString pageNumber = QString::number(page + 1);
     const QString pageCount = QString::number(m_pages.size());
-    const QString printDate = data.printDate.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString printDate = shownDateText(data.printDate, layout.languageCode);
 
     for (const Placement &placement : m_pages.at(page)) {
         const ReportBand &band = layout.bands.at(placement.band);
@@ -504,7 +505,8 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
                     break;
                 const int c = columns.at(i);
                 if (c >= 0)
-                    text.draw(painter, item, rect, reportValueText(data.rows.at(placement.row).value(c), item.format));
+                    text.draw(painter, item, rect,
+                              reportValueText(data.rows.at(placement.row).value(c), item.format, layout.languageCode));
                 break;
             }
             case ReportItem::Kind::Sum: {

@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/datetext.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "reports/reportlanguage.h"
@@ -77,11 +78,6 @@ ClientHeader clientHeader(const QString &holder, const QString &iban)
     return {text(0), text(1), ort, text(5)};
 }
 
-QString shownDate(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 void loadLogo(BerichtErgebnis &result, const QString &path)
 {
     if (path.isEmpty())
@@ -115,14 +111,16 @@ BerichtErgebnis BerichtErstellen(const BerichtAuftrag &auftrag, const QString &l
         return Berichtstext(name, control, german, languageCode);
     };
     const auto setFromFirstRow = [&](const QString &label, const QString &column, ReportFormat format) {
-        layout.setText(label, reportValueText(firstRowValue(data, column), format));
+        layout.setText(label, reportValueText(firstRowValue(data, column), format, layout.languageCode));
     };
     const auto setClient = [&](const ClientHeader &client, const QDate &from, const QDate &to) {
         layout.setText(QStringLiteral("lblKontoinhaber"), auftrag.Kontoinhaber);
         layout.setText(QStringLiteral("lblName"), client.name);
         layout.setText(QStringLiteral("lblStrasse"), client.strasse);
         layout.setText(QStringLiteral("lblOrt"), client.ort);
-        layout.setText(QStringLiteral("lblZeitraum"), shownDate(from) + QStringLiteral(" - ") + shownDate(to));
+        layout.setText(QStringLiteral("lblZeitraum"),
+                       shownDateText(from, layout.languageCode) + QStringLiteral(" - ")
+                           + shownDateText(to, layout.languageCode));
     };
 
     try {

@@ -2,6 +2,7 @@
 
 #include "ui/language.h"
 
+#include "base/datetext.h"
 #include "db/records.h"
 #include "sepa/amounttext.h"
 #include "sepa/sepacodes.h"
@@ -311,7 +312,7 @@ QWidget *CaptionedField::editor() const
 
 QString CaptionedField::dateFormat() const
 {
-    return m_german ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd");
+    return dateFormatFor(m_german ? QStringLiteral("DE") : QStringLiteral("GB"));
 }
 
 void CaptionedField::setAmount(double amount)
