@@ -375,6 +375,7 @@ void CaptionedField::fillList(const DropDownListData &data)
     for (const ::ListColumn &column : data.columns)
         columns << ListColumn {column.caption, column.width};
     setListColumns(columns, data.headersShown);
+    m_listEnglish = data.englishTexts;
     for (const QStringList &row : data.rows)
         addListRow(row);
     setValueColumn(data.valueColumn);
@@ -390,6 +391,7 @@ void CaptionedField::fillList(const SepaCodeList &list)
     for (const SepaCodeColumn &column : list.columns)
         columns << ListColumn {column.caption, column.width};
     setListColumns(columns);
+    m_listEnglish.clear();
     for (const SepaCodeRow &row : list.rows)
         addListRow({row.code, row.label});
     setValueColumn(list.valueColumn);
@@ -467,7 +469,9 @@ void CaptionedField::showListInLanguage()
                 continue;
             if (!item->data(role).isValid())
                 item->setData(item->text(), role);
-            const QString shown = Listenwert(item->data(role).toString());
+            const QString german = item->data(role).toString();
+            const auto english = m_listEnglish.constFind(german);
+            const QString shown = english != m_listEnglish.constEnd() && !isGerman() ? *english : Listenwert(german);
             if (item->text() != shown)
                 item->setText(shown);
         }
