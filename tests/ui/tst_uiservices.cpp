@@ -38,6 +38,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 
 using Kind = ScriptedDialogService::Kind;
 
@@ -594,6 +595,13 @@ void TestUiServices::systemErrorsInTheLanguage()
     QCOMPARE(writeFailureReason(full),
              language == QLatin1String("DE") ? QStringLiteral("Auf dem Datenträger von /dev ist kein Platz mehr frei.")
                                              : QStringLiteral("The disk of /dev has no free space left."));
+    // One opened by its handle has no name: the disk is not named, and no empty name stands in.
+    const int handle = ::open("/dev/full", O_WRONLY);
+    QVERIFY(handle >= 0);
+    QFile unnamed;
+    QVERIFY(unnamed.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle));
+    QVERIFY(unnamed.write("x") < 0);
+    QCOMPARE(writeFailureReason(unnamed), systemErrorText(ENOSPC));
     AppState::instance().LanguageCode = QStringLiteral("DE");
 }
 
