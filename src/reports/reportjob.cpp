@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "base/datetext.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -12,6 +13,8 @@
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cerrno>
 
 namespace {
 
@@ -78,6 +81,28 @@ ClientHeader clientHeader(const QString &holder, const QString &iban)
     return {text(0), text(1), ort, text(5)};
 }
 
+// Why a picture could not be read, in the program's language: Qt's own reasons are English.
+QString imageErrorText(const QImageReader &reader)
+{
+    const bool german = AppState::instance().LanguageCode == QLatin1String("DE");
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+        return systemErrorText(ENOENT);
+    case QImageReader::UnsupportedFormatError:
+        return german ? QStringLiteral("Das Bildformat wird nicht unterstützt")
+                      : QStringLiteral("The image format is not supported");
+    case QImageReader::InvalidDataError:
+        return german ? QStringLiteral("Die Bilddaten sind fehlerhaft") : QStringLiteral("The image data are faulty");
+    case QImageReader::DeviceError:
+        if (const auto *file = qobject_cast<const QFileDevice *>(reader.device()))
+            return fileErrorText(*file);
+        break;
+    case QImageReader::UnknownError:
+        break;
+    }
+    return reader.errorString();
+}
+
 void loadLogo(BerichtErgebnis &result, const QString &path)
 {
     if (path.isEmpty())
@@ -85,7 +110,8 @@ void loadLogo(BerichtErgebnis &result, const QString &path)
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull()) {
-        result.warnings << QStringLiteral("Das Bild %1 kann nicht geladen werden: %2").arg(path, reader.errorString());
+        result.warnings
+            << QStringLiteral("Das Bild %1 kann nicht geladen werden: %2").arg(path, imageErrorText(reader));
         return;
     }
     result.report.data.logo = image;

@@ -492,6 +492,9 @@ private slots:
         QVERIFY(without.result.ok());
         QCOMPARE(without.result.warnings.size(), 1);
         QVERIFY(without.result.warnings.first().contains(QStringLiteral("fehlt.png")));
+        // The reason in the program's language, not Qt's English one.
+        QVERIFY2(without.result.warnings.first().endsWith(QStringLiteral(": Datei oder Ordner nicht vorhanden")),
+                 qPrintable(without.result.warnings.first()));
         QVERIFY(without.result.report.data.logo.isNull());
         QVERIFY(without.text.contains(QStringLiteral("Gesamtsumme: 7,25 €")));
     }
