@@ -36,7 +36,7 @@ bool readBankFile(const QString &path, QStringList *header, QList<BankLine> *ban
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString());
+        *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, fileErrorText(file));
         return false;
     }
     const QByteArray data = file.readAll();

@@ -86,7 +86,7 @@ void BankDirectoryDownload::transferDone()
     const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, own) || !file.setPermissions(own)) {
         finish(Outcome::WriteFailed,
-               QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+               QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file)));
         return;
     }
     for (;;) {

@@ -55,7 +55,7 @@ BundesbankReadResult readBundesbankFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         BundesbankReadResult result;
-        result.error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, fileErrorText(file));
         return result;
     }
     return parseBundesbankData(file.readAll());

@@ -99,11 +99,19 @@ bool startProgramFile(const QString &path, QString *error)
 
 QString writeFailureReason(const QFileDevice &file)
 {
-    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    // A file opened by its handle has no name, so its disk cannot be named.
+    const QString folder = file.fileName().isEmpty() ? QString() : QFileInfo(file.fileName()).absolutePath();
     const QStorageInfo disk(folder);
     // Less than a few blocks left: what the write needed did not fit.
-    if (file.error() == QFileDevice::ResourceError || (disk.isValid() && disk.bytesAvailable() < 64 * 1024))
-        return QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.").arg(folder);
+    const bool full = file.error() == QFileDevice::ResourceError
+        || (!folder.isEmpty() && disk.isValid() && disk.bytesAvailable() < 64 * 1024);
+    if (full && folder.isEmpty())
+        return systemErrorText(ENOSPC);
+    if (full)
+        return (AppState::instance().LanguageCode == QLatin1String("DE")
+                    ? QStringLiteral("Auf dem Datenträger von %1 ist kein Platz mehr frei.")
+                    : QStringLiteral("The disk of %1 has no free space left."))
+            .arg(folder);
     return fileErrorText(file);
 }
 

@@ -5,6 +5,7 @@ target_sources(zahlorix_core PRIVATE
   base/clock.cpp base/clock.h
   base/commonhelpers.cpp base/commonhelpers.h
   base/datafolder.cpp base/datafolder.h
+  base/datetext.cpp base/datetext.h
   base/delimitedtext.cpp base/delimitedtext.h
   base/secrets.cpp base/secrets.h
   base/settings.cpp base/settings.h

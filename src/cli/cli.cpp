@@ -9,6 +9,7 @@
 #include "db/upgrade.h"
 #include "messages/messages.h"
 #include "reports/reportnames.h"
+#include "sepa/sepalanguage.h"
 #include "sepa/sepapublication.h"
 
 #include <sys/stat.h>
@@ -88,10 +89,20 @@ void printUsage(QTextStream &stream, const QList<CliCommand> &commands)
     stream << "\nErrors go to standard error with exit status 1, usage errors exit with 2.\n";
 }
 
+// Every command speaks the language the program was last switched to, from its first line on.
+void takeLanguageSetting(bool languageDatabaseAvailable)
+{
+    AppState::instance().LanguageCode
+        = effectiveLanguage(Settings::read(QStringLiteral("Language")), languageDatabaseAvailable);
+}
+
 bool openDataFolder(QTextStream &err, bool raw, bool rendersReports)
 {
     AppState &state = AppState::instance();
     state.initialise();
+    // The language database is made when it is missing, so the setting holds while the
+    // databases open; without one the program is German, as the windows are.
+    takeLanguageSetting(true);
     QString error;
     OpenDatabases(&error, rendersReports);
     Database &db = MainDatabase();
@@ -100,9 +111,12 @@ bool openDataFolder(QTextStream &err, bool raw, bool rendersReports)
             || DataFolder::isLinkToForeignFile(state.DatabasePath))
             err << error << '\n';
         else
-            err << "Die Datenbank " << state.DatabasePath << " kann nicht geöffnet werden.\n";
+            err << sepaTx("Die Datenbank %1 kann nicht geöffnet werden.", "The database %1 cannot be opened.")
+                       .arg(state.DatabasePath)
+                << '\n';
         return false;
     }
+    takeLanguageSetting(state.LanguageDatabaseAvailable);
     if (!state.ServerDatabase) {
         for (const QString &warning : dataFolderWarnings(DataFolder::root(), state.DatabasePath))
             err << warning << '\n';
@@ -129,10 +143,13 @@ bool openDataFolder(QTextStream &err, bool raw, bool rendersReports)
         // A database that cannot be written still serves the reading commands; a command
         // that writes reports its own failure.
         if (e.is(DbErrorCode::ReadOnly)) {
-            err << "Hinweis: Die Datenbank konnte nicht aktualisiert werden: " << e.description() << '\n';
+            err << sepaTx("Hinweis: Die Datenbank konnte nicht aktualisiert werden: ",
+                          "Note: The database could not be upgraded: ")
+                << e.description() << '\n';
             return true;
         }
-        err << "Die Datenbank konnte nicht aktualisiert werden: " << e.description() << '\n';
+        err << sepaTx("Die Datenbank konnte nicht aktualisiert werden: ", "The database could not be upgraded: ")
+            << e.description() << '\n';
         return false;
     }
     // SEPA files whose publication a crash interrupted are settled before any command runs.
@@ -140,7 +157,8 @@ bool openDataFolder(QTextStream &err, bool raw, bool rendersReports)
         for (const QString &note : SepaArchivAbgleichen(db))
             err << note << '\n';
     } catch (const DbError &e) {
-        err << "Das SEPA-Archiv konnte nicht abgeglichen werden: " << e.description() << '\n';
+        err << sepaTx("Das SEPA-Archiv konnte nicht abgeglichen werden: ", "The SEPA archive could not be settled: ")
+            << e.description() << '\n';
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include "base/appstate.h"
-#include "base/settings.h"
 #include "reports/bandrenderer.h"
 #include "reports/reportjob.h"
 #include "reports/reportlayouts.h"
@@ -110,10 +109,8 @@ int reportCommand(const QStringList &arguments, QTextStream &out, QTextStream &e
             auftrag.Fibukonto = QStringLiteral("*");
     }
 
-    // The report speaks the language the program was last switched to.
-    AppState &state = AppState::instance();
-    state.LanguageCode = effectiveLanguage(Settings::read(QStringLiteral("Language")), state.LanguageDatabaseAvailable);
-    const BerichtErgebnis result = BerichtErstellen(auftrag, state.LanguageCode);
+    // The report speaks the language the command line took from the settings.
+    const BerichtErgebnis result = BerichtErstellen(auftrag, AppState::instance().LanguageCode);
     for (const QString &warning : result.warnings)
         err << warning << '\n';
     if (!result.ok()) {

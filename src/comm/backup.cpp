@@ -60,7 +60,7 @@ bool logLine(const QString &entry, QString *error)
     if (!log.open(QIODevice::Append | QIODevice::Text) || log.write(entry.toUtf8()) < 0) {
         if (error)
             *error = QStringLiteral("Das Protokoll %1 kann nicht geschrieben werden: %2")
-                         .arg(backupLogFile(), log.errorString());
+                         .arg(backupLogFile(), writeFailureReason(log));
         return false;
     }
     return true;

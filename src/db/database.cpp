@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "base/settings.h"
 #include "db/cursor.h"
 #include "db/odbcsources.h"
@@ -196,7 +197,7 @@ void Database::openOrCreate(const QString &path)
         if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw DbError(DbErrorCode::FileNotFound,
                           QStringLiteral("Die Datenbankdatei %1 kann nicht angelegt werden: %2")
-                              .arg(info.absoluteFilePath(), file.errorString()));
+                              .arg(info.absoluteFilePath(), fileErrorText(file)));
     }
 
     bool secondsOk = false;

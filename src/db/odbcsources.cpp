@@ -1,4 +1,5 @@
 #include "db/odbcsources.h"
+#include "base/commonhelpers.h"
 
 #include <QFile>
 
@@ -164,7 +165,7 @@ bool prepareUserOdbcIni(const QString &path, QString *error)
           "; Username    = buchhaltung\n";
     const auto failed = [&](const QFile &file) {
         if (error)
-            *error = file.fileName() + QStringLiteral(":\n") + file.errorString();
+            *error = file.fileName() + QStringLiteral(":\n") + fileErrorText(file);
         return false;
     };
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

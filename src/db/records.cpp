@@ -7,6 +7,8 @@
 #include "db/database.h"
 #include "db/databases.h"
 
+#include <QLocale>
+
 #include <functional>
 
 namespace {
@@ -274,10 +276,21 @@ DropDownListData LaenderListe(Database &db)
                });
     list.valueColumn = 1;
     list.shownColumn = 2;
+    for (const QStringList &row : std::as_const(list.rows)) {
+        const QString english = englishCountryName(row.value(0));
+        if (!english.isEmpty())
+            list.englishTexts.insert(row.value(1), english);
+    }
     // The delivered table keeps the default country in its sixth row.
     if (!list.rows.isEmpty())
         list.selectedRow = list.rows.size() > 5 ? 5 : 0;
     return list;
+}
+
+QString englishCountryName(const QString &code)
+{
+    const QLocale::Territory territory = QLocale::codeToTerritory(code.trimmed().toUpper());
+    return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToString(territory);
 }
 
 DropDownListData FibukontenListe(Database &db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -118,9 +119,15 @@ struct DropDownListData
     bool headersShown = false;
     int selectedRow = -1; // 0-based; -1 keeps the selection
     bool switchesListButton = false; // the field's list button goes on when there are rows
+    // English texts of this list's own cells by their German text, for words no general table
+    // knows (the countries' names); shown in English, never stored.
+    QHash<QString, QString> englishTexts;
 };
 
-DropDownListData LaenderListe(Database &db); // countries, the sixth line selected
+DropDownListData LaenderListe(Database &db); // countries, the sixth line selected, with English names
+// The English name of a country by its ISO code ("DE" gives "Germany"); empty for a code that
+// names no country.
+QString englishCountryName(const QString &code);
 DropDownListData FibukontenListe(Database &db); // accounting accounts
 DropDownListData EmailListe(Database &db); // address-book entries with an e-mail address
 DropDownListData AdressbuchListe(Database &db); // the address book by mandate

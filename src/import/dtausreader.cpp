@@ -132,7 +132,7 @@ SourceReadResult DTAUSEinlesen(const QString &path, const QString &land, Databas
         SourceReadResult result;
         result.status = SourceReadResult::Status::Failed;
         result.messages << ImportMessage {33, -1, ImportMessage::Icon::Warning};
-        result.detail = QStringLiteral("%1: %2").arg(path, file.errorString());
+        result.detail = QStringLiteral("%1: %2").arg(path, fileErrorText(file));
         return result;
     }
     // The largest file that can hold 32,767 C records of the longest kind, and a line break:

@@ -1,5 +1,6 @@
 #include "import/outsidesource.h"
 
+#include "base/commonhelpers.h"
 #include "db/database.h"
 #include "db/odbcsources.h"
 #include "import/accessfile.h"
@@ -502,7 +503,7 @@ bool writeTransferFile(const OutsideRows &rows, const QList<bool> &checked, cons
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(text) != text.size() || !file.flush()) {
         if (error)
-            *error = file.errorString();
+            *error = writeFailureReason(file);
         file.close();
         file.remove();
         return false;

@@ -2,6 +2,7 @@
 
 #include "bank/iban.h"
 #include "base/clock.h"
+#include "base/commonhelpers.h"
 #include "db/database.h"
 #include "import/ibanlayoutcache.h"
 #include "sepa/paymentrow.h"
@@ -428,7 +429,7 @@ SourceReadResult readFile(const QString &path, const QString &separator, const I
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         SourceReadResult result;
-        return stopped(result, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return stopped(result, QStringLiteral("%1: %2").arg(path, fileErrorText(file)));
     }
     RecordScanner scanner(separator, settings.FirstRowHeaders);
     QByteArray chunk(kChunk, Qt::Uninitialized);
@@ -436,7 +437,7 @@ SourceReadResult readFile(const QString &path, const QString &separator, const I
         const qint64 n = file.read(chunk.data(), chunk.size());
         if (n < 0) {
             SourceReadResult result;
-            return stopped(result, QStringLiteral("%1: %2").arg(path, file.errorString()));
+            return stopped(result, QStringLiteral("%1: %2").arg(path, fileErrorText(file)));
         }
         if (n == 0 || !scanner.feed(chunk.constData(), n))
             break;

@@ -1,6 +1,8 @@
 #include "reports/bandrenderer.h"
 
 #include "base/appstate.h"
+#include "base/commonhelpers.h"
+#include "base/datetext.h"
 #include "reports/reportlayouts.h"
 
 #include <QFontMetricsF>
@@ -465,7 +467,7 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
     const ReportData &data = m_report.data;
     const QString pageNumber = QString::number(page + 1);
     const QString pageCount = QString::number(m_pages.size());
-    const QString printDate = data.printDate.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString printDate = shownDateText(data.printDate, layout.languageCode);
 
     for (const Placement &placement : m_pages.at(page)) {
         const ReportBand &band = layout.bands.at(placement.band);
@@ -503,7 +505,8 @@ void BandRenderer::paintPage(QPainter &painter, int page, TextPainter &text) con
                     break;
                 const int c = columns.at(i);
                 if (c >= 0)
-                    text.draw(painter, item, rect, reportValueText(data.rows.at(placement.row).value(c), item.format));
+                    text.draw(painter, item, rect,
+                              reportValueText(data.rows.at(placement.row).value(c), item.format, layout.languageCode));
                 break;
             }
             case ReportItem::Kind::Sum: {
@@ -571,7 +574,7 @@ bool BandRenderer::writePdf(const QString &path, QString *error) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file));
         return false;
     }
     {
@@ -585,7 +588,7 @@ bool BandRenderer::writePdf(const QString &path, QString *error) const
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file));
         return false;
     }
     return true;

@@ -1,26 +1,27 @@
 #include "reports/bandreport.h"
 
 #include "base/appstate.h"
+#include "base/datetext.h"
 
 #include <QPageSize>
 
 namespace {
-QString dateText(const QVariant &value, bool withTime)
+QString dateText(const QVariant &value, bool withTime, const QString &languageCode)
 {
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return shownDateText(value.toDate(), languageCode);
     const QString text = value.toString();
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (!date.isValid())
         return text;
-    QString shown = date.toString(QStringLiteral("dd.MM.yyyy"));
+    QString shown = shownDateText(date, languageCode);
     if (withTime && text.size() >= 16)
         shown += QLatin1Char(' ') + text.mid(11, 5);
     return shown;
 }
 } // namespace
 
-QString reportValueText(const QVariant &value, ReportFormat format)
+QString reportValueText(const QVariant &value, ReportFormat format, const QString &languageCode)
 {
     if (value.isNull())
         return {};
@@ -28,9 +29,9 @@ QString reportValueText(const QVariant &value, ReportFormat format)
     case ReportFormat::Text:
         break;
     case ReportFormat::Date:
-        return dateText(value, false);
+        return dateText(value, false, languageCode);
     case ReportFormat::DateTime:
-        return dateText(value, true);
+        return dateText(value, true, languageCode);
     case ReportFormat::Amount:
         return currencyText(value.toDouble());
     }

@@ -17,13 +17,13 @@
 // How an item shows its value.
 enum class ReportFormat {
     Text,
-    Date, // ISO date text shown as dd.MM.yyyy
-    DateTime, // ISO date and time shown as dd.MM.yyyy hh:mm
+    Date, // ISO date text shown as the report's language shows dates (dd.MM.yyyy in German)
+    DateTime, // ISO date and time shown as that date and hh:mm
     Amount, // a number in the currency format
 };
 
-// A value as a report shows it; null shows nothing.
-QString reportValueText(const QVariant &value, ReportFormat format);
+// A value as a report in the language ("DE" or "GB") shows it; null shows nothing.
+QString reportValueText(const QVariant &value, ReportFormat format, const QString &languageCode);
 
 struct ReportItem
 {
@@ -77,6 +77,7 @@ struct ReportLayout
     int leftMargin = 720;
     int rightMargin = 720;
     QString fontFamily;
+    QString languageCode = QStringLiteral("DE"); // the language the report is printed in: its dates
     // Columns whose change of value starts a new group (group header and footer around it).
     QStringList groupColumns;
     QList<ReportBand> bands;

@@ -1,5 +1,7 @@
 #include "reports/listexport.h"
 
+#include "base/commonhelpers.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -82,7 +84,7 @@ ExportResult exportListToFile(const ListTable &table, const QString &path, Expor
     // existing file in a read-only folder is written in place, as before.
     file.setDirectWriteFallback(true);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        result.errorString = file.errorString();
+        result.errorString = writeFailureReason(file);
         result.status
             = !path.isEmpty() && accessDenied(path) ? ExportResult::Status::AccessDenied : ExportResult::Status::Failed;
         return result;

@@ -2,6 +2,8 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/commonhelpers.h"
+#include "base/datetext.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "reports/reportlanguage.h"
@@ -11,6 +13,8 @@
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cerrno>
 
 namespace {
 
@@ -77,9 +81,26 @@ ClientHeader clientHeader(const QString &holder, const QString &iban)
     return {text(0), text(1), ort, text(5)};
 }
 
-QString shownDate(const QDate &date)
+// Why a picture could not be read, in the program's language: Qt's own reasons are English.
+QString imageErrorText(const QImageReader &reader)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    const bool german = AppState::instance().LanguageCode == QLatin1String("DE");
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+        return systemErrorText(ENOENT);
+    case QImageReader::UnsupportedFormatError:
+        return german ? QStringLiteral("Das Bildformat wird nicht unterstützt")
+                      : QStringLiteral("The image format is not supported");
+    case QImageReader::InvalidDataError:
+        return german ? QStringLiteral("Die Bilddaten sind fehlerhaft") : QStringLiteral("The image data are faulty");
+    case QImageReader::DeviceError:
+        if (const auto *file = qobject_cast<const QFileDevice *>(reader.device()))
+            return fileErrorText(*file);
+        break;
+    case QImageReader::UnknownError:
+        break;
+    }
+    return reader.errorString();
 }
 
 void loadLogo(BerichtErgebnis &result, const QString &path)
@@ -89,7 +110,8 @@ void loadLogo(BerichtErgebnis &result, const QString &path)
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull()) {
-        result.warnings << QStringLiteral("Das Bild %1 kann nicht geladen werden: %2").arg(path, reader.errorString());
+        result.warnings
+            << QStringLiteral("Das Bild %1 kann nicht geladen werden: %2").arg(path, imageErrorText(reader));
         return;
     }
     result.report.data.logo = image;
@@ -115,14 +137,16 @@ BerichtErgebnis BerichtErstellen(const BerichtAuftrag &auftrag, const QString &l
         return Berichtstext(name, control, german, languageCode);
     };
     const auto setFromFirstRow = [&](const QString &label, const QString &column, ReportFormat format) {
-        layout.setText(label, reportValueText(firstRowValue(data, column), format));
+        layout.setText(label, reportValueText(firstRowValue(data, column), format, layout.languageCode));
     };
     const auto setClient = [&](const ClientHeader &client, const QDate &from, const QDate &to) {
         layout.setText(QStringLiteral("lblKontoinhaber"), auftrag.Kontoinhaber);
         layout.setText(QStringLiteral("lblName"), client.name);
         layout.setText(QStringLiteral("lblStrasse"), client.strasse);
         layout.setText(QStringLiteral("lblOrt"), client.ort);
-        layout.setText(QStringLiteral("lblZeitraum"), shownDate(from) + QStringLiteral(" - ") + shownDate(to));
+        layout.setText(QStringLiteral("lblZeitraum"),
+                       shownDateText(from, layout.languageCode) + QStringLiteral(" - ")
+                           + shownDateText(to, layout.languageCode));
     };
 
     try {

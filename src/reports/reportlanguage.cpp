@@ -121,6 +121,7 @@ void BerichtAnpassen(ReportLayout &layout, const QString &reportName, const QStr
 {
     if (!languageDatabaseUsable(languageCode))
         return;
+    layout.languageCode = languageCode;
     const QHash<QString, QSqlRecord> rows = rowsOf(reportName);
     if (rows.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "sepa/bankreport.h"
 
+#include "base/commonhelpers.h"
 #include "sepa/sepalanguage.h"
 
 #include <QFile>
@@ -717,7 +718,7 @@ BankReportRead readBankReportFile(const QString &path)
     const QFileInfo info(path);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         result.error = sepaTx("Die Datei %1 kann nicht gelesen werden: %2", "The file %1 cannot be read: %2")
-                           .arg(path, info.isDir() ? sepaTx("ein Ordner", "a folder") : file.errorString());
+                           .arg(path, info.isDir() ? sepaTx("ein Ordner", "a folder") : fileErrorText(file));
         return result;
     }
     // Devices and pipes have no size, and a file may grow while it is read: the limit is
@@ -732,7 +733,7 @@ BankReportRead readBankReportFile(const QString &path)
         const qint64 n = file.read(chunk, sizeof chunk);
         if (n < 0) {
             result.error = sepaTx("Die Datei %1 kann nicht gelesen werden: %2", "The file %1 cannot be read: %2")
-                               .arg(path, file.errorString());
+                               .arg(path, fileErrorText(file));
             return result;
         }
         if (n == 0)

@@ -1,5 +1,6 @@
 #include "sepa/schemavalidation.h"
 
+#include "base/commonhelpers.h"
 #include "base/settings.h"
 
 #include <QDateTime>
@@ -151,7 +152,7 @@ SchemaValidation validateSepaFile(const QString &path, const QString &schemaFold
     if (!file.open(QIODevice::ReadOnly)) {
         SchemaValidation result;
         result.status = SchemaValidation::Status::Invalid;
-        result.errors << QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString());
+        result.errors << QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, fileErrorText(file));
         return result;
     }
     return validateSepaDocument(file.readAll(), schemaFolder);

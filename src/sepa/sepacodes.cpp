@@ -227,9 +227,9 @@ SepaCodeList SequenzTypenFuellen(const QString &languageCode)
                      {QStringLiteral("FNAL"), QStringLiteral("letztmalige Lastschrift")}};
     } else if (languageCode == QLatin1String("GB")) {
         list.rows = {{QStringLiteral("FRST"), QStringLiteral("First direct debit")},
-                     {QStringLiteral("RCUR"), QStringLiteral("episode debit")},
-                     {QStringLiteral("OOFF"), QStringLiteral("One-time debit")},
-                     {QStringLiteral("FNAL"), QStringLiteral("last-time debit")}};
+                     {QStringLiteral("RCUR"), QStringLiteral("Recurring direct debit")},
+                     {QStringLiteral("OOFF"), QStringLiteral("One-off direct debit")},
+                     {QStringLiteral("FNAL"), QStringLiteral("Final direct debit")}};
     }
     list.selectedRow = list.rows.isEmpty() ? -1 : 0;
     return list;
@@ -243,7 +243,7 @@ SepaCodeList LastschriftArtenFuellen(const QString &languageCode)
                      {QStringLiteral("B2B"), QStringLiteral("Firmen-Lastschrift"), 1}};
     } else if (languageCode == QLatin1String("GB")) {
         list.rows = {{QStringLiteral("CORE"), QStringLiteral("Core direct debit"), 6},
-                     {QStringLiteral("B2B"), QStringLiteral("Business debit"), 1}};
+                     {QStringLiteral("B2B"), QStringLiteral("B2B direct debit"), 1}};
     }
     list.selectedRow = list.rows.isEmpty() ? -1 : 0;
     return list;

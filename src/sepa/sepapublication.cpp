@@ -367,7 +367,7 @@ bool SepaDateiAblage::entwurfOeffnen(QString *fehler)
     if (!m_entwurfDatei->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         *fehler = sepaTx("Die Datei %1 kann nicht geschrieben werden: %2", "The file %1 cannot be written: %2")
-                      .arg(m_pfad, m_entwurfDatei->errorString());
+                      .arg(m_pfad, fileErrorText(*m_entwurfDatei));
         m_entwurfDatei.reset();
         return false;
     }

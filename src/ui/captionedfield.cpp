@@ -2,6 +2,7 @@
 
 #include "ui/language.h"
 
+#include "base/datetext.h"
 #include "db/records.h"
 #include "sepa/amounttext.h"
 #include "sepa/sepacodes.h"
@@ -318,7 +319,7 @@ QWidget *CaptionedField::editor() const
 
 QString CaptionedField::dateFormat() const
 {
-    return m_german ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd");
+    return dateFormatFor(m_german ? QStringLiteral("DE") : QStringLiteral("GB"));
 }
 
 void CaptionedField::setAmount(double amount)
@@ -382,6 +383,7 @@ void CaptionedField::fillList(const DropDownListData &data)
     for (const ::ListColumn &column : data.columns)
         columns << ListColumn {column.caption, column.width};
     setListColumns(columns, data.headersShown);
+    m_listEnglish = data.englishTexts;
     for (const QStringList &row : data.rows)
         addListRow(row);
     setValueColumn(data.valueColumn);
@@ -397,6 +399,7 @@ void CaptionedField::fillList(const SepaCodeList &list)
     for (const SepaCodeColumn &column : list.columns)
         columns << ListColumn {column.caption, column.width};
     setListColumns(columns);
+    m_listEnglish.clear();
     for (const SepaCodeRow &row : list.rows)
         addListRow({row.code, row.label});
     setValueColumn(list.valueColumn);
@@ -474,7 +477,9 @@ void CaptionedField::showListInLanguage()
                 continue;
             if (!item->data(role).isValid())
                 item->setData(item->text(), role);
-            const QString shown = Listenwert(item->data(role).toString());
+            const QString german = item->data(role).toString();
+            const auto english = m_listEnglish.constFind(german);
+            const QString shown = english != m_listEnglish.constEnd() && !isGerman() ? *english : Listenwert(german);
             if (item->text() != shown)
                 item->setText(shown);
         }

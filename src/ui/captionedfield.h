@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -136,6 +137,7 @@ private:
     int m_valueColumn = 1;
     int m_shownColumn = 1;
     bool m_german = true;
+    QHash<QString, QString> m_listEnglish; // the list's own English cell texts by German text
     CurrencyPattern m_currency;
     QString m_calculatorCaption = QStringLiteral("Rechner");
 };

@@ -1,6 +1,7 @@
 #include "ui/language.h"
 
 #include "base/appstate.h"
+#include "base/datetext.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "ui/captionedfield.h"
@@ -308,6 +309,7 @@ QString Listenwert(const QString &german)
         {QStringLiteral("letztmalige Lastschrift"), QStringLiteral("Final direct debit")},
         {QStringLiteral("Basis-Lastschrift"), QStringLiteral("Core direct debit")},
         {QStringLiteral("Firmen-Lastschrift"), QStringLiteral("B2B direct debit")},
+        {QStringLiteral("Eil-Lastschrift"), QStringLiteral("COR1 direct debit")},
         {QStringLiteral("Abbuchung"), QStringLiteral("Debit order")},
         {QStringLiteral("Gutschrift"), QStringLiteral("Credit")},
         {QStringLiteral("Ohne Zuordnung"), QStringLiteral("Unassigned")},
@@ -326,7 +328,7 @@ QString Listenwert(const QString &german)
     if (german.size() == 10 && germanDate.match(german).hasMatch()) {
         const QDate date = QDate::fromString(german, QStringLiteral("dd.MM.yyyy"));
         if (date.isValid())
-            return date.toString(Qt::ISODate);
+            return shownDateText(date, AppState::instance().LanguageCode);
     }
     return english.value(german, german);
 }

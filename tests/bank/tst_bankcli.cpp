@@ -1,4 +1,5 @@
 #include "bank/iban.h"
+#include "base/settings.h"
 #include "db/cursor.h"
 #include "db/database.h"
 #include "support/testsupport.h"
@@ -35,6 +36,8 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         QVERIFY(m_home->open());
+        // The command line speaks the data folder's language; these tests read its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
     }
 
     void cleanup() { m_home.reset(); }

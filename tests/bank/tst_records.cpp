@@ -348,6 +348,20 @@ private slots:
         QCOMPARE(list.rows.at(5),
                  QStringList({QStringLiteral("DE"), QStringLiteral("Deutschland"), QStringLiteral("8"),
                               QStringLiteral("10"), QStringLiteral("22")}));
+        // Every delivered country has its English name beside the German one, by its code.
+        for (const QStringList &row : list.rows)
+            QVERIFY2(!list.englishTexts.value(row.at(1)).isEmpty(), qPrintable(row.join(QLatin1Char(' '))));
+        QCOMPARE(list.englishTexts.value(QStringLiteral("Deutschland")), QStringLiteral("Germany"));
+        QCOMPARE(list.englishTexts.value(QStringLiteral("Österreich")), QStringLiteral("Austria"));
+        QCOMPARE(list.englishTexts.value(QStringLiteral("Vereinigtes Königreich")), QStringLiteral("United Kingdom"));
+        // A country added by hand under a code that names none keeps the name it was given.
+        db().execute(QStringLiteral("INSERT INTO Laender (Land, Bezeichnung, BLZLaenge, MaxKto, GesamtLaenge, "
+                                    "BLZStart) VALUES ('QQ', 'Testland', 4, 10, 18, 5)"));
+        const DropDownListData added = LaenderListe(db());
+        QCOMPARE(added.rows.last().first(), QStringLiteral("QQ"));
+        QVERIFY(!added.englishTexts.contains(QStringLiteral("Testland")));
+        QCOMPARE(englishCountryName(QStringLiteral("qq")), QString());
+        QCOMPARE(englishCountryName(QStringLiteral("ch")), QStringLiteral("Switzerland"));
     }
 
     void fibukontenListe()

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "base/appstate.h"
 #include "db/database.h"
 #include "messages/messages.h"
 
@@ -14,15 +16,17 @@
 #include <unistd.h>
 
 namespace {
-// A data folder whose settings name the small bank file, so a first run fills it quickly.
-QString preparedHome(const QTemporaryDir &dir)
+// A data folder whose settings name the small bank file, so a first run fills it quickly, and
+// the language the program speaks in it.
+QString preparedHome(const QTemporaryDir &dir, const QString &language = QStringLiteral("DE"))
 {
     const QString home = dir.filePath(QStringLiteral("daten"));
     QDir().mkpath(home);
     QFile ini(home + QStringLiteral("/Zahlorix V4.0.0.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return {};
-    ini.write("[Settings]\nbundesbankfile=" + testDataPath(QStringLiteral("blz_small.txt")).toUtf8() + "\n");
+    ini.write("[Settings]\nbundesbankfile=" + testDataPath(QStringLiteral("blz_small.txt")).toUtf8() + "\nlanguage="
+              + language.toLatin1() + "\n");
     return home;
 }
 } // namespace
@@ -175,6 +179,87 @@ private slots:
             = runCli({QStringLiteral("--home"), home, QStringLiteral("archive"), QStringLiteral("list")});
         QCOMPARE(quiet.exitCode, 0);
         QCOMPARE(quiet.err, QString());
+    }
+
+    // Every command speaks the language the program was last switched to from its first line
+    // on: the warning about the folder comes before the command runs.
+    void commandsSpeakTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("command");
+        for (const char *language : {"DE", "GB"}) {
+            QTest::addRow("%s archive list", language) << language << QStringList {"archive", "list"};
+            QTest::addRow("%s client list", language) << language << QStringList {"client", "list"};
+            QTest::addRow("%s iban check", language)
+                << language << QStringList {"iban", "check", "DE89370400440532013000"};
+        }
+    }
+
+    void commandsSpeakTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, command);
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir, language);
+        QVERIFY(!home.isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0777) == 0);
+        const CliRun r = runCli(QStringList {QStringLiteral("--home"), home} + command);
+        QCOMPARE(r.exitCode, 0);
+        AppState::instance().LanguageCode = language;
+        const QString warning = MessageText(188).arg(home, QStringLiteral("drwxrwxrwx"));
+        AppState::instance().LanguageCode = QStringLiteral("DE");
+        QVERIFY2(r.err.startsWith(warning + QLatin1Char('\n')), qPrintable(r.err));
+    }
+
+    // A file that cannot be read is explained in the program's language, whatever language the
+    // system speaks.
+    void unreadableFilesInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("command"); // "FILE" stands for the missing file
+        QTest::addColumn<QString>("reason");
+        const QList<QStringList> commands {
+            {"bank", "import", "--csv", "FILE"},
+            {"bank", "import", "--bundesbank", "FILE"},
+            {"validate", "FILE"},
+            {"convert", "FILE", "--format", "dtaus", "--out", "."},
+            {"convert", "FILE", "--format", "csv", "--client", "Verein", "--out", "."},
+            {"returns", "import", "FILE"},
+        };
+        for (const QStringList &command : commands) {
+            const QByteArray name = command.mid(0, 3).join(QLatin1Char(' ')).toUtf8();
+            QTest::addRow("German: %s", name.constData()) << "DE" << command << "Datei oder Ordner nicht vorhanden";
+            QTest::addRow("English: %s", name.constData()) << "GB" << command << "No such file or directory";
+        }
+    }
+
+    void unreadableFilesInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, command);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir, language);
+        QVERIFY(!home.isEmpty());
+        const QString missing = dir.filePath(QStringLiteral("fehlt.txt"));
+        command.replaceInStrings(QRegularExpression(QStringLiteral("^FILE$")), missing);
+        command.replaceInStrings(QRegularExpression(QStringLiteral("^\\.$")), dir.path());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (command.contains(QStringLiteral("--client"))) {
+            const CliRun client = runCli({QStringLiteral("--home"), home, QStringLiteral("client"), QStringLiteral("add"),
+                                          QStringLiteral("--name"), QStringLiteral("Verein"), QStringLiteral("--iban"),
+                                          QStringLiteral("DE89370400440532013000")});
+            QVERIFY2(client.exitCode == 0, qPrintable(client.err));
+        }
+        const CliRun r = runCli(QStringList {QStringLiteral("--home"), home} + command, {}, env);
+        QCOMPARE(r.exitCode, 1);
+        // validate names its findings on standard output, the others on standard error
+        const QString said = r.out + r.err;
+        QVERIFY2(said.contains(missing), qPrintable(said));
+        QVERIFY2(said.contains(reason), qPrintable(said));
+        if (language == QLatin1String("DE"))
+            QVERIFY2(!said.contains(QStringLiteral("No such file")), qPrintable(said));
     }
 
     void databaseLinkedToAnotherUsersFileIsRefused()

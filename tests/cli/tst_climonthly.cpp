@@ -2,6 +2,7 @@
 #include "support/testsupport.h"
 
 #include "base/clock.h"
+#include "base/settings.h"
 #include "comm/emailoption.h"
 #include "db/database.h"
 #include "masterdata/buchungen.h"
@@ -33,6 +34,8 @@ private slots:
     {
         TestHome home;
         QVERIFY(home.open());
+        // The command line speaks the data folder's language; the test reads its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
         const QDate today = QDate::currentDate();
         const QDate first(today.year(), today.month(), 1);
         const QDate january = first.addMonths(1);

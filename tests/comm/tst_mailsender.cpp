@@ -404,6 +404,8 @@ private slots:
 
     void commandLineTestMessage()
     {
+        // The command line speaks the data folder's language; the test reads its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
         const CliRun without
             = runCli({QStringLiteral("mail"), QStringLiteral("test"), QStringLiteral("--to"), QStringLiteral("a@x.de")},
                      m_home->root());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +148,11 @@ private slots:
     {
         QFETCH(bool, messageMissing);
         fillFolder();
+        {
+            // The command line speaks the data folder's language; the test reads its German texts.
+            QSettings settings(home() + QStringLiteral("/Zahlorix V4.0.0.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Settings/language"), QStringLiteral("DE"));
+        }
         if (messageMissing) {
             Database db;
             db.open(home() + QStringLiteral("/DB/Daten.db"));

@@ -6,6 +6,7 @@
 #include "reports/reportlayouts.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -317,6 +318,47 @@ private slots:
         AppState::instance().LanguageDatabaseAvailable = false;
         const Rendered german = render(sheet, QStringLiteral("GB"));
         QVERIFY(german.text.contains(QStringLiteral("Debitor: Jürgen Müller")));
+        QVERIFY(german.text.contains(QStringLiteral("Ausführungsdatum: 02.03.2026")));
+    }
+
+    // In English every date of a report reads as the English windows and lists show dates, the
+    // print date and the period included; none is left in the German form.
+    void englishDates_data()
+    {
+        QTest::addColumn<BerichtAuftrag>("auftrag");
+        QTest::addColumn<QStringList>("dates");
+        BerichtAuftrag sheet;
+        sheet.Bericht = QStringLiteral("rptBegleitzettelSEPA");
+        sheet.SepaIndex = 1;
+        QTest::newRow("sheet") << sheet << QStringList {"2026-02-25 10:00", "2026-03-02", "2024-01-15"};
+        BerichtAuftrag payee;
+        payee.Bericht = QStringLiteral("rptBuchungsUebersicht");
+        payee.IBAN = ibanJuergen();
+        payee.Kontoinhaber = QStringLiteral("M1");
+        payee.Name = QStringLiteral("Jürgen Müller");
+        QTest::newRow("payments of a payee") << payee << QStringList {"2026-12-11", "2026-03-30", "2026-02-25"};
+        BerichtAuftrag files;
+        files.Bericht = QStringLiteral("rptBuchungsUebersichtAnweisender");
+        files.IBAN = clientIban();
+        files.Kontoinhaber = client();
+        files.Schluessel = creditorId();
+        QTest::newRow("files of a client") << files << QStringList {"2026-02-25 2026-03-02", "2026-04-30 2026-05-04"};
+        QTest::newRow("statistics") << clientReport(QStringLiteral("rptStatistik"))
+                                    << QStringList {"2026-01-01 - 2026-12-31", "2026-03-02"};
+        QTest::newRow("manual bookings") << clientReport(QStringLiteral("rptBuchungManuell"))
+                                         << QStringList {"2026-01-01 - 2026-12-31", "2026-06-01", "2026-06-02"};
+    }
+
+    void englishDates()
+    {
+        QFETCH(BerichtAuftrag, auftrag);
+        QFETCH(QStringList, dates);
+        const Rendered r = render(auftrag, QStringLiteral("GB"));
+        QVERIFY2(r.result.ok(), qPrintable(r.result.message));
+        for (const QString &date : dates)
+            QVERIFY2(r.text.contains(date), qPrintable(QStringLiteral("missing \"%1\" in: %2").arg(date, r.text)));
+        const QRegularExpression german(QStringLiteral("\\b\\d\\d\\.\\d\\d\\.\\d{4}\\b"));
+        QVERIFY2(!r.text.contains(german), qPrintable(r.text));
     }
 
     // A Berichte row may also move, hide and resize a control; labels are set a point smaller.
@@ -450,6 +492,9 @@ private slots:
         QVERIFY(without.result.ok());
         QCOMPARE(without.result.warnings.size(), 1);
         QVERIFY(without.result.warnings.first().contains(QStringLiteral("fehlt.png")));
+        // The reason in the program's language, not Qt's English one.
+        QVERIFY2(without.result.warnings.first().endsWith(QStringLiteral(": Datei oder Ordner nicht vorhanden")),
+                 qPrintable(without.result.warnings.first()));
         QVERIFY(without.result.report.data.logo.isNull());
         QVERIFY(without.text.contains(QStringLiteral("Gesamtsumme: 7,25 €")));
     }

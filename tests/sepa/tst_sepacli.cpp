@@ -60,6 +60,8 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         QVERIFY(m_home->open());
+        // The command line speaks the data folder's language; these tests read its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Clock::setFixed(QDateTime(QDate(2026, 2, 20), QTime(10, 15, 0), QTimeZone(3600)));
         const QString out = m_home->path(QStringLiteral("out"));

@@ -64,8 +64,8 @@ private slots:
                          QStringLiteral("OOFF\tEinmal-Lastschrift"), QStringLiteral("FNAL\tletztmalige Lastschrift")}));
         QCOMPARE(de.selectedRow, 0);
         const SepaCodeList gb = SequenzTypenFuellen(QStringLiteral("GB"));
-        QCOMPARE(gb.rows.at(1).label, QStringLiteral("episode debit"));
-        QCOMPARE(gb.rows.at(3).label, QStringLiteral("last-time debit"));
+        QCOMPARE(gb.rows.at(1).label, QStringLiteral("Recurring direct debit"));
+        QCOMPARE(gb.rows.at(3).label, QStringLiteral("Final direct debit"));
         const SepaCodeList other = SequenzTypenFuellen(QStringLiteral("FR"));
         QVERIFY(other.rows.isEmpty());
         QCOMPARE(other.selectedRow, -1);
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(arten.rows.at(1).line(), QStringLiteral("B2B\tFirmen-Lastschrift"));
         QCOMPARE(arten.rows.at(0).proposedDays, 6);
         QCOMPARE(arten.rows.at(1).proposedDays, 1);
-        QCOMPARE(LastschriftArtenFuellen(QStringLiteral("GB")).rows.at(1).label, QStringLiteral("Business debit"));
+        QCOMPARE(LastschriftArtenFuellen(QStringLiteral("GB")).rows.at(1).label, QStringLiteral("B2B direct debit"));
         QCOMPARE(arten.indexOfCode(QStringLiteral("B2B")), 1);
         QCOMPARE(arten.indexOfCode(QStringLiteral("COR1")), -1);
         QCOMPARE(arten.indexOfCode(QStringLiteral("XYZ")), -1);

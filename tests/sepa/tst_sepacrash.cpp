@@ -1,5 +1,6 @@
 #include "support/testsupport.h"
 
+#include "base/settings.h"
 #include "base/settlementdays.h"
 
 #include "db/cursor.h"
@@ -119,6 +120,8 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         QVERIFY(m_home->open());
+        // The command line speaks the data folder's language; these tests read its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
         m_home->db().execute(QStringLiteral(
             "INSERT INTO Anweisender (Kontoinhaber, Name, SEPAID, Land, BLZ, Konto, Bankname, IBAN, BICFI) VALUES "
             "('Sportverein Köln', 'Sportverein Köln', 'DE98ZZZ09999999999', 'DE', '37040044', '0532013000', "
@@ -191,6 +194,31 @@ private slots:
                      QStringLiteral("Die bisherige Datei %1/SEPA-LST.XML wurde umbenannt in %1/SEPA-LST_").arg(m_out)),
                  qPrintable(after.err));
         verifyPair(entries + 1);
+    }
+
+    // The note about a settled run speaks the language the program was last switched to, like
+    // every other line of the command.
+    void settlingNoteInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("German") << "DE"
+                                << "(Archiv-Nr. 2) war bei einem Abbruch noch nicht gespeichert";
+        QTest::newRow("English") << "GB"
+                                 << "(archive no. 2) had not been saved when a run was interrupted";
+    }
+
+    void settlingNoteInTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, note);
+        Settings::save(QStringLiteral("Language"), language);
+        QVERIFY(convert().exitCode == 0);
+        QVERIFY(convert(QStringLiteral("nach-commit")).crashed);
+        const CliRun next = start();
+        QCOMPARE(next.exitCode, 0);
+        QVERIFY2(next.err.contains(note), qPrintable(next.err));
+        verifyPair(2);
     }
 
     // The very first run into a folder, killed before its commit: the archive knows nothing of

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,7 +32,16 @@ class TestSepaFullDisk : public QObject
         while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
     }
 
-    static CliRun cli(const QString &home, const QStringList &args) { return runCli(args, home); }
+    // The command line speaks the data folder's language; these tests read its German texts.
+    static CliRun cli(const QString &home, const QStringList &args)
+    {
+        QDir().mkpath(home);
+        QSettings settings(home + QStringLiteral("/Zahlorix V4.0.0.ini"), QSettings::IniFormat);
+        if (!settings.contains(QStringLiteral("Settings/language")))
+            settings.setValue(QStringLiteral("Settings/language"), QStringLiteral("DE"));
+        settings.sync();
+        return runCli(args, home);
+    }
 
 private slots:
     void init()

@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/settings.h"
 #include "db/database.h"
 #include "sepa/bankreport.h"
 #include "sepa/rueckgabegruende.h"
@@ -230,6 +231,8 @@ private slots:
         QVERIFY(m_home->open());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         AppState::instance().LanguageCode = QStringLiteral("DE");
+        // The command line speaks the data folder's language; these tests read its German texts.
+        Settings::save(QStringLiteral("Language"), QStringLiteral("DE"));
         AppState::instance().UserName = QStringLiteral("tester");
         m_out = m_home->path(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(m_out));

@@ -22,6 +22,7 @@ private slots:
 
     void computeIban_data();
     void computeIban();
+    void splitIban_data();
     void splitIban();
     void invalidComputationMarksAccountRed();
     void requiredFields();
@@ -70,17 +71,34 @@ void TestFrmIBANRechner::computeIban()
     delete window;
 }
 
+// The country is named in the window's language; the code stays what is kept.
+void TestFrmIBANRechner::splitIban_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("austria");
+    QTest::addColumn<QString>("germany");
+    QTest::newRow("German") << "DE"
+                            << "Österreich"
+                            << "Deutschland";
+    QTest::newRow("English") << "GB"
+                             << "Austria"
+                             << "Germany";
+}
+
 void TestFrmIBANRechner::splitIban()
 {
+    QFETCH(QString, language);
     TestHome home;
     QVERIFY(home.open());
+    AppState::instance().LanguageCode = language;
     ScriptedDialogService dialogs;
     auto *window = openChild<FrmIBANRechner>();
-    window->field(9)->setValue(QStringLiteral("AT"));
+    QVERIFY(window->field(9)->setValue(QStringLiteral("AT")));
+    QTEST(window->field(9)->text(), "austria");
     window->field(3)->setText(QStringLiteral("DE89370400440532013000"));
     window->choiceMenu()->actions().at(0)->trigger();
     QCOMPARE(window->field(9)->value(), QStringLiteral("DE"));
-    QCOMPARE(window->field(9)->text(), QStringLiteral("Deutschland"));
+    QTEST(window->field(9)->text(), "germany");
     QCOMPARE(window->field(0)->text(), QStringLiteral("37040044"));
     QCOMPARE(window->field(1)->text(), QStringLiteral("0532013000"));
     QCOMPARE(window->field(2)->text(), QStringLiteral("Commerzbank"));

@@ -38,6 +38,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 
 using Kind = ScriptedDialogService::Kind;
 
@@ -652,6 +653,20 @@ void TestUiServices::systemErrorsInTheLanguage()
     QCOMPARE(fileErrorText(missing),
              language == QLatin1String("DE") ? QStringLiteral("Datei oder Ordner nicht vorhanden")
                                              : QStringLiteral("No such file or directory"));
+    // A write that found the disk full names the disk, in the same language.
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QVERIFY(full.write("x") < 0);
+    QCOMPARE(writeFailureReason(full),
+             language == QLatin1String("DE") ? QStringLiteral("Auf dem Datenträger von /dev ist kein Platz mehr frei.")
+                                             : QStringLiteral("The disk of /dev has no free space left."));
+    // One opened by its handle has no name: the disk is not named, and no empty name stands in.
+    const int handle = ::open("/dev/full", O_WRONLY);
+    QVERIFY(handle >= 0);
+    QFile unnamed;
+    QVERIFY(unnamed.open(handle, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle));
+    QVERIFY(unnamed.write("x") < 0);
+    QCOMPARE(writeFailureReason(unnamed), systemErrorText(ENOSPC));
     AppState::instance().LanguageCode = QStringLiteral("DE");
 }
 

@@ -76,7 +76,10 @@ const QStringList &foreignWords(const QString &language)
                                      "Kalender",
                                      "Summe",
                                      "Schließen",
-                                     "Auswahl"};
+                                     "Auswahl",
+                                     "Deutschland",
+                                     "Österreich",
+                                     "Vereinigtes Königreich"};
     static const QStringList misspelt
         = english + QStringList {"Authentifzierung", "Ihr lokale",       "Grossbuchstaben",    "Operanten",
                                  "Emfaenger",        "Austellungsdatum", "Erstellungslaufwerk"};

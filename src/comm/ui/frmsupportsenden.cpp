@@ -1,6 +1,7 @@
 #include "comm/ui/frmsupportsenden.h"
 
 #include "base/appstate.h"
+#include "base/commonhelpers.h"
 #include "comm/supportmessage.h"
 #include "messages/messages.h"
 #include "ui/captionedfield.h"
@@ -140,7 +141,7 @@ bool FrmSupportSenden::AlsDateiSpeichern()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(supportFileText(nachricht(), makerMail().supportMailbox).toUtf8()) < 0 || !file.commit()) {
-        Dialogs::message(this, MessageText(226).arg(QDir::toNativeSeparators(path), file.errorString()),
+        Dialogs::message(this, MessageText(226).arg(QDir::toNativeSeparators(path), writeFailureReason(file)),
                          DialogService::Icon::Critical);
         return false;
     }

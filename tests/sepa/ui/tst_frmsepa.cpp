@@ -11,6 +11,7 @@
 #include "sepa/ui/frmsepa.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
+#include "ui/language.h"
 #include "ui/reportpreview.h"
 
 #include <QCheckBox>
@@ -130,6 +131,7 @@ private slots:
     {
         m_out.reset();
         m_home.reset();
+        AppState::instance().LanguageCode = QStringLiteral("DE");
     }
 
     void headerFromAufruf()
@@ -653,6 +655,43 @@ private slots:
         QCOMPARE(dialog.cmbSeqType()->caption(), QStringLiteral("Sequence type"));
         dialog.show();
         saveScreenshot(&dialog, QStringLiteral("frmSEPA_english"));
+    }
+
+    // In English, the dialog names each sequence type and local instrument in the words the
+    // evaluation lists show for the same code.
+    void englishCodeWordsAsInTheLists_data()
+    {
+        QTest::addColumn<bool>("sequenceType");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("listText"); // the German text the lists are filled with
+        QTest::newRow("FRST") << true << "FRST"
+                              << "Erst-Lastschrift";
+        QTest::newRow("RCUR") << true << "RCUR"
+                              << "Folge-Lastschrift";
+        QTest::newRow("OOFF") << true << "OOFF"
+                              << "Einmal-Lastschrift";
+        QTest::newRow("FNAL") << true << "FNAL"
+                              << "Letztmalige-Lastschrift";
+        QTest::newRow("CORE") << false << "CORE"
+                              << "Basis-Lastschrift";
+        QTest::newRow("B2B") << false << "B2B"
+                             << "Firmen-Lastschrift";
+    }
+
+    void englishCodeWordsAsInTheLists()
+    {
+        QFETCH(bool, sequenceType);
+        QFETCH(QString, code);
+        QFETCH(QString, listText);
+        AppState::instance().LanguageCode = QStringLiteral("GB");
+        ScriptedDialogService dialogs;
+        FrmSEPA dialog;
+        dialog.einrichten(standard());
+        CaptionedField *field = sequenceType ? dialog.cmbSeqType() : dialog.cmbLcCode();
+        QVERIFY(field->setValue(code));
+        const QString listWord = Listenwert(listText);
+        QVERIFY2(listWord != listText, qPrintable(listWord));
+        QCOMPARE(field->text(), listWord);
     }
 };
 

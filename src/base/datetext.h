@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// How the program shows a date in a language ("DE" or "GB"): "dd.MM.yyyy" in German,
+// "yyyy-MM-dd" in English, as the date fields of that language take it. Windows, lists and
+// reports all show dates this way.
+QString dateFormatFor(const QString &languageCode);
+// A date in that format; an invalid date gives an empty text.
+QString shownDateText(const QDate &date, const QString &languageCode);
