@@ -673,7 +673,6 @@ bool FrmBuchungen::SepaErzeugen()
     if (!doppelt.isEmpty() && !Dialogs::question(this, MessageText(262).arg(doppelt.join(QStringLiteral(", ")))))
         return false;
     const QString emails = emailListe();
-    CaptionedField *clients = m_txt[5];
     // The advance notices sent for the listed bookings: the file's date has to keep their period.
     QList<QDate> noticeDays;
     int period = 14;
@@ -687,17 +686,14 @@ bool FrmBuchungen::SepaErzeugen()
     } catch (const DbError &) {
         // without the notices there is nothing to compare the date with
     }
-    SepaAufruf aufruf;
-    aufruf.Kontoinhaber = kontoinhaber();
-    aufruf.IBAN = m_txt[0]->text();
-    aufruf.BICFI = m_txt[1]->text();
-    aufruf.Bankname = m_txt[4]->text();
-    aufruf.BetragCent = paymentListCents(rows);
-    aufruf.Anzahl = qint32(rows.size());
-    aufruf.SEPAID = m_txt[7]->text();
+    SepaAufruf aufruf = sepaAufrufAusListe({.Kontoinhaber = kontoinhaber(),
+                                            .IBAN = m_txt[0],
+                                            .BICFI = m_txt[1],
+                                            .Bankname = m_txt[4],
+                                            .SEPAID = m_txt[7],
+                                            .Mandanten = m_txt[5]},
+                                           rows);
     aufruf.LastType = sequenztypDerListe();
-    aufruf.Zeilen = rows;
-    aufruf.URL = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
     const qint32 sepaIndex = FrmSEPA::Aufruf(aufruf, this);
     if (!AppState::instance().SepaDateiErstellt)
         return false;
