@@ -8,7 +8,6 @@
 #include "messages/messages.h"
 #include "ui/dialogs.h"
 #include "ui/reportpreview.h"
-#include "ui/style.h"
 
 #include <QGridLayout>
 #include <QPlainTextEdit>
@@ -44,15 +43,9 @@ FrmAdressbuch::FrmAdressbuch(QWidget *parent)
     account->addWidget(field(Mandat), 0, 0);
     account->addWidget(field(Ausstellungsdatum), 0, 1);
     account->addWidget(field(Kontoinhaber), 1, 0, 1, 2);
-    account->addWidget(field(Land), 2, 0, 1, 2);
-    account->addWidget(field(BLZ), 3, 0);
-    account->addWidget(field(Konto), 3, 1);
-    account->addWidget(field(Bankname), 4, 0, 1, 2);
-    account->addWidget(field(IBAN), 5, 0);
-    account->addWidget(field(BICFI), 5, 1);
-    account->addWidget(field(Fibukonto), 6, 0, 1, 2);
-    account->setRowStretch(7, 1);
-    field(IBAN)->setMinimumWidth(Style::twipsToPixels(3000));
+    const int fibukonto = layoutAccount(2);
+    account->addWidget(field(Fibukonto), fibukonto, 0, 1, 2);
+    account->setRowStretch(fibukonto + 1, 1);
 
     addRemarks(layoutAddress(), QStringLiteral("Geben Sie zusätzliche Bemerkungen ein"));
 

@@ -45,15 +45,9 @@ FrmAnweisender::FrmAnweisender(QWidget *parent)
     createFields(fieldDefs());
     QGridLayout *account = accountGrid();
     account->addWidget(field(Mandant), 0, 0, 1, 2);
-    account->addWidget(field(Land), 1, 0, 1, 2);
-    account->addWidget(field(BLZ), 2, 0);
-    account->addWidget(field(Konto), 2, 1);
-    account->addWidget(field(Bankname), 3, 0, 1, 2);
-    account->addWidget(field(IBAN), 4, 0);
-    account->addWidget(field(BICFI), 4, 1);
-    account->addWidget(field(GlaeubigerId), 5, 0, 1, 2);
-    account->setRowStretch(6, 1);
-    field(IBAN)->setMinimumWidth(Style::twipsToPixels(3000));
+    const int glaeubigerId = layoutAccount(1);
+    account->addWidget(field(GlaeubigerId), glaeubigerId, 0, 1, 2);
+    account->setRowStretch(glaeubigerId + 1, 1);
 
     const int url = layoutAddress();
     QMenu *mailMenu = mailButton()->menu();

@@ -339,6 +339,19 @@ void MasterDataWindow::searchOnEnter(CaptionedField *field, const std::function<
     });
 }
 
+int MasterDataWindow::layoutAccount(int row)
+{
+    const AccountFields &a = m_account;
+    m_accountGrid->addWidget(a.land, row, 0, 1, 2);
+    m_accountGrid->addWidget(a.blz, row + 1, 0);
+    m_accountGrid->addWidget(a.konto, row + 1, 1);
+    m_accountGrid->addWidget(a.bankname, row + 2, 0, 1, 2);
+    m_accountGrid->addWidget(a.iban, row + 3, 0);
+    m_accountGrid->addWidget(a.bic, row + 3, 1);
+    a.iban->setMinimumWidth(Style::twipsToPixels(3000));
+    return row + 4;
+}
+
 int MasterDataWindow::layoutAddress()
 {
     const AddressFields &f = m_address;

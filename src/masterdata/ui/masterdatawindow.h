@@ -113,6 +113,9 @@ protected:
     QVariantMap fieldValues() const;
     // The e-mail field with its drop-down button beside it.
     QWidget *withMailButton(CaptionedField *field);
+    // From `row` on the account tab: the country; bank code and account; the bank's name;
+    // IBAN and BIC. Returns the next free row.
+    int layoutAccount(int row);
     // The address tab's rows: name; street and number; post code and town; the telephones;
     // the e-mail (with its button) and the internet address. Returns the next free row.
     int layoutAddress();
