@@ -181,13 +181,12 @@ struct RecordEditor
         list.setModel(&model);
         model.appendPayment(row, true);
         list.setCurrentIndex(model.index(0, 0));
-        FrmESatz::Werte werte;
-        werte.Mandat = row.Mandat;
-        werte.IBAN = row.IBAN;
-        werte.BLZ = row.BLZ;
-        werte.Konto = row.Konto;
-        werte.Land = row.Land;
-        werte.BetragCent = cents;
+        const FrmESatz::Werte werte {.Mandat = row.Mandat,
+                                     .IBAN = row.IBAN,
+                                     .BetragCent = cents,
+                                     .BLZ = row.BLZ,
+                                     .Konto = row.Konto,
+                                     .Land = row.Land};
         dialog->fill(werte, &list, false, QStringLiteral("frmTest"));
         return dialog.get();
     }
