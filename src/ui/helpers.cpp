@@ -245,6 +245,23 @@ void NavigationsSymbole(QWidget *window, bool visible)
     }
 }
 
+QTreeView *ZeilenListe(const QString &name, QAbstractItemModel *model, QWidget *parent)
+{
+    auto *list = new QTreeView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setRootIsDecorated(false);
+    // Rows of one height: a list of many thousand rows scrolls without measuring each.
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
+
 void SpalteSortieren(QAbstractItemView *list, int column)
 {
     if (!list || !list->model())

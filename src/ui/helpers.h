@@ -6,6 +6,7 @@
 #include <QString>
 
 class Cursor;
+class QAbstractItemModel;
 class QAbstractItemView;
 class QPlainTextEdit;
 class QTreeView;
@@ -25,6 +26,9 @@ void FelderSperren(QWidget *window, bool locked, const QList<QWidget *> &control
 void Navigieren(QWidget *window, int button, Cursor &cursor);
 // The four navigation buttons as picture buttons, shown or hidden.
 void NavigationsSymbole(QWidget *window, bool visible);
+// A list of whole rows showing `model`: one row selected at a time, nothing edited in place,
+// a pop-up menu of its own, the last column as wide as its values.
+QTreeView *ZeilenListe(const QString &name, QAbstractItemModel *model, QWidget *parent);
 // Sorts the list by the column as text; each call flips the direction.
 void SpalteSortieren(QAbstractItemView *list, int column);
 // Widens every column of the list that is narrower than its heading or its longest value, up

@@ -139,19 +139,9 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     entryGrid->addWidget(m_book, 6, 1, Qt::AlignRight);
 
     m_model = new PaymentListModel(this);
-    m_list = new QTreeView(this);
-    m_list->setObjectName(QStringLiteral("lvSepa"));
-    m_list->setModel(m_model);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list = ZeilenListe(QStringLiteral("lvSepa"), m_model, this);
     m_list->setAlternatingRowColors(true);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setSectionsClickable(true);
-    m_list->header()->setStretchLastSection(false);
     m_list->setMinimumHeight(100);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_list, column); });
