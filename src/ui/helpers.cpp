@@ -245,6 +245,24 @@ void NavigationsSymbole(QWidget *window, bool visible)
     }
 }
 
+bool MandantUebernehmen(const MandantFelder &felder)
+{
+    const CaptionedField *clients = felder.Mandanten;
+    const int row = clients->currentListRow();
+    if (clients->listRowCount() == 0 || row < 0)
+        return false;
+    felder.Bankname->setText(clients->listCell(row, 6));
+    felder.BLZ->setText(clients->listCell(row, 4));
+    felder.Konto->setText(clients->listCell(row, 2));
+    felder.BICFI->setText(clients->listCell(row, 5));
+    felder.IBAN->setText(clients->listCell(row, 3));
+    felder.SEPAID->setText(clients->listCell(row, 7));
+    const QString land = clients->listCell(row, 8);
+    if (land.isEmpty() || !felder.Land->setValue(land))
+        felder.Land->selectListRow(-1);
+    return true;
+}
+
 QTreeView *ZeilenListe(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
     auto *list = new QTreeView(parent);

@@ -283,13 +283,7 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     if (!m_geschriebeneDatei.isEmpty() && gleich(rows, m_geschriebeneZeilen)
         && !Dialogs::question(this, MessageText(204).arg(QDir::toNativeSeparators(m_geschriebeneDatei))))
         return;
-    SepaAufruf aufruf = sepaAufrufAusListe({.Kontoinhaber = kontoinhaber(),
-                                            .IBAN = m_fields[0],
-                                            .BICFI = m_fields[1],
-                                            .Bankname = m_fields[4],
-                                            .SEPAID = m_fields[7],
-                                            .Mandanten = m_fields[5]},
-                                           rows);
+    SepaAufruf aufruf = sepaAufrufAusListe(kontoinhaber(), mandantFelder(), rows);
     aufruf.LastCode = m_lastCode;
     aufruf.LastType = m_lastType;
     aufruf.Art = art;

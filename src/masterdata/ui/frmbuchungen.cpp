@@ -270,21 +270,22 @@ qint64 FrmBuchungen::mandantId() const
     return row < 0 || kontoinhaber().isEmpty() ? 0 : m_txt[5]->listCell(row, 15).toLongLong();
 }
 
+MandantFelder FrmBuchungen::mandantFelder() const
+{
+    return {.Mandanten = m_txt[5],
+            .IBAN = m_txt[0],
+            .BICFI = m_txt[1],
+            .BLZ = m_txt[3],
+            .Konto = m_txt[8],
+            .Bankname = m_txt[4],
+            .SEPAID = m_txt[7],
+            .Land = m_txt[9]};
+}
+
 void FrmBuchungen::MandantWaehlen()
 {
-    CaptionedField *clients = m_txt[5];
-    const int row = clients->currentListRow();
-    if (clients->listRowCount() == 0 || row < 0)
+    if (!MandantUebernehmen(mandantFelder()))
         return;
-    m_txt[4]->setText(clients->listCell(row, 6));
-    m_txt[3]->setText(clients->listCell(row, 4));
-    m_txt[8]->setText(clients->listCell(row, 2));
-    m_txt[1]->setText(clients->listCell(row, 5));
-    m_txt[0]->setText(clients->listCell(row, 3));
-    m_txt[7]->setText(clients->listCell(row, 7));
-    const QString land = clients->listCell(row, 8);
-    if (land.isEmpty() || !m_txt[9]->setValue(land))
-        m_txt[9]->selectListRow(-1);
     FelderSperren(this, true, {m_txt[4], m_txt[3], m_txt[8], m_txt[1], m_txt[0], m_txt[7], m_txt[9]});
     listeLaden();
 }
@@ -676,13 +677,7 @@ bool FrmBuchungen::SepaErzeugen()
     } catch (const DbError &) {
         // without the notices there is nothing to compare the date with
     }
-    SepaAufruf aufruf = sepaAufrufAusListe({.Kontoinhaber = kontoinhaber(),
-                                            .IBAN = m_txt[0],
-                                            .BICFI = m_txt[1],
-                                            .Bankname = m_txt[4],
-                                            .SEPAID = m_txt[7],
-                                            .Mandanten = m_txt[5]},
-                                           rows);
+    SepaAufruf aufruf = sepaAufrufAusListe(kontoinhaber(), mandantFelder(), rows);
     aufruf.LastType = sequenztypDerListe();
     const qint32 sepaIndex = FrmSEPA::Aufruf(aufruf, this);
     if (!AppState::instance().SepaDateiErstellt)

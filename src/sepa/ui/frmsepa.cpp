@@ -207,10 +207,10 @@ QString FrmSEPA::geschriebeneDatei()
     return g_geschriebeneDatei;
 }
 
-SepaAufruf sepaAufrufAusListe(const SepaKopfFelder &kopf, const PaymentList &rows)
+SepaAufruf sepaAufrufAusListe(const QString &kontoinhaber, const MandantFelder &kopf, const PaymentList &rows)
 {
     SepaAufruf aufruf;
-    aufruf.Kontoinhaber = kopf.Kontoinhaber;
+    aufruf.Kontoinhaber = kontoinhaber;
     aufruf.IBAN = kopf.IBAN->text();
     aufruf.BICFI = kopf.BICFI->text();
     aufruf.Bankname = kopf.Bankname->text();

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CaptionedField;
+struct MandantFelder;
 class QCheckBox;
 class QFrame;
 class QPlainTextEdit;
@@ -36,20 +37,9 @@ struct SepaAufruf
     bool bolSave = false; // store every counterparty in the address book
 };
 
-// The client header of a window that writes a file from its own payment list (the workspace,
-// the bookings window), as its fields show it.
-struct SepaKopfFelder
-{
-    QString Kontoinhaber;
-    const CaptionedField *IBAN = nullptr;
-    const CaptionedField *BICFI = nullptr;
-    const CaptionedField *Bankname = nullptr;
-    const CaptionedField *SEPAID = nullptr;
-    const CaptionedField *Mandanten = nullptr; // the client list: the chosen client's web address goes along
-};
-
-// The call for a new file of `rows`: the header as shown, the rows with their total and count.
-SepaAufruf sepaAufrufAusListe(const SepaKopfFelder &kopf, const PaymentList &rows);
+// The call for a new file of `rows`: the client and its header as shown (the chosen client's
+// web address goes along), the rows with their total and count.
+SepaAufruf sepaAufrufAusListe(const QString &kontoinhaber, const MandantFelder &kopf, const PaymentList &rows);
 
 // "SEPA-Datei erstellen": the modal dialog through which every SEPA file is written. The
 // caller hands over the client's header and its payment list; the user checks the header,
