@@ -245,6 +245,41 @@ void NavigationsSymbole(QWidget *window, bool visible)
     }
 }
 
+bool MandantUebernehmen(const MandantFelder &felder)
+{
+    const CaptionedField *clients = felder.Mandanten;
+    const int row = clients->currentListRow();
+    if (clients->listRowCount() == 0 || row < 0)
+        return false;
+    felder.Bankname->setText(clients->listCell(row, 6));
+    felder.BLZ->setText(clients->listCell(row, 4));
+    felder.Konto->setText(clients->listCell(row, 2));
+    felder.BICFI->setText(clients->listCell(row, 5));
+    felder.IBAN->setText(clients->listCell(row, 3));
+    felder.SEPAID->setText(clients->listCell(row, 7));
+    const QString land = clients->listCell(row, 8);
+    if (land.isEmpty() || !felder.Land->setValue(land))
+        felder.Land->selectListRow(-1);
+    return true;
+}
+
+QTreeView *ZeilenListe(const QString &name, QAbstractItemModel *model, QWidget *parent)
+{
+    auto *list = new QTreeView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setRootIsDecorated(false);
+    // Rows of one height: a list of many thousand rows scrolls without measuring each.
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
+
 void SpalteSortieren(QAbstractItemView *list, int column)
 {
     if (!list || !list->model())

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+class CaptionedField;
 class Cursor;
+class QAbstractItemModel;
 class QAbstractItemView;
 class QPlainTextEdit;
 class QTreeView;
@@ -20,11 +22,30 @@ void TextBegrenzen(QPlainTextEdit *edit, int maxLength);
 // true disables, false enables.
 void FelderSperren(QWidget *window, bool locked, const QList<QWidget *> &controls);
 
+// The client header of the windows that write a file from their own list (the workspace's
+// frame "Mandant", the bookings window's head): the client list and the client's bank data.
+struct MandantFelder
+{
+    const CaptionedField *Mandanten = nullptr; // the list of the clients' table
+    CaptionedField *IBAN = nullptr;
+    CaptionedField *BICFI = nullptr;
+    CaptionedField *BLZ = nullptr;
+    CaptionedField *Konto = nullptr;
+    CaptionedField *Bankname = nullptr;
+    CaptionedField *SEPAID = nullptr;
+    CaptionedField *Land = nullptr; // a country the list lacks leaves nothing selected
+};
+// Fills the header with the client chosen in the client list; false when none is chosen.
+bool MandantUebernehmen(const MandantFelder &felder);
+
 // Moves the cursor with the button cmdNav(button) of the window (0 first, 1 previous, 2 next,
 // 3 last) and enables the four buttons as the new position allows.
 void Navigieren(QWidget *window, int button, Cursor &cursor);
 // The four navigation buttons as picture buttons, shown or hidden.
 void NavigationsSymbole(QWidget *window, bool visible);
+// A list of whole rows showing `model`: one row selected at a time, nothing edited in place,
+// a pop-up menu of its own, the last column as wide as its values.
+QTreeView *ZeilenListe(const QString &name, QAbstractItemModel *model, QWidget *parent);
 // Sorts the list by the column as text; each call flips the direction.
 void SpalteSortieren(QAbstractItemView *list, int column);
 // Widens every column of the list that is narrower than its heading or its longest value, up

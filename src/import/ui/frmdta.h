@@ -8,6 +8,7 @@
 #include <tuple>
 
 class CaptionedField;
+struct MandantFelder;
 class PaymentListModel;
 class QAction;
 class QCheckBox;
@@ -105,6 +106,7 @@ private:
     KopfBankdaten kopf() const;
     void setKopf(const KopfBankdaten &kopf);
     QString kontoinhaber() const;
+    MandantFelder mandantFelder() const;
     void setKontoinhaber(const QString &name);
     int selectedPayment() const;
     void sepaDialogAufrufen(SepaArt art);

@@ -267,7 +267,6 @@ void FrmDTA::SepaErzeugen()
 }
 void FrmDTA::sepaDialogAufrufen(SepaArt art)
 {
-    CaptionedField *clients = m_fields[5];
     // The dialog reads the list while it is open; a copy keeps it steady.
     const PaymentList rows = m_paymentModel->rows();
     const auto gleich = [](const PaymentList &a, const PaymentList &b) {
@@ -284,19 +283,10 @@ void FrmDTA::sepaDialogAufrufen(SepaArt art)
     if (!m_geschriebeneDatei.isEmpty() && gleich(rows, m_geschriebeneZeilen)
         && !Dialogs::question(this, MessageText(204).arg(QDir::toNativeSeparators(m_geschriebeneDatei))))
         return;
-    SepaAufruf aufruf;
-    aufruf.Kontoinhaber = kontoinhaber();
-    aufruf.IBAN = m_fields[0]->text();
-    aufruf.BICFI = m_fields[1]->text();
-    aufruf.Bankname = m_fields[4]->text();
-    aufruf.BetragCent = paymentListCents(rows);
-    aufruf.Anzahl = qint32(rows.size());
-    aufruf.SEPAID = m_fields[7]->text();
+    SepaAufruf aufruf = sepaAufrufAusListe(kontoinhaber(), mandantFelder(), rows);
     aufruf.LastCode = m_lastCode;
     aufruf.LastType = m_lastType;
     aufruf.Art = art;
-    aufruf.Zeilen = rows;
-    aufruf.URL = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
     aufruf.bolSave = m_savePayers->isChecked();
     const qint32 written = FrmSEPA::Aufruf(aufruf, this);
     if (AppState::instance().SepaDateiErstellt) {

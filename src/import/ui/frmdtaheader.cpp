@@ -35,21 +35,22 @@ void FrmDTA::setKontoinhaber(const QString &name)
         combo->setEditText(name);
 }
 
+MandantFelder FrmDTA::mandantFelder() const
+{
+    return {.Mandanten = m_fields[5],
+            .IBAN = m_fields[0],
+            .BICFI = m_fields[1],
+            .BLZ = m_fields[3],
+            .Konto = m_fields[8],
+            .Bankname = m_fields[4],
+            .SEPAID = m_fields[7],
+            .Land = m_fields[9]};
+}
+
 void FrmDTA::MandantWaehlen()
 {
-    CaptionedField *clients = m_fields[5];
-    const int row = clients->currentListRow();
-    if (clients->listRowCount() == 0 || row < 0)
+    if (!MandantUebernehmen(mandantFelder()))
         return;
-    m_fields[4]->setText(clients->listCell(row, 6));
-    m_fields[3]->setText(clients->listCell(row, 4));
-    m_fields[8]->setText(clients->listCell(row, 2));
-    m_fields[1]->setText(clients->listCell(row, 5));
-    m_fields[0]->setText(clients->listCell(row, 3));
-    m_fields[7]->setText(clients->listCell(row, 7));
-    const QString land = clients->listCell(row, 8);
-    if (land.isEmpty() || !m_fields[9]->setValue(land))
-        m_fields[9]->selectListRow(-1);
     FelderSperren(this, true, {m_fields[0], m_fields[1], m_fields[3], m_fields[9], m_fields[4], m_fields[8]});
     FelderSperren(this, true, {m_sums[3], m_sums[2]});
 }

@@ -13,6 +13,7 @@
 #include "sepa/amounttext.h"
 #include "ui/captionedfield.h"
 #include "ui/dialogs.h"
+#include "ui/helpers.h"
 #include "ui/language.h"
 #include "ui/listmenu.h"
 #include "ui/paymentlistmodel.h"
@@ -27,19 +28,9 @@ using namespace FrmDTAParts;
 
 QTreeView *FrmDTAParts::makeList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
-    auto *list = new QTreeView(parent);
-    list->setObjectName(name);
-    list->setModel(model);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true); // 32,767 rows scroll without measuring each
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTreeView *list = ZeilenListe(name, model, parent);
     list->setAlternatingRowColors(true);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->header()->setSectionsClickable(true);
-    list->header()->setStretchLastSection(false);
     list->header()->setDefaultSectionSize(Style::twipsToPixels(1400));
     list->setStyleSheet(QStringLiteral("QTreeView { border: 1px solid black; }"));
     return list;

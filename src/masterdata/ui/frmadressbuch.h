@@ -37,25 +37,23 @@ public:
 
     explicit FrmAdressbuch(QWidget *parent = nullptr);
 
-    CaptionedField *field(Field field) const { return m_fields[field]; }
+    CaptionedField *field(Field field) const { return fieldAt(field); }
     QPushButton *newButton() const { return m_new; }
 
-    void save() override;
-    void remove() override;
     // Empties the fields for a payee that the next save adds.
     void newEntry();
 
 protected:
     Cursor openCursor() override;
-    int openFailureMessage() const override { return 15; }
     void fillLists() override;
     ZahlungsListe listRows() override;
-    void rowFilled() override;
+    QList<QWidget *> requiredFields() const override;
+    bool savesNewRow() override;
+    void writeRow(const QVariantMap &values, bool newRow) override;
+    bool removeRow() override;
 
 private:
-    void search(Field field, const QString &column);
+    void noMatch(Field searched);
 
-    CaptionedField *m_fields[FieldCount];
     QPushButton *m_new;
-    bool m_newEntry = false;
 };

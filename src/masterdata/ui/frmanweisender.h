@@ -36,12 +36,10 @@ public:
 
     explicit FrmAnweisender(QWidget *parent = nullptr);
 
-    CaptionedField *field(Field field) const { return m_fields[field]; }
+    CaptionedField *field(Field field) const { return fieldAt(field); }
     QPushButton *newButton() const { return m_new; }
     QPushButton *startButton() const { return m_start; }
 
-    void save() override;
-    void remove() override;
     // Empties the fields for a client that the next save adds.
     void newClient();
     // Opens the web address of the bank or starts the banking program.
@@ -49,17 +47,18 @@ public:
 
 protected:
     Cursor openCursor() override;
-    int openFailureMessage() const override { return 21; }
     void fillLists() override;
-    void rowFilled() override;
     ZahlungsListe listRows() override;
+    QList<QWidget *> requiredFields() const override;
+    bool savesNewRow() override;
+    void writeRow(const QVariantMap &values, bool newRow) override;
+    bool saveRefused(const DbError &error) override;
+    bool removeRow() override;
 
 private:
-    void search(Field field, const QString &column, const QList<Field> &kept, Field focus);
-    QList<QWidget *> textFields(const QList<Field> &except) const;
+    // After a search without match: every text field but `kept` and the country emptied.
+    void noMatch(const QList<Field> &kept, Field focus);
 
-    CaptionedField *m_fields[FieldCount];
     QPushButton *m_new;
     QPushButton *m_start;
-    bool m_newClient = false;
 };

@@ -138,19 +138,9 @@ FrmBuchungen::FrmBuchungen(QWidget *parent)
     entryGrid->addWidget(m_book, 6, 1, Qt::AlignRight);
 
     m_model = new PaymentListModel(this);
-    m_list = new QTreeView(this);
-    m_list->setObjectName(QStringLiteral("lvSepa"));
-    m_list->setModel(m_model);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list = ZeilenListe(QStringLiteral("lvSepa"), m_model, this);
     m_list->setAlternatingRowColors(true);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setSectionsClickable(true);
-    m_list->header()->setStretchLastSection(false);
     m_list->setMinimumHeight(100);
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SpalteSortieren(m_list, column); });
@@ -279,21 +269,22 @@ qint64 FrmBuchungen::mandantId() const
     return row < 0 || kontoinhaber().isEmpty() ? 0 : m_txt[5]->listCell(row, 15).toLongLong();
 }
 
+MandantFelder FrmBuchungen::mandantFelder() const
+{
+    return {.Mandanten = m_txt[5],
+            .IBAN = m_txt[0],
+            .BICFI = m_txt[1],
+            .BLZ = m_txt[3],
+            .Konto = m_txt[8],
+            .Bankname = m_txt[4],
+            .SEPAID = m_txt[7],
+            .Land = m_txt[9]};
+}
+
 void FrmBuchungen::MandantWaehlen()
 {
-    CaptionedField *clients = m_txt[5];
-    const int row = clients->currentListRow();
-    if (clients->listRowCount() == 0 || row < 0)
+    if (!MandantUebernehmen(mandantFelder()))
         return;
-    m_txt[4]->setText(clients->listCell(row, 6));
-    m_txt[3]->setText(clients->listCell(row, 4));
-    m_txt[8]->setText(clients->listCell(row, 2));
-    m_txt[1]->setText(clients->listCell(row, 5));
-    m_txt[0]->setText(clients->listCell(row, 3));
-    m_txt[7]->setText(clients->listCell(row, 7));
-    const QString land = clients->listCell(row, 8);
-    if (land.isEmpty() || !m_txt[9]->setValue(land))
-        m_txt[9]->selectListRow(-1);
     FelderSperren(this, true, {m_txt[4], m_txt[3], m_txt[8], m_txt[1], m_txt[0], m_txt[7], m_txt[9]});
     listeLaden();
 }
@@ -672,7 +663,6 @@ bool FrmBuchungen::SepaErzeugen()
     if (!doppelt.isEmpty() && !Dialogs::question(this, MessageText(262).arg(doppelt.join(QStringLiteral(", ")))))
         return false;
     const QString emails = emailListe();
-    CaptionedField *clients = m_txt[5];
     // The advance notices sent for the listed bookings: the file's date has to keep their period.
     QList<QDate> noticeDays;
     int period = 14;
@@ -686,17 +676,8 @@ bool FrmBuchungen::SepaErzeugen()
     } catch (const DbError &) {
         // without the notices there is nothing to compare the date with
     }
-    SepaAufruf aufruf;
-    aufruf.Kontoinhaber = kontoinhaber();
-    aufruf.IBAN = m_txt[0]->text();
-    aufruf.BICFI = m_txt[1]->text();
-    aufruf.Bankname = m_txt[4]->text();
-    aufruf.BetragCent = paymentListCents(rows);
-    aufruf.Anzahl = qint32(rows.size());
-    aufruf.SEPAID = m_txt[7]->text();
+    SepaAufruf aufruf = sepaAufrufAusListe(kontoinhaber(), mandantFelder(), rows);
     aufruf.LastType = sequenztypDerListe();
-    aufruf.Zeilen = rows;
-    aufruf.URL = clients->currentListRow() >= 0 ? clients->listCell(clients->currentListRow(), 9) : QString();
     const qint32 sepaIndex = FrmSEPA::Aufruf(aufruf, this);
     if (!AppState::instance().SepaDateiErstellt)
         return false;

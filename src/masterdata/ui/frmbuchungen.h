@@ -4,6 +4,7 @@
 #include "ui/paymentlistowner.h"
 
 class CaptionedField;
+struct MandantFelder;
 class FrmEmail;
 class PaymentListModel;
 class QAction;
@@ -76,6 +77,7 @@ private:
     void eintragLeeren();
     void neuesMandat(bool neu);
     QString kontoinhaber() const;
+    MandantFelder mandantFelder() const;
     qint64 mandantId() const; // 0 when no client is chosen
     int selectedRow() const;
     void menueFreigeben();

@@ -82,8 +82,9 @@ QString MasterDataWindow::pictureFilter()
 }
 
 MasterDataWindow::MasterDataWindow(const QString &formName, const QString &caption, const QStringList &listHeaders,
-                                   QWidget *parent)
+                                   const Messages &messages, QWidget *parent)
     : ChildWindow(formName, caption, parent)
+    , m_messages(messages)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -102,18 +103,8 @@ MasterDataWindow::MasterDataWindow(const QString &formName, const QString &capti
     auto *listColumn = new QVBoxLayout;
     m_model = new QStandardItemModel(0, int(listHeaders.size()), this);
     m_model->setHorizontalHeaderLabels(listHeaders);
-    m_list = new QTreeView(accountPage);
-    m_list->setObjectName(QStringLiteral("lvZahlung"));
-    m_list->setModel(m_model);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list = ZeilenListe(QStringLiteral("lvZahlung"), m_model, accountPage);
     m_list->header()->setSectionsClickable(true);
-    m_list->header()->setStretchLastSection(false);
     m_list->setMinimumWidth(Style::twipsToPixels(7000));
     Style::setHintToolTip(m_list, QStringLiteral("Rechts Klicken für Kontextmenü"));
     listColumn->addWidget(m_list, 1);
@@ -210,7 +201,42 @@ void MasterDataWindow::keyPressEvent(QKeyEvent *event)
     }
 }
 
-QList<CaptionedField *> MasterDataWindow::createFields(const QList<FieldDef> &defs)
+QList<MasterDataWindow::FieldDef> MasterDataWindow::accountFieldDefs(const AccountToolTips &toolTips)
+{
+    return {
+        {"txtLand", "Land", "Land", CaptionedField::MultiColumn, toolTips.land},
+        {"txtBLZ", "BLZ", "BLZ", CaptionedField::BankCode, toolTips.blz},
+        {"txtKonto", "Konto-Nr.", "Konto", CaptionedField::BankCode, "Tragen Sie die Kontonummer ein"},
+        {"txtBankname", "Bankname", "Bankname", CaptionedField::Plain, "Der Bankname wird automatisch ermittelt"},
+        {"txtIBAN", "IBAN", "IBAN", CaptionedField::Plain, "Der IBAN wird automatisch berechnet"},
+        {"txtBICFI", "BICFI", "BICFI", CaptionedField::Plain, toolTips.bic},
+    };
+}
+
+QList<MasterDataWindow::FieldDef> MasterDataWindow::addressFieldDefs()
+{
+    return {
+        {"txtName", "Name", "Name", CaptionedField::Plain, "Geben Sie den Namen ein"},
+        {"txtStrasse", "Straße", "Strasse", CaptionedField::Plain, "Geben Sie die Strasse ein"},
+        {"txtHausNr", "Nr.", "HausNr", CaptionedField::Plain, "Geben Sie die Strasse ein"},
+        {"txtPLZ", "PLZ", "PLZ", CaptionedField::Plain, "Geben Sie die PLZ ein"},
+        {"txtOrt", "Ort", "Ort", CaptionedField::Plain, "Geben Sie den Wohnort ein"},
+        {"txtTelefon", "Telefon", "Telefon", CaptionedField::Plain, "Geben Sie die Festnetznummer ein"},
+        {"txtMobil", "Mobil", "Mobil", CaptionedField::Plain, "Geben Sie die Mobilfunknummer ein"},
+    };
+}
+
+MasterDataWindow::FieldDef MasterDataWindow::mailFieldDef(const char *toolTip)
+{
+    return {"txtEmail", "E-Mail", "Email", CaptionedField::Plain, toolTip};
+}
+
+MasterDataWindow::FieldDef MasterDataWindow::internetFieldDef()
+{
+    return {"txtInternet", "Internet", "Internet", CaptionedField::Plain, "Geben Sie die Webseite ein"};
+}
+
+void MasterDataWindow::createFields(const QList<FieldDef> &defs)
 {
     m_defs = defs;
     for (const FieldDef &def : defs) {
@@ -218,9 +244,24 @@ QList<CaptionedField *> MasterDataWindow::createFields(const QList<FieldDef> &de
             = new CaptionedField(QString::fromLatin1(def.name), QString::fromUtf8(def.caption), def.format, this);
         if (*def.toolTip)
             Style::setHintToolTip(field, QString::fromUtf8(def.toolTip));
+        if (def.maxLength > 0)
+            field->setMaxLength(def.maxLength);
         m_defined << field;
     }
-    return m_defined;
+    m_account = {defined("txtLand"), defined("txtBLZ"),      defined("txtKonto"),
+                 defined("txtIBAN"), defined("txtBankname"), defined("txtBICFI")};
+    m_address
+        = {defined("txtName"),    defined("txtStrasse"), defined("txtHausNr"), defined("txtPLZ"),     defined("txtOrt"),
+           defined("txtTelefon"), defined("txtMobil"),   defined("txtEmail"),  defined("txtInternet")};
+}
+
+CaptionedField *MasterDataWindow::defined(const char *name) const
+{
+    for (int i = 0; i < m_defs.size(); ++i) {
+        if (qstrcmp(m_defs.at(i).name, name) == 0)
+            return m_defined.at(i);
+    }
+    return nullptr;
 }
 
 QVariantMap MasterDataWindow::fieldValues() const
@@ -275,16 +316,35 @@ void MasterDataWindow::addRemarks(int row, const QString &toolTip)
     m_addressGrid->addWidget(m_remarks, row + 1, 0, 1, 2);
 }
 
-void MasterDataWindow::onEnter(CaptionedField *field, const std::function<void()> &search)
+void MasterDataWindow::searchOnEnter(CaptionedField *field, const std::function<void()> &noMatch)
 {
-    connect(field->lineEdit(), &QLineEdit::returnPressed, this, [field, search] {
-        if (!field->text().isEmpty())
-            search();
+    const QString column = QString::fromLatin1(m_defs.at(m_defined.indexOf(field)).column);
+    connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this, field, column, noMatch] {
+        if (field->text().isEmpty())
+            return;
+        if (m_cursor.isOpen() && EnthaltendSuchen(m_cursor, column, field->text()))
+            showRow();
+        else
+            noMatch();
     });
 }
 
-int MasterDataWindow::layoutAddress(const AddressFields &f)
+int MasterDataWindow::layoutAccount(int row)
 {
+    const AccountFields &a = m_account;
+    m_accountGrid->addWidget(a.land, row, 0, 1, 2);
+    m_accountGrid->addWidget(a.blz, row + 1, 0);
+    m_accountGrid->addWidget(a.konto, row + 1, 1);
+    m_accountGrid->addWidget(a.bankname, row + 2, 0, 1, 2);
+    m_accountGrid->addWidget(a.iban, row + 3, 0);
+    m_accountGrid->addWidget(a.bic, row + 3, 1);
+    a.iban->setMinimumWidth(Style::twipsToPixels(3000));
+    return row + 4;
+}
+
+int MasterDataWindow::layoutAddress()
+{
+    const AddressFields &f = m_address;
     m_addressGrid->addWidget(f.name, 0, 0, 1, 2);
     m_addressGrid->addWidget(f.strasse, 1, 0);
     m_addressGrid->addWidget(f.hausNr, 1, 1);
@@ -299,14 +359,17 @@ int MasterDataWindow::layoutAddress(const AddressFields &f)
     return 5;
 }
 
-void MasterDataWindow::completeAccount(const AccountFields &account, CaptionedField *plz, CaptionedField *ort)
+void MasterDataWindow::completeAccount()
 {
-    completeBankFields(account, plz, ort);
-    completeFromIban(account);
+    completeBankFields();
+    completeFromIban();
 }
 
-void MasterDataWindow::completeBankFields(const AccountFields &a, CaptionedField *plz, CaptionedField *ort)
+void MasterDataWindow::completeBankFields()
 {
+    const AccountFields a = m_account;
+    CaptionedField *plz = m_address.plz;
+    CaptionedField *ort = m_address.ort;
     // The lambdas keep copies of the field pointers.
     const auto recompute = [a] {
         if (!AppState::instance().DatabaseOpen)
@@ -344,8 +407,9 @@ void MasterDataWindow::completeBankFields(const AccountFields &a, CaptionedField
     });
 }
 
-void MasterDataWindow::completeFromIban(const AccountFields &a)
+void MasterDataWindow::completeFromIban()
 {
+    const AccountFields a = m_account;
     connect(a.iban, &CaptionedField::editingFinished, this, [=] {
         const QString plain = IbanNormalisieren(a.iban->text());
         if (plain != a.iban->text())
@@ -376,23 +440,19 @@ void MasterDataWindow::completeFromIban(const AccountFields &a)
     });
 }
 
-QList<QWidget *> MasterDataWindow::withoutBankCode(const QList<QWidget *> &required, const QString &iban, QWidget *blz,
-                                                   QWidget *konto)
-{
-    if (BankleitzahlNoetig(iban))
-        return required;
-    QList<QWidget *> fields = required;
-    fields.removeAll(blz);
-    fields.removeAll(konto);
-    return fields;
-}
-
 QPushButton *MasterDataWindow::addNewButton(const QString &toolTip, const std::function<void()> &run)
 {
     QPushButton *button = makeButton(QStringLiteral("cmdNeu"), QStringLiteral("&Neu"), toolTip, this);
     m_buttons->insertWidget(m_buttons->count() - 2, button);
     connect(button, &QPushButton::clicked, this, run);
     return button;
+}
+
+void MasterDataWindow::beginNewRow(QWidget *focus)
+{
+    m_newRow = true;
+    m_tabs->setCurrentIndex(0);
+    focus->setFocus();
 }
 
 void MasterDataWindow::opened()
@@ -409,7 +469,7 @@ void MasterDataWindow::opened()
             clearAll();
         }
     } catch (const DbError &error) {
-        Dialogs::message(this, MessageText(openFailureMessage()) + QLatin1Char('\n') + error.description(),
+        Dialogs::message(this, MessageText(m_messages.openFailed) + QLatin1Char('\n') + error.description(),
                          DialogService::Icon::Critical);
         m_cursor.close();
         clearAll();
@@ -460,7 +520,7 @@ void MasterDataWindow::showRow()
         m_rowShown = true;
         if (!m_nav[0]->isEnabled() && !m_nav[3]->isEnabled())
             Navigieren(this, m_cursor.position() == 0 ? 0 : 3, m_cursor);
-        rowFilled();
+        m_newRow = false;
         rebuildList();
     } catch (const DbError &) {
         // no current row: the fields keep what they show
@@ -488,16 +548,9 @@ void MasterDataWindow::setListValue(CaptionedField *field, const QString &value)
         field->selectListRow(-1);
 }
 
-void MasterDataWindow::showCurrentOrEmpty()
-{
-    if (m_cursor.isOpen() && m_cursor.recordCount() > 0 && !m_cursor.bof() && !m_cursor.eof())
-        showRow();
-    else
-        clearAll();
-}
-
 void MasterDataWindow::showNoMatch(const QList<QWidget *> &emptied, QWidget *focus)
 {
+    m_newRow = false;
     FelderLeeren(emptied);
     m_model->removeRows(0, m_model->rowCount());
     setSum(0);
@@ -506,13 +559,66 @@ void MasterDataWindow::showNoMatch(const QList<QWidget *> &emptied, QWidget *foc
         focus->setFocus();
 }
 
-bool MasterDataWindow::requiredMissing(const QList<QWidget *> &required, const QList<CaptionedField *> &lookedUp)
+bool MasterDataWindow::requiredMissing()
 {
-    for (CaptionedField *field : lookedUp) {
+    for (CaptionedField *field : {m_account.bankname, m_account.bic}) {
         if (field->text() == kNichtErmittelbar)
             field->setText(QString());
     }
+    QList<QWidget *> required = requiredFields();
+    // Bank code and account are German notions; a foreign IBAN stands for itself.
+    if (!BankleitzahlNoetig(m_account.iban->text())) {
+        required.removeAll(m_account.blz);
+        required.removeAll(m_account.konto);
+    }
     return PflichtfelderPruefen(required);
+}
+
+void MasterDataWindow::save()
+{
+    if (!Dialogs::question(this, MessageText(14)))
+        return;
+    if (requiredMissing())
+        return;
+    const QVariantMap values = fieldValues();
+    try {
+        const bool newRow = savesNewRow();
+        // After "Neu" the user asked for a new row already.
+        if (newRow && !m_newRow && !Dialogs::question(this, MessageText(m_messages.askNew)))
+            return;
+        if (!m_cursor.isOpen())
+            m_cursor = openCursor();
+        writeRow(values, newRow);
+    } catch (const DbError &error) {
+        if (!saveRefused(error))
+            writeFailed(error);
+        return;
+    }
+    m_newRow = false;
+    showRow();
+}
+
+void MasterDataWindow::remove()
+{
+    // After a search without match the fields show no row: nothing to delete.
+    if (!m_rowShown || !m_cursor.isOpen() || m_cursor.bof() || m_cursor.eof())
+        return;
+    if (!Dialogs::question(this, MessageText(13), true))
+        return;
+    try {
+        if (!removeRow())
+            return;
+    } catch (const DbError &error) {
+        writeFailed(error);
+        return;
+    }
+    showAfterDelete();
+}
+
+void MasterDataWindow::writeFailed(const DbError &error)
+{
+    Dialogs::message(this, MessageText(m_messages.writeFailed) + QLatin1Char('\n') + error.description(),
+                     DialogService::Icon::Critical);
 }
 
 void MasterDataWindow::showAfterDelete()

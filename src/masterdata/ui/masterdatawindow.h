@@ -16,17 +16,20 @@ class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTreeView;
+class DbError;
 
 // What the address book and the client window share: one row at a time on the tabs
 // "Kontoinformationen (F1)", "Adresse (F2)" and "Logo", the navigation, saving and deleting
 // buttons, the frame of the last change, the list of what was archived for the row with its
-// total, the logo picture, and the keys F1, F2, Enter (search) and Escape.
+// total, the logo picture, and the keys F1, F2, Enter (search) and Escape. Saving and deleting
+// run here; the windows name their required fields and call their core operations.
 class MasterDataWindow : public ChildWindow
 {
     Q_OBJECT
 
 public:
-    // One field of the window: control name, caption, column of the row, kind and tool tip.
+    // One field of the window: control name, caption, column of the row, kind, tool tip and
+    // the longest text it takes (0: no limit of its own).
     struct FieldDef
     {
         const char *name;
@@ -34,7 +37,28 @@ public:
         const char *column;
         CaptionedField::Format format;
         const char *toolTip;
+        int maxLength = 0;
     };
+    // The numbered messages of a window's failures and questions.
+    struct Messages
+    {
+        int openFailed; // the table cannot be opened
+        int writeFailed; // a save or delete failed
+        int askNew; // the fields show no stored row: add them as a new one?
+    };
+    // The tool tips in which the windows' account fields differ.
+    struct AccountToolTips
+    {
+        const char *land;
+        const char *blz;
+        const char *bic;
+    };
+    // "Land", "BLZ", "Konto-Nr.", "Bankname", "IBAN" and "BICFI", in this order.
+    static QList<FieldDef> accountFieldDefs(const AccountToolTips &toolTips);
+    // "Name", "Straße", "Nr.", "PLZ", "Ort", "Telefon" and "Mobil", in this order.
+    static QList<FieldDef> addressFieldDefs();
+    static FieldDef mailFieldDef(const char *toolTip);
+    static FieldDef internetFieldDef();
 
     void opened() override;
     void languageChanged() override;
@@ -62,8 +86,11 @@ public:
     void navigate(int button);
     // Shows the cursor's current row again, dropping what was typed.
     void showRow();
-    virtual void save() = 0;
-    virtual void remove() = 0;
+    // Asks, checks the required fields, asks before adding a row the fields do not show
+    // (unless "Neu" asked for it), writes, and shows the saved row; a failure is said.
+    void save();
+    // Deletes the shown row after asking, and shows the one that follows.
+    void remove();
     void loadPicture();
     void deletePicture();
     void mailToDefaultClient();
@@ -73,52 +100,55 @@ public:
     static QString pictureFilter();
 
 protected:
-    MasterDataWindow(const QString &formName, const QString &caption, const QStringList &listHeaders, QWidget *parent);
+    MasterDataWindow(const QString &formName, const QString &caption, const QStringList &listHeaders,
+                     const Messages &messages, QWidget *parent);
 
     QGridLayout *accountGrid() const { return m_accountGrid; }
     QGridLayout *addressGrid() const { return m_addressGrid; }
     QHBoxLayout *buttonRow() const { return m_buttons; }
-    // The window's fields, in the order of their definitions.
-    QList<CaptionedField *> createFields(const QList<FieldDef> &defs);
+    // Creates the window's fields in the order of their definitions (which is their tab order).
+    void createFields(const QList<FieldDef> &defs);
+    CaptionedField *fieldAt(int index) const { return m_defined.at(index); }
     // Every field's column with its value (a drop-down's code), with the remarks and the logo.
     QVariantMap fieldValues() const;
     // The e-mail field with its drop-down button beside it.
     QWidget *withMailButton(CaptionedField *field);
-    // The address fields both windows lay out alike.
-    struct AddressFields
-    {
-        CaptionedField *name, *strasse, *hausNr, *plz, *ort, *telefon, *mobil, *email, *internet;
-    };
+    // From `row` on the account tab: the country; bank code and account; the bank's name;
+    // IBAN and BIC. Returns the next free row.
+    int layoutAccount(int row);
     // The address tab's rows: name; street and number; post code and town; the telephones;
     // the e-mail (with its button) and the internet address. Returns the next free row.
-    int layoutAddress(const AddressFields &fields);
+    int layoutAddress();
     // The remarks below the address fields, over the whole width.
     void addRemarks(int row, const QString &toolTip);
-    // Enter in a non-empty field runs the search.
-    void onEnter(CaptionedField *field, const std::function<void()> &search);
-    // The account fields that complete each other.
-    struct AccountFields
-    {
-        CaptionedField *land, *blz, *konto, *iban, *bankname, *bic;
-    };
+    // Enter in a non-empty field looks for a row whose column of that field contains the text
+    // and shows it; `noMatch` runs when there is none.
+    void searchOnEnter(CaptionedField *field, const std::function<void()> &noMatch);
     // Leaving the bank code recomputes the IBAN and looks the bank up; leaving the account
     // recomputes the IBAN; leaving the post code looks the town up. Leaving the IBAN writes it
     // without blanks in capitals and, for a right IBAN, takes its country; of a German IBAN
     // also bank code and account, and bank name and BIC where the directory knows them.
-    void completeAccount(const AccountFields &account, CaptionedField *plz, CaptionedField *ort);
-    // The required fields of a save: bank code and account only where the IBAN is German.
-    static QList<QWidget *> withoutBankCode(const QList<QWidget *> &required, const QString &iban, QWidget *blz,
-                                            QWidget *konto);
-    // "Neu" before the delete and save buttons; `run` empties the window for a new row.
+    void completeAccount();
+    // "Neu" before the delete and save buttons; `run` empties the window for a new row and
+    // ends with beginNewRow().
     QPushButton *addNewButton(const QString &toolTip, const std::function<void()> &run);
+    // The next save adds a row without asking; the first tab shows, `focus` has the cursor.
+    void beginNewRow(QWidget *focus);
 
     virtual Cursor openCursor() = 0;
-    virtual int openFailureMessage() const = 0;
     // Fills the drop-down lists before the first row is shown.
     virtual void fillLists() { }
-    // Called after the fields show the cursor's current row.
-    virtual void rowFilled() { }
     virtual ZahlungsListe listRows() = 0;
+    // What a save needs filled; bank code and account are dropped where the IBAN is not German.
+    virtual QList<QWidget *> requiredFields() const = 0;
+    // Whether the save adds a row rather than changing the shown one; may open the cursor.
+    virtual bool savesNewRow() = 0;
+    // The core operation of a save, on the open cursor.
+    virtual void writeRow(const QVariantMap &values, bool newRow) = 0;
+    // A save's failure the window explains itself; false leaves it to the general message.
+    virtual bool saveRefused(const DbError &) { return false; }
+    // Deletes the cursor's row; false when it may not go (the window has said why).
+    virtual bool removeRow() = 0;
 
     // Puts an entry in front of the list menu's exports (a separator between them).
     QAction *addReportEntry(const QString &name, const QString &text, const std::function<void()> &run);
@@ -131,14 +161,6 @@ protected:
 
     // After a search without match: the fields emptied, the list too, no stored row shown.
     void showNoMatch(const QList<QWidget *> &emptied, QWidget *focus);
-    // The required-field check; a looked-up field reading "Nicht ermittelbar" holds no value
-    // and is emptied first, so that the check marks it. True when something is missing.
-    bool requiredMissing(const QList<QWidget *> &required, const QList<CaptionedField *> &lookedUp);
-    // After deleting: the row that follows, or the new last row, as ">" shows it.
-    void showAfterDelete();
-    // After a save or delete: the row the cursor stands on, or the empty window.
-    void showCurrentOrEmpty();
-    void setRowShown(bool shown) { m_rowShown = shown; }
     // Checks the e-mail address before handing it over ("@" and a "." after it).
     void setMailAddressChecked(bool checked) { m_checkMail = checked; }
     void setMailField(CaptionedField *field) { m_mailField = field; }
@@ -153,8 +175,26 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void completeBankFields(const AccountFields &account, CaptionedField *plz, CaptionedField *ort);
-    void completeFromIban(const AccountFields &account);
+    // The fields both windows have, found among the defined ones by their control names.
+    struct AccountFields
+    {
+        CaptionedField *land = nullptr, *blz = nullptr, *konto = nullptr, *iban = nullptr, *bankname = nullptr,
+                       *bic = nullptr;
+    };
+    struct AddressFields
+    {
+        CaptionedField *name = nullptr, *strasse = nullptr, *hausNr = nullptr, *plz = nullptr, *ort = nullptr,
+                       *telefon = nullptr, *mobil = nullptr, *email = nullptr, *internet = nullptr;
+    };
+    CaptionedField *defined(const char *name) const;
+    // The required-field check; a looked-up field reading "Nicht ermittelbar" holds no value
+    // and is emptied first, so that the check marks it. True when something is missing.
+    bool requiredMissing();
+    // After deleting: the row that follows, or the new last row, as ">" shows it.
+    void showAfterDelete();
+    void writeFailed(const DbError &error);
+    void completeBankFields();
+    void completeFromIban();
     void rebuildList();
     void setSum(qint64 cents);
     void lockEmptyNavigation();
@@ -184,6 +224,11 @@ private:
     CaptionedField *m_mailField = nullptr;
     QList<FieldDef> m_defs;
     QList<CaptionedField *> m_defined;
+    AccountFields m_account;
+    AddressFields m_address;
+    Messages m_messages;
     bool m_rowShown = false;
+    // "Neu" was pressed: the next save adds a row without asking.
+    bool m_newRow = false;
     bool m_checkMail = false;
 };

@@ -67,18 +67,8 @@ QString tx(const char *de, const char *en)
 
 QTreeView *makeList(const QString &name, QAbstractItemModel *model, QWidget *parent)
 {
-    auto *list = new QTreeView(parent);
-    list->setObjectName(name);
-    list->setModel(model);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true); // a year of a large archive scrolls without measuring rows
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTreeView *list = ZeilenListe(name, model, parent);
     list->setAlternatingRowColors(true);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->header()->setStretchLastSection(false);
     list->header()->setDefaultSectionSize(Style::twipsToPixels(1400));
     return list;
 }

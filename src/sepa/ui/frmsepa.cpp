@@ -39,6 +39,7 @@ constexpr int kMessageLines = 20;
 // Client-list columns (counted from 1) of the address.
 constexpr int kColIban = 3;
 constexpr int kColLand = 8;
+constexpr int kColUrl = 9;
 constexpr int kColStrasse = 11;
 constexpr int kColHausNr = 12;
 constexpr int kColPlz = 13;
@@ -204,6 +205,22 @@ QString g_geschriebeneDatei;
 QString FrmSEPA::geschriebeneDatei()
 {
     return g_geschriebeneDatei;
+}
+
+SepaAufruf sepaAufrufAusListe(const QString &kontoinhaber, const MandantFelder &kopf, const PaymentList &rows)
+{
+    SepaAufruf aufruf;
+    aufruf.Kontoinhaber = kontoinhaber;
+    aufruf.IBAN = kopf.IBAN->text();
+    aufruf.BICFI = kopf.BICFI->text();
+    aufruf.Bankname = kopf.Bankname->text();
+    aufruf.BetragCent = paymentListCents(rows);
+    aufruf.Anzahl = qint32(rows.size());
+    aufruf.SEPAID = kopf.SEPAID->text();
+    aufruf.Zeilen = rows;
+    const int client = kopf.Mandanten->currentListRow();
+    aufruf.URL = client >= 0 ? kopf.Mandanten->listCell(client, kColUrl) : QString();
+    return aufruf;
 }
 
 qint32 FrmSEPA::Aufruf(const SepaAufruf &aufruf, QWidget *parent)

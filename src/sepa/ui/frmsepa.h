@@ -7,6 +7,7 @@
 #include <QString>
 
 class CaptionedField;
+struct MandantFelder;
 class QCheckBox;
 class QFrame;
 class QPlainTextEdit;
@@ -35,6 +36,10 @@ struct SepaAufruf
     QString URL; // the client's web address, offered after a written file
     bool bolSave = false; // store every counterparty in the address book
 };
+
+// The call for a new file of `rows`: the client and its header as shown (the chosen client's
+// web address goes along), the rows with their total and count.
+SepaAufruf sepaAufrufAusListe(const QString &kontoinhaber, const MandantFelder &kopf, const PaymentList &rows);
 
 // "SEPA-Datei erstellen": the modal dialog through which every SEPA file is written. The
 // caller hands over the client's header and its payment list; the user checks the header,

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+#include <memory>
+
 using Kind = ScriptedDialogService::Kind;
 
 // "Laden" › "Aus Datenbank": the source window on a SQLite file and an Access file, through
@@ -30,24 +33,80 @@ class TestFrmDBAuswahl : public QObject
 {
     Q_OBJECT
 
+    // A SQLite file in the data folder made by `statements`; empty when one of them fails.
+    static QString makeSqliteFile(const TestHome &home, const QString &name, const QStringList &statements)
+    {
+        const QString path = home.path(name);
+        bool done = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            done = db.open();
+            QSqlQuery q(db);
+            for (const QString &statement : statements)
+                done = done && q.exec(statement);
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done ? path : QString();
+    }
+
     static QString makeSource(const TestHome &home)
     {
-        const QString path = home.path(QStringLiteral("quelle.db"));
+        return makeSqliteFile(
+            home, QStringLiteral("quelle.db"),
+            {QStringLiteral("CREATE TABLE \"Mitglieder 2024\" (Mandat TEXT, Name TEXT, Zweck TEXT, Betrag REAL, "
+                            "BLZ TEXT, Konto TEXT, Land TEXT, IBAN TEXT)"),
+             QStringLiteral("INSERT INTO \"Mitglieder 2024\" VALUES ('M-1', 'Erika Muster', 'Beitrag', 12.5, "
+                            "'37040044', '532013000', 'DE', NULL), ('M-2', 'Sean O''Brien', 'Beitrag', 99.99, "
+                            "NULL, NULL, 'DE', 'DE89370400440532013000'), ('M-3', 'Max Beispiel', 'Spende', "
+                            "250, '37040044', '532013000', 'DE', NULL)")});
+    }
+
+    // One test's data folder and scripted dialogs, and the source window reading a file.
+    struct FileWindow
+    {
+        TestHome home;
+        ScriptedDialogService dialogs;
+        std::unique_ptr<FrmDBAuswahl> window;
+
+        // Opens the data folder and the window, on the SQLite file of makeSource() when
+        // `withSource`; nullptr when the data folder cannot be opened.
+        FrmDBAuswahl *open(bool withSource)
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("quelle"));
-            db.setDatabaseName(path);
-            if (!db.open())
-                return {};
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("CREATE TABLE \"Mitglieder 2024\" (Mandat TEXT, Name TEXT, Zweck TEXT, Betrag REAL, "
-                                  "BLZ TEXT, Konto TEXT, Land TEXT, IBAN TEXT)"));
-            q.exec(QStringLiteral("INSERT INTO \"Mitglieder 2024\" VALUES ('M-1', 'Erika Muster', 'Beitrag', 12.5, "
-                                  "'37040044', '532013000', 'DE', NULL), ('M-2', 'Sean O''Brien', 'Beitrag', 99.99, "
-                                  "NULL, NULL, 'DE', 'DE89370400440532013000'), ('M-3', 'Max Beispiel', 'Spende', "
-                                  "250, '37040044', '532013000', 'DE', NULL)"));
+            if (!home.open())
+                return nullptr;
+            const QString source = withSource ? makeSource(home) : QString();
+            window = std::make_unique<FrmDBAuswahl>();
+            window->setKind(OutsideKind::File);
+            if (withSource)
+                window->setSource(source);
+            return window.get();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("quelle"));
-        return path;
+    };
+
+    // The workspace's "Aus Datenbank" on a file: the window opens it, `choose` takes rows
+    // over, the import settings are taken as offered.
+    struct FromDatabase
+    {
+        FrmDTA *dta = nullptr;
+        bool windowSeen = false;
+        bool settingsSeen = false;
+    };
+    static FromDatabase fromDatabase(const QString &source, const std::function<void(FrmDBAuswahl *)> &choose)
+    {
+        FromDatabase run;
+        run.dta = openChild<FrmDTA>();
+        WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
+        WhenModal<FrmDBAuswahl> window([&](FrmDBAuswahl *w) {
+            w->setKind(OutsideKind::File);
+            w->setSource(source);
+            w->Oeffnen();
+            choose(w);
+        });
+        run.dta->fromDatabaseAction()->trigger();
+        run.windowSeen = window.seen();
+        run.settingsSeen = settings.seen();
+        return run;
     }
 
 private slots:
@@ -63,13 +122,8 @@ private slots:
         const QString source = makeSource(home);
         QVERIFY(!source.isEmpty());
         ScriptedDialogService dialogs;
-        auto *dta = openChild<FrmDTA>();
         QString statement;
-        WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
-        WhenModal<FrmDBAuswahl> window([&](FrmDBAuswahl *w) {
-            w->setKind(OutsideKind::File);
-            w->setSource(source);
-            w->Oeffnen();
+        const FromDatabase run = fromDatabase(source, [&](FrmDBAuswahl *w) {
             QCOMPARE(w->tableList()->count(), 1);
             w->tableList()->setCurrentRow(0);
             w->ObjektWaehlen(true, w->tableList()->item(0)->text());
@@ -82,9 +136,9 @@ private slots:
             w->resultList()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
             w->Uebertragen();
         });
-        dta->fromDatabaseAction()->trigger();
-        QVERIFY(window.seen());
-        QVERIFY(settings.seen());
+        QVERIFY(run.windowSeen);
+        QVERIFY(run.settingsSeen);
+        FrmDTA *dta = run.dta;
         QCOMPARE(statement,
                  QStringLiteral("SELECT \"Mandat\", \"Name\", \"Zweck\", \"Betrag\", \"BLZ\", \"Konto\", "
                                 "\"Land\", \"IBAN\" FROM \"Mitglieder 2024\""));
@@ -100,29 +154,25 @@ private slots:
     // Refusals the window shows: a statement that writes, a result too short for the transfer.
     void refusals()
     {
-        TestHome home;
-        QVERIFY(home.open());
-        const QString source = makeSource(home);
-        ScriptedDialogService dialogs;
-        FrmDBAuswahl w;
-        w.setKind(OutsideKind::File);
-        w.setSource(source);
-        w.setStatement(QStringLiteral("DELETE FROM \"Mitglieder 2024\""));
-        w.Filtern();
-        QCOMPARE(dialogs.texts(Kind::Message).value(0), MessageText(90));
-        w.setStatement(QStringLiteral("SELECT Mandat, Name FROM \"Mitglieder 2024\""));
-        w.Filtern();
-        QCOMPARE(w.resultList()->topLevelItemCount(), 3);
-        w.Uebertragen();
-        QVERIFY(dialogs.texts(Kind::Message)
+        FileWindow f;
+        FrmDBAuswahl *w = f.open(true);
+        QVERIFY(w);
+        w->setStatement(QStringLiteral("DELETE FROM \"Mitglieder 2024\""));
+        w->Filtern();
+        QCOMPARE(f.dialogs.texts(Kind::Message).value(0), MessageText(90));
+        w->setStatement(QStringLiteral("SELECT Mandat, Name FROM \"Mitglieder 2024\""));
+        w->Filtern();
+        QCOMPARE(w->resultList()->topLevelItemCount(), 3);
+        w->Uebertragen();
+        QVERIFY(f.dialogs.texts(Kind::Message)
                     .value(1)
                     .endsWith(QStringLiteral("Verwendungszweck, Betrag, BLZ, Konto, Land, IBAN")));
-        QVERIFY(w.transferFile().isEmpty());
-        QVERIFY(!QFile::exists(home.path(QStringLiteral("DB_Export.csv"))));
+        QVERIFY(w->transferFile().isEmpty());
+        QVERIFY(!QFile::exists(f.home.path(QStringLiteral("DB_Export.csv"))));
         // A connect string keeps its password out of the settings.
-        w.setKind(OutsideKind::ConnectString);
-        w.setSource(QStringLiteral("DSN=Kasse;UID=max;PWD=geheim"));
-        w.reject();
+        w->setKind(OutsideKind::ConnectString);
+        w->setSource(QStringLiteral("DSN=Kasse;UID=max;PWD=geheim"));
+        w->reject();
         QCOMPARE(Settings::read(QStringLiteral("LW_DB")), QStringLiteral("DSN=Kasse;UID=max;"));
         QCOMPARE(Settings::read(QStringLiteral("LW_Opt")), QStringLiteral("2"));
     }
@@ -168,29 +218,25 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, typed);
         QFETCH(QStringList, mandates);
-        TestHome home;
-        QVERIFY(home.open());
-        const QString source = makeSource(home);
-        ScriptedDialogService dialogs;
-        FrmDBAuswahl w;
-        w.setKind(OutsideKind::File);
-        w.setSource(source);
-        w.Oeffnen();
-        w.tableList()->setCurrentRow(0);
-        w.ObjektWaehlen(true, w.tableList()->item(0)->text());
-        w.setFilter({column, op, value});
-        const QString shown = w.statement();
+        FileWindow f;
+        FrmDBAuswahl *w = f.open(true);
+        QVERIFY(w);
+        w->Oeffnen();
+        w->tableList()->setCurrentRow(0);
+        w->ObjektWaehlen(true, w->tableList()->item(0)->text());
+        w->setFilter({column, op, value});
+        const QString shown = w->statement();
         QCOMPARE(shown,
                  QStringLiteral("SELECT * FROM \"Mitglieder 2024\"\nWHERE \"%1\" %2 ?")
                      .arg(column, op == QLatin1String("like") ? QStringLiteral("LIKE") : op));
         QVERIFY(!shown.contains(value));
         if (!typed.isEmpty())
-            w.setStatement(typed);
-        w.Filtern();
-        QCOMPARE(dialogs.texts(Kind::Message), QStringList());
+            w->setStatement(typed);
+        w->Filtern();
+        QCOMPARE(f.dialogs.texts(Kind::Message), QStringList());
         QStringList found;
-        for (int i = 0; i < w.resultList()->topLevelItemCount(); ++i)
-            found << w.resultList()->topLevelItem(i)->text(0);
+        for (int i = 0; i < w->resultList()->topLevelItemCount(); ++i)
+            found << w->resultList()->topLevelItem(i)->text(0);
         QCOMPARE(found, mandates);
     }
 
@@ -211,14 +257,12 @@ private slots:
     {
         QFETCH(QString, case_);
         QFETCH(int, message);
-        TestHome home;
-        QVERIFY(home.open());
-        ScriptedDialogService dialogs;
-        FrmDBAuswahl w;
-        w.setKind(OutsideKind::File);
+        FileWindow f;
+        FrmDBAuswahl *w = f.open(false);
+        QVERIFY(w);
         if (case_ == QLatin1String("missing") || case_ == QLatin1String("damaged")) {
-            const QString path = home.path(case_ == QLatin1String("missing") ? QStringLiteral("weg.mdb")
-                                                                             : QStringLiteral("kaputt.mdb"));
+            const QString path = f.home.path(case_ == QLatin1String("missing") ? QStringLiteral("weg.mdb")
+                                                                               : QStringLiteral("kaputt.mdb"));
             const AccessFile::Limits before = AccessFile::limits();
             if (case_ == QLatin1String("damaged")) {
                 // Its catalog page cut short: the library would read the catalog for ever.
@@ -229,27 +273,27 @@ private slots:
                 damaged.close();
                 AccessFile::setLimits({64 << 20, before.seconds});
             }
-            w.setSource(path);
-            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOeffnen")), Qt::LeftButton);
+            w->setSource(path);
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOeffnen")), Qt::LeftButton);
             AccessFile::setLimits(before);
-            QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(message) + QLatin1Char('\n') + path});
+            QCOMPARE(f.dialogs.texts(Kind::Message), QStringList {MessageText(message) + QLatin1Char('\n') + path});
         } else if (case_ == QLatin1String("refused")) {
-            w.setSource(makeSource(home));
-            w.setStatement(QStringLiteral("SELECT Nichtda FROM \"Mitglieder 2024\""));
-            w.Filtern();
-            const QStringList texts = dialogs.texts(Kind::Message);
+            w->setSource(makeSource(f.home));
+            w->setStatement(QStringLiteral("SELECT Nichtda FROM \"Mitglieder 2024\""));
+            w->Filtern();
+            const QStringList texts = f.dialogs.texts(Kind::Message);
             QCOMPARE(texts.size(), 1);
             QVERIFY2(texts.first().startsWith(MessageText(message) + QLatin1Char('\n')), qPrintable(texts.first()));
             QVERIFY(texts.first().contains(QStringLiteral("Nichtda"), Qt::CaseInsensitive));
         } else {
-            w.setSource(sharedPath(QStringLiteral("data/mdb/nwind.mdb")));
-            w.Oeffnen();
-            auto *queries = w.findChild<QListWidget *>(QStringLiteral("lstAbfragen"));
+            w->setSource(sharedPath(QStringLiteral("data/mdb/nwind.mdb")));
+            w->Oeffnen();
+            auto *queries = w->findChild<QListWidget *>(QStringLiteral("lstAbfragen"));
             QVERIFY(queries->count() > 0);
-            const QString before = w.statement();
-            w.ObjektWaehlen(false, queries->item(0)->text());
-            QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(message)});
-            QCOMPARE(w.statement(), before);
+            const QString before = w->statement();
+            w->ObjektWaehlen(false, queries->item(0)->text());
+            QCOMPARE(f.dialogs.texts(Kind::Message), QStringList {MessageText(message)});
+            QCOMPARE(w->statement(), before);
         }
     }
 
@@ -259,35 +303,24 @@ private slots:
     {
         TestHome home;
         QVERIFY(home.open());
-        const QString source = home.path(QStringLiteral("text.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("text"));
-            db.setDatabaseName(source);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE Zahlungen (Mandat TEXT, Name TEXT, Zweck TEXT, Betrag TEXT, "
-                                          "BLZ TEXT, Konto TEXT, Land TEXT, IBAN TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO Zahlungen VALUES ('M-1', 'Erika Muster', 'Beitrag', '12.50', "
-                                          "NULL, NULL, 'DE', 'DE89370400440532013000'), ('M-2', 'Max Beispiel', "
-                                          "'Beitrag', '-0.5', NULL, NULL, 'DE', 'DE89370400440532013000'), "
-                                          "('M-3', 'Jörg Weiß', 'Beitrag', '250', NULL, NULL, 'DE', "
-                                          "'DE89370400440532013000')")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("text"));
+        const QString source = makeSqliteFile(
+            home, QStringLiteral("text.db"),
+            {QStringLiteral("CREATE TABLE Zahlungen (Mandat TEXT, Name TEXT, Zweck TEXT, Betrag TEXT, BLZ TEXT, "
+                            "Konto TEXT, Land TEXT, IBAN TEXT)"),
+             QStringLiteral("INSERT INTO Zahlungen VALUES ('M-1', 'Erika Muster', 'Beitrag', '12.50', NULL, NULL, "
+                            "'DE', 'DE89370400440532013000'), ('M-2', 'Max Beispiel', 'Beitrag', '-0.5', NULL, "
+                            "NULL, 'DE', 'DE89370400440532013000'), ('M-3', 'Jörg Weiß', 'Beitrag', '250', NULL, "
+                            "NULL, 'DE', 'DE89370400440532013000')")});
+        QVERIFY(!source.isEmpty());
         ScriptedDialogService dialogs;
-        auto *dta = openChild<FrmDTA>();
-        WhenModal<FrmEinstellung> settings([](FrmEinstellung *dialog) { dialog->takeOverButton()->click(); });
-        WhenModal<FrmDBAuswahl> window([&](FrmDBAuswahl *w) {
-            w->setKind(OutsideKind::File);
-            w->setSource(source);
-            w->Oeffnen();
+        const FromDatabase run = fromDatabase(source, [](FrmDBAuswahl *w) {
             w->ObjektWaehlen(true, QStringLiteral("Zahlungen"));
             w->Filtern();
             w->AlleAuswaehlen(true);
             w->Uebertragen();
         });
-        dta->fromDatabaseAction()->trigger();
-        QVERIFY(window.seen());
+        QVERIFY(run.windowSeen);
+        FrmDTA *dta = run.dta;
         QCOMPARE(dta->sourceModel()->rowCount(), 3);
         QCOMPARE(dta->sourceModel()->rows().at(0).Betrag, QStringLiteral("12,50"));
         QCOMPARE(dta->sourceModel()->rows().at(1).Betrag, QStringLiteral("-0,50"));
@@ -297,23 +330,21 @@ private slots:
     // Dates of an Access file show in the program's format.
     void accessDatesInTheProgramsFormat()
     {
-        TestHome home;
-        QVERIFY(home.open());
-        ScriptedDialogService dialogs;
-        FrmDBAuswahl w;
-        w.setKind(OutsideKind::File);
-        w.setSource(sharedPath(QStringLiteral("data/mdb/datetest.mdb")));
-        w.Oeffnen();
-        QCOMPARE(w.tableList()->count(), 1);
-        w.ObjektWaehlen(true, w.tableList()->item(0)->text());
-        w.Filtern();
-        QCOMPARE(dialogs.texts(Kind::Message), QStringList());
-        QVERIFY(w.resultList()->topLevelItemCount() > 0);
+        FileWindow f;
+        FrmDBAuswahl *w = f.open(false);
+        QVERIFY(w);
+        w->setSource(sharedPath(QStringLiteral("data/mdb/datetest.mdb")));
+        w->Oeffnen();
+        QCOMPARE(w->tableList()->count(), 1);
+        w->ObjektWaehlen(true, w->tableList()->item(0)->text());
+        w->Filtern();
+        QCOMPARE(f.dialogs.texts(Kind::Message), QStringList());
+        QVERIFY(w->resultList()->topLevelItemCount() > 0);
         static const QRegularExpression shown(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}( \\d{2}:\\d{2}:\\d{2})?$"));
         int dates = 0;
-        for (int i = 0; i < w.resultList()->topLevelItemCount(); ++i) {
-            for (int c = 0; c < w.resultList()->columnCount(); ++c) {
-                const QString cell = w.resultList()->topLevelItem(i)->text(c);
+        for (int i = 0; i < w->resultList()->topLevelItemCount(); ++i) {
+            for (int c = 0; c < w->resultList()->columnCount(); ++c) {
+                const QString cell = w->resultList()->topLevelItem(i)->text(c);
                 QVERIFY2(!cell.contains(QLatin1Char('/')), qPrintable(cell));
                 if (shown.match(cell).hasMatch())
                     ++dates;
@@ -325,21 +356,19 @@ private slots:
     // An Access file lists its tables and shows the rows of one, read in place.
     void accessFile()
     {
-        TestHome home;
-        QVERIFY(home.open());
-        ScriptedDialogService dialogs;
-        FrmDBAuswahl w;
-        w.setKind(OutsideKind::File);
-        w.setSource(sharedPath(QStringLiteral("data/mdb/nwind.mdb")));
-        w.Oeffnen();
-        QVERIFY(!w.tableList()->findItems(QStringLiteral("Order Details"), Qt::MatchExactly).isEmpty());
-        w.ObjektWaehlen(true, QStringLiteral("Customers"));
-        w.setFilter({QStringLiteral("Country"), QStringLiteral("="), QStringLiteral("Germany")});
-        w.Filtern();
-        QCOMPARE(dialogs.texts(Kind::Message), QStringList());
-        QVERIFY(w.resultList()->topLevelItemCount() > 0);
-        for (int i = 0; i < w.resultList()->topLevelItemCount(); ++i)
-            QCOMPARE(w.resultList()->topLevelItem(i)->text(8), QStringLiteral("Germany"));
+        FileWindow f;
+        FrmDBAuswahl *w = f.open(false);
+        QVERIFY(w);
+        w->setSource(sharedPath(QStringLiteral("data/mdb/nwind.mdb")));
+        w->Oeffnen();
+        QVERIFY(!w->tableList()->findItems(QStringLiteral("Order Details"), Qt::MatchExactly).isEmpty());
+        w->ObjektWaehlen(true, QStringLiteral("Customers"));
+        w->setFilter({QStringLiteral("Country"), QStringLiteral("="), QStringLiteral("Germany")});
+        w->Filtern();
+        QCOMPARE(f.dialogs.texts(Kind::Message), QStringList());
+        QVERIFY(w->resultList()->topLevelItemCount() > 0);
+        for (int i = 0; i < w->resultList()->topLevelItemCount(); ++i)
+            QCOMPARE(w->resultList()->topLevelItem(i)->text(8), QStringLiteral("Germany"));
     }
 };
 

@@ -144,6 +144,52 @@ struct Workspace
         dta->selectAllBox()->click();
         dta->nextButton()->click();
     }
+    // Deletes a row of the payment list through its pop-up menu, answering Yes to the question.
+    void deletePayment(int row)
+    {
+        selectPayment(dta, row);
+        dialogs.answerQuestion(true);
+        dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    }
+    // The workspace with the client and those three payments in its payment list.
+    FrmDTA *openWithPayments()
+    {
+        if (!open())
+            return nullptr;
+        loadPayments();
+        transferAll();
+        return dta;
+    }
+};
+
+// The record editor on the one row of a list of its own, in a data folder of its own.
+struct RecordEditor
+{
+    TestHome home;
+    ScriptedDialogService dialogs;
+    PaymentListModel model;
+    QTreeView list;
+    std::unique_ptr<FrmESatz> dialog;
+
+    // Opens the data folder and the editor on `row` (its account and mandate) with the amount
+    // in cents; nullptr when the data folder cannot be opened.
+    FrmESatz *open(const PaymentRow &row, qint64 cents)
+    {
+        if (!home.open())
+            return nullptr;
+        dialog = std::make_unique<FrmESatz>();
+        list.setModel(&model);
+        model.appendPayment(row, true);
+        list.setCurrentIndex(model.index(0, 0));
+        const FrmESatz::Werte werte {.Mandat = row.Mandat,
+                                     .IBAN = row.IBAN,
+                                     .BetragCent = cents,
+                                     .BLZ = row.BLZ,
+                                     .Konto = row.Konto,
+                                     .Land = row.Land};
+        dialog->fill(werte, &list, false, QStringLiteral("frmTest"));
+        return dialog.get();
+    }
 };
 } // namespace
 
@@ -574,10 +620,8 @@ void TestRoad::fileKinds()
 void TestRoad::signatureDateForAllRows()
 {
     Workspace w;
-    FrmDTA *dta = w.open();
+    FrmDTA *dta = w.openWithPayments();
     QVERIFY(dta);
-    w.loadPayments();
-    w.transferAll();
     // The dialog may write the address book only when the payers are to be saved. Ctrl+D, the
     // key the menu shows, opens it, and Ctrl+O as before.
     for (bool save : {false, true}) {
@@ -670,10 +714,8 @@ void TestRoad::nothingChecked()
 void TestRoad::deletingTheRedRow()
 {
     Workspace w;
-    FrmDTA *dta = w.open();
+    FrmDTA *dta = w.openWithPayments();
     QVERIFY(dta);
-    w.loadPayments();
-    w.transferAll();
     QCOMPARE(dta->AnzahlFehler(), 1);
 
     // The pop-up menu and its keys: Ctrl+Del asks first; No keeps the row.
@@ -700,13 +742,9 @@ void TestRoad::deletingTheRedRow()
 void TestRoad::samePaymentsAskBeforeASecondFile()
 {
     Workspace w;
-    FrmDTA *dta = w.open();
+    FrmDTA *dta = w.openWithPayments();
     QVERIFY(dta);
-    w.loadPayments();
-    w.transferAll();
-    selectPayment(dta, 2);
-    w.dialogs.answerQuestion(true);
-    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    w.deletePayment(2);
     const QString out = w.home.path(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     int shown = 0;
@@ -731,9 +769,7 @@ void TestRoad::samePaymentsAskBeforeASecondFile()
     QCOMPARE(w.home.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SEPAKoepfe")).toInt(), 1);
 
     // One row less is another file: no question.
-    selectPayment(dta, 1);
-    w.dialogs.answerQuestion(true);
-    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    w.deletePayment(1);
     w.dialogs.clear();
     write();
     QCOMPARE(shown, 2);
@@ -764,10 +800,8 @@ void TestRoad::upperCaseRemittance()
 void TestRoad::recordEditorAdds()
 {
     Workspace w;
-    FrmDTA *dta = w.open();
+    FrmDTA *dta = w.openWithPayments();
     QVERIFY(dta);
-    w.loadPayments();
-    w.transferAll();
     // A red row selected while adding stays red: adding corrects nothing.
     selectPayment(dta, 2);
     w.dialogs.clear();
@@ -834,85 +868,58 @@ void TestRoad::recordEditorAdds()
 
 void TestRoad::recordEditorUnknownBank()
 {
-    TestHome home;
-    QVERIFY(home.open());
-    ScriptedDialogService dialogs;
-    FrmESatz dialog;
-    PaymentListModel model;
-    QTreeView list;
-    list.setModel(&model);
     PaymentRow row;
     row.Mandat = QStringLiteral("M-9");
     row.BLZ = QStringLiteral("99999999");
     row.Konto = QStringLiteral("1234567890");
     row.Land = QStringLiteral("DE");
-    model.appendPayment(row, true);
-    list.setCurrentIndex(model.index(0, 0));
-    FrmESatz::Werte werte;
-    werte.Mandat = row.Mandat;
-    werte.BLZ = row.BLZ;
-    werte.Konto = row.Konto;
-    werte.Land = row.Land;
-    werte.BetragCent = 123450;
-    dialog.fill(werte, &list, false, QStringLiteral("frmTest"));
-    QVERIFY(!dialog.applyButton()->isEnabled());
-    QCOMPARE(dialog.field(9)->text(), QStringLiteral("Nicht ermittelbar"));
-    QCOMPARE(dialog.field(4)->text(), QStringLiteral("1.234,50 €"));
-    dialog.field(7)->setText(QStringLiteral("70150000"));
-    emit dialog.field(7)->editingFinished();
-    QVERIFY(dialog.applyButton()->isEnabled());
-    dialog.field(1)->setText(QStringLiteral("Paula Probe"));
-    dialog.addressBookBox()->setChecked(true);
-    dialog.apply();
+    RecordEditor editor;
+    FrmESatz *dialog = editor.open(row, 123450);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->applyButton()->isEnabled());
+    QCOMPARE(dialog->field(9)->text(), QStringLiteral("Nicht ermittelbar"));
+    QCOMPARE(dialog->field(4)->text(), QStringLiteral("1.234,50 €"));
+    dialog->field(7)->setText(QStringLiteral("70150000"));
+    emit dialog->field(7)->editingFinished();
+    QVERIFY(dialog->applyButton()->isEnabled());
+    dialog->field(1)->setText(QStringLiteral("Paula Probe"));
+    dialog->addressBookBox()->setChecked(true);
+    dialog->apply();
+    const PaymentListModel &model = editor.model;
     QVERIFY(!model.isRed(0));
     QCOMPARE(model.row(0).Betrag, QStringLiteral("1.234,50 "));
     QCOMPARE(model.row(0).Bankname, QStringLiteral("Stadtsparkasse München"));
     // A changed row goes into the address book when no entry has its mandate, IBAN and name.
-    QCOMPARE(home.db()
+    QCOMPARE(editor.home.db()
                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Adressbuch WHERE Mandat = 'M-9' AND IBAN = :iban"),
                          {{QStringLiteral("iban"), model.row(0).IBAN}})
                  .toInt(),
              1);
-    QCOMPARE(dialogs.texts(Kind::Message), QStringList {MessageText(270)});
+    QCOMPARE(editor.dialogs.texts(Kind::Message), QStringList {MessageText(270)});
 }
 
 void TestRoad::recordEditorKeepsTheGivenIban()
 {
     // A mistyped IBAN beside the bank code and account of another account: opening the row
     // shows the IBAN it was read with, not one computed from them.
-    TestHome home;
-    QVERIFY(home.open());
-    FrmESatz dialog;
-    PaymentListModel model;
-    QTreeView list;
-    list.setModel(&model);
     PaymentRow row;
     row.Mandat = QStringLiteral("M-1");
     row.IBAN = QStringLiteral("DE89370400440532013001");
     row.BLZ = QStringLiteral("37040044");
     row.Konto = QStringLiteral("0532013001");
     row.Land = QStringLiteral("DE");
-    model.appendPayment(row, true);
-    list.setCurrentIndex(model.index(0, 0));
-    FrmESatz::Werte werte;
-    werte.Mandat = row.Mandat;
-    werte.IBAN = row.IBAN;
-    werte.BLZ = row.BLZ;
-    werte.Konto = row.Konto;
-    werte.Land = row.Land;
-    werte.BetragCent = 100;
-    dialog.fill(werte, &list, false, QStringLiteral("frmTest"));
-    QCOMPARE(dialog.field(2)->text(), QStringLiteral("DE89370400440532013001"));
-    QCOMPARE(dialog.field(9)->text(), QStringLiteral("Commerzbank"));
+    RecordEditor editor;
+    FrmESatz *dialog = editor.open(row, 100);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->field(2)->text(), QStringLiteral("DE89370400440532013001"));
+    QCOMPARE(dialog->field(9)->text(), QStringLiteral("Commerzbank"));
 }
 
 void TestRoad::remittanceForAllRows()
 {
     Workspace w;
-    FrmDTA *dta = w.open();
+    FrmDTA *dta = w.openWithPayments();
     QVERIFY(dta);
-    w.loadPayments();
-    w.transferAll();
     WhenModal<FrmVerwendungszweck> remittance([](FrmVerwendungszweck *dialog) {
         dialog->txtVerwendungszweck()->setPlainText(QStringLiteral("Jahresbeitrag"));
         dialog->chkBetrag()->setChecked(false);
@@ -984,10 +991,8 @@ void TestRoad::exportCheckedSourceRows()
 void TestRoad::sortByColumn()
 {
     Workspace w;
-    FrmDTA *dta = w.open();
+    FrmDTA *dta = w.openWithPayments();
     QVERIFY(dta);
-    w.loadPayments();
-    w.transferAll();
     emit dta->paymentList()->header()->sectionClicked(2);
     PaymentListModel *payments = dta->paymentModel();
     QCOMPARE(payments->row(0).Name, QStringLiteral("Erika Muster"));
@@ -1229,9 +1234,7 @@ void TestRoad::payeesOfferedTheEmail()
     w.loadPayments();
     w.transferAll();
     QCOMPARE(dta->emailSammlung(), QStringLiteral("erika@x.de;max@y.de;"));
-    selectPayment(dta, 2); // the red row, whose bank is unknown
-    w.dialogs.answerQuestion(true);
-    dta->paymentMenu()->findChild<QAction *>(QStringLiteral("mnuLoeschen"))->trigger();
+    w.deletePayment(2); // the red row, whose bank is unknown
     QCOMPARE(dta->paymentModel()->rowCount(), 2);
     QCOMPARE(dta->AnzahlFehler(), 0);
 
