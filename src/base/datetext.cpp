@@ -9,3 +9,8 @@ QString shownDateText(const QDate &date, const QString &languageCode)
 {
     return date.isValid() ? date.toString(dateFormatFor(languageCode)) : QString();
 }
+
+QString shownMomentText(const QDateTime &moment, const QString &languageCode)
+{
+    return moment.isValid() ? moment.toString(dateFormatFor(languageCode) + QStringLiteral(" HH:mm:ss")) : QString();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // How the program shows a date in a language ("DE" or "GB"): "dd.MM.yyyy" in German,
@@ -9,3 +10,5 @@
 QString dateFormatFor(const QString &languageCode);
 // A date in that format; an invalid date gives an empty text.
 QString shownDateText(const QDate &date, const QString &languageCode);
+// A moment as the record stamps show it: the date in that format and the time to the second.
+QString shownMomentText(const QDateTime &moment, const QString &languageCode);

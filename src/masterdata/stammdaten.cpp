@@ -4,6 +4,7 @@
 #include "bank/iban.h"
 #include "base/appstate.h"
 #include "base/commonhelpers.h"
+#include "base/datetext.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "messages/messages.h"
@@ -129,16 +130,16 @@ QString DatumAnzeige(const QVariant &stored)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : stored.toString();
 }
 
-QString ZeitpunktAnzeige(const QVariant &stored)
+QString ZeitpunktAnzeige(const QVariant &stored, const QString &languageCode)
 {
     if (stored.isNull())
         return {};
     const QString text = stored.toString();
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
     if (moment.isValid())
-        return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return shownMomentText(moment, languageCode);
     const QDate date = QDate::fromString(text, Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : text;
+    return date.isValid() ? shownDateText(date, languageCode) : text;
 }
 
 ZahlungsListe EmpfaengerZahlungen(Database &db, const QString &mandat, const QString &iban)

@@ -49,8 +49,9 @@ bool EnthaltendSuchen(Cursor &cursor, const QString &column, const QString &text
 
 // A stored date (ISO, or an older "dd.MM.yyyy" text) as the windows show it; empty for none.
 QString DatumAnzeige(const QVariant &stored);
-// A stored moment with its time ("dd.MM.yyyy HH:mm:ss"); other texts as they stand.
-QString ZeitpunktAnzeige(const QVariant &stored);
+// A stored moment with its time, in the date format of the language ("dd.MM.yyyy HH:mm:ss" in
+// German, "yyyy-MM-dd HH:mm:ss" in English); other texts as they stand.
+QString ZeitpunktAnzeige(const QVariant &stored, const QString &languageCode);
 
 // One list of the windows' first tab: its rows as shown and their total in cents.
 struct ZahlungsListe

@@ -59,6 +59,8 @@ private slots:
     void enthaltendSuchen();
     void signatureDates_data();
     void signatureDates();
+    void momentsInTheLanguage_data();
+    void momentsInTheLanguage();
     void saveWritesOnlyChangedColumns();
     void payeeIdentifiedByMandateAndIban();
     void lastClientStays();
@@ -192,6 +194,27 @@ void TestStammdaten::signatureDates()
     }
     QCOMPARE(m_home->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Adressbuch")).toInt(), 1);
     QVERIFY(!book.editing());
+}
+
+void TestStammdaten::momentsInTheLanguage_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("moment") << QVariant(QStringLiteral("2026-12-13 10:15:00")) << "13.12.2026 10:15:00"
+                            << "2026-12-13 10:15:00";
+    QTest::newRow("older text") << QVariant(QStringLiteral("gestern")) << "gestern"
+                                << "gestern";
+    QTest::newRow("none") << QVariant() << ""
+                          << "";
+}
+
+// A record's stamp in the date format of the language.
+void TestStammdaten::momentsInTheLanguage()
+{
+    QFETCH(QVariant, stored);
+    QTEST(ZeitpunktAnzeige(stored, QStringLiteral("DE")), "german");
+    QTEST(ZeitpunktAnzeige(stored, QStringLiteral("GB")), "english");
 }
 
 void TestStammdaten::saveWritesOnlyChangedColumns()

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using Kind = ScriptedDialogService::Kind;
@@ -59,6 +60,7 @@ private slots:
     void search_data();
     void search();
     void searchWithoutHitKeepsRow();
+    void saveAskedAndStamped_data();
     void saveAskedAndStamped();
     void saveDeclinedChangesNothing();
     void deleteMovesToNextRow();
@@ -149,9 +151,24 @@ void TestFrmBLZ::searchWithoutHitKeepsRow()
              QStringLiteral("Deutsche Bank Fil Berlin"));
 }
 
+void TestFrmBLZ::saveAskedAndStamped_data()
+{
+    // The stamp is shown in the date format of the program's language.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("German") << "DE"
+                            << "13.12.2026 10:15:00";
+    QTest::newRow("English") << "GB"
+                             << "2026-12-13 10:15:00";
+}
+
 void TestFrmBLZ::saveAskedAndStamped()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
     Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 15)));
+    AppState::instance().LanguageCode = language;
+    const auto german = qScopeGuard([] { AppState::instance().LanguageCode = QStringLiteral("DE"); });
     type(m_window->field(0), QStringLiteral("10070000"));
     m_window->field(2)->setText(QStringLiteral("Deutsche Bank Berlin"));
     m_window->field(1)->setText(QStringLiteral("DEUTDEBB"));
@@ -165,7 +182,7 @@ void TestFrmBLZ::saveAskedAndStamped()
     QCOMPARE(row.text(QStringLiteral("Land")), QStringLiteral("DE"));
     QCOMPARE(row.text(QStringLiteral("Anwender")), AppState::instance().UserName);
     QCOMPARE(row.text(QStringLiteral("DatumAnlage")), QStringLiteral("2026-12-13 10:15:00"));
-    QCOMPARE(m_window->dateField()->text(), QStringLiteral("13.12.2026 10:15:00"));
+    QCOMPARE(m_window->dateField()->text(), shown);
     QCOMPARE(MainDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM BLZ")).toInt(), 6);
     Clock::setFixed({});
 }

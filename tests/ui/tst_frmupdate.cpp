@@ -76,7 +76,7 @@ void TestFrmUpdate::captionShowsLastUpdate_data()
     QTest::newRow("DE") << "DE"
                         << "Letzte Aktualisierung: 02.10.2026";
     QTest::newRow("GB") << "GB"
-                        << "Last updated: 02.10.2026";
+                        << "Last updated: 2026-10-02";
 }
 
 void TestFrmUpdate::captionShowsLastUpdate()

@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/clock.h"
+#include "base/datetext.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "db/records.h"
@@ -120,7 +121,8 @@ void FrmBLZ::showRow()
             m_fields[i]->setText(m_cursor.text(QString::fromLatin1(kColumns[i])));
         const QVariant stamp = m_cursor.value(QStringLiteral("DatumAnlage"));
         const QDateTime moment = QDateTime::fromString(stamp.toString(), Qt::ISODate);
-        m_date->setText(moment.isValid() ? moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : stamp.toString());
+        m_date->setText(moment.isValid() ? shownMomentText(moment, AppState::instance().LanguageCode)
+                                         : stamp.toString());
         m_user->setText(m_cursor.text(QStringLiteral("Anwender")));
     } catch (const DbError &) {
         // no current row: the fields keep what they show

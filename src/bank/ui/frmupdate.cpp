@@ -4,6 +4,7 @@
 #include "bank/ui/frmdateiblzupdate.h"
 #include "base/appstate.h"
 #include "base/datafolder.h"
+#include "base/datetext.h"
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/databases.h"
@@ -82,7 +83,7 @@ void FrmUpdate::opened()
     FensterEinrichten(this);
     const AppState &state = AppState::instance();
     setWindowTitle((isGerman() ? QStringLiteral("Letzte Aktualisierung: ") : QStringLiteral("Last updated: "))
-                   + state.LastBankUpdate);
+                   + shownDateText(parseDateText(state.LastBankUpdate), state.LanguageCode));
 }
 
 void FrmUpdate::askDownload()

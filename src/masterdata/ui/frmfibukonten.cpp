@@ -1,5 +1,6 @@
 #include "masterdata/ui/frmfibukonten.h"
 
+#include "base/appstate.h"
 #include "db/database.h"
 #include "db/databases.h"
 #include "masterdata/stammdaten.h"
@@ -108,7 +109,8 @@ void FrmFibukonten::showRow()
         m_konto->setText(m_cursor.text(QStringLiteral("Fibukonto")));
         m_bezeichnung->setText(m_cursor.text(QStringLiteral("Bezeichnung")));
         m_beschreibung->setPlainText(m_cursor.text(QStringLiteral("Beschreibung")));
-        m_date->setText(ZeitpunktAnzeige(m_cursor.value(QStringLiteral("DatumAnlage"))));
+        m_date->setText(
+            ZeitpunktAnzeige(m_cursor.value(QStringLiteral("DatumAnlage")), AppState::instance().LanguageCode));
         m_user->setText(m_cursor.text(QStringLiteral("Anwender")));
     } catch (const DbError &) {
         // no current row: the fields keep what they show

@@ -1,6 +1,8 @@
 #include "masterdata/ui/frmvorabinfo.h"
 
+#include "base/appstate.h"
 #include "base/clock.h"
+#include "base/datetext.h"
 #include "comm/emailoption.h"
 #include "comm/mailsender.h"
 #include "db/database.h"
@@ -164,8 +166,9 @@ void FrmVorabinfo::listeLaden()
     for (const Vorabinfo &z : std::as_const(m_lauf.zeilen)) {
         QString notice;
         if (z.gesendetAm.isValid())
-            notice = z.gesendetAm.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QLatin1Char(' ') + z.gesendetAn
-                + QStringLiteral(" (") + z.gesendetFuer.toString(kDatum) + QLatin1Char(')');
+            notice = z.gesendetAm.toString(dateFormatFor(AppState::instance().LanguageCode) + QStringLiteral(" HH:mm"))
+                + QLatin1Char(' ') + z.gesendetAn + QStringLiteral(" (")
+                + shownDateText(z.gesendetFuer, AppState::instance().LanguageCode) + QLatin1Char(')');
         auto *item
             = new QTreeWidgetItem(m_list, {z.name, z.mandat, VorabinfoBetrag(z.cents, deutsch), z.email, notice});
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);

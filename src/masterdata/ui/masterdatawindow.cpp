@@ -513,7 +513,8 @@ void MasterDataWindow::showRow()
         }
         if (m_remarks)
             m_remarks->setPlainText(m_cursor.text(QStringLiteral("Bemerkungen")));
-        m_stamps[0]->setText(ZeitpunktAnzeige(m_cursor.value(QStringLiteral("DatumAnlage"))));
+        m_stamps[0]->setText(
+            ZeitpunktAnzeige(m_cursor.value(QStringLiteral("DatumAnlage")), AppState::instance().LanguageCode));
         m_stamps[1]->setText(m_cursor.text(QStringLiteral("Anwender")));
         m_stamps[2]->setText(m_cursor.text(QStringLiteral("Computer")));
         showPicture(m_cursor.text(QStringLiteral("Logo")));
