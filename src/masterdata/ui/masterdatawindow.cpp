@@ -483,6 +483,7 @@ void MasterDataWindow::opened()
 
 void MasterDataWindow::languageChanged()
 {
+    rebuildList();
     // The list's menu entries are no controls of the window: their texts are set here.
     for (QAction *entry : m_listMenu->actions()) {
         const QVariant german = entry->property("zxGermanText");
@@ -661,8 +662,9 @@ void MasterDataWindow::rebuildList()
     }
     for (const QStringList &row : std::as_const(liste.rows)) {
         QList<QStandardItem *> items;
+        // Kinds, types and dates in the window's language.
         for (const QString &cell : row)
-            items << new QStandardItem(cell);
+            items << new QStandardItem(Listenwert(cell));
         m_model->appendRow(items);
     }
     SpaltenBreiteAnpassen(m_list);

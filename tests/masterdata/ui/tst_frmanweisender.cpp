@@ -289,6 +289,15 @@ void TestFrmAnweisender::archivedFilesWithTotalAndExport()
     const QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(0), QStringLiteral("Datum Zahlung;Art;Typ;Anzahl;Betrag;ID"));
     QCOMPARE(lines.value(2), QStringLiteral("02.03.2026;Lastschrift;Eil-Lastschrift;2;30,50 €;1"));
+
+    // Switched to English, the list speaks English too.
+    AppState::instance().LanguageCode = QStringLiteral("GB");
+    window->languageChanged();
+    AppState::instance().LanguageCode = QStringLiteral("DE");
+    QStringList english;
+    for (int column = 0; column < 3; ++column)
+        english << window->paymentModel()->index(1, column).data().toString();
+    QCOMPARE(english, (QStringList {"2026-03-02", "Direct debit", "COR1 direct debit"}));
 }
 
 void TestFrmAnweisender::startButton_data()
