@@ -1,5 +1,7 @@
 #include "ui/paymentlistmodel.h"
 
+#include "ui/language.h"
+
 #include <algorithm>
 
 PaymentListModel::PaymentListModel(QObject *parent)
@@ -24,6 +26,10 @@ QVariant PaymentListModel::data(const QModelIndex &index, int role) const
     const bool red = m_red.value(index.row()) && index.column() < RedColumns;
     switch (role) {
     case Qt::DisplayRole:
+        // The signature date as the language writes dates; the row keeps its own text.
+        if (index.column() == 1)
+            return Listenwert(m_rows.at(index.row()).cell(index.column()));
+        return m_rows.at(index.row()).cell(index.column());
     case Qt::EditRole:
         return m_rows.at(index.row()).cell(index.column());
     case Qt::ForegroundRole:

@@ -394,14 +394,18 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("headings");
-        QTest::newRow("German") << QStringLiteral("DE") << QStringList {"Mandat", "Empfänger", "IBAN"};
-        QTest::newRow("English") << QStringLiteral("GB") << QStringList {"Mandate", "Payee", "IBAN"};
+        QTest::addColumn<QString>("shownDate");
+        QTest::newRow("German") << QStringLiteral("DE") << QStringList {"Mandat", "Empfänger", "IBAN"}
+                                << QStringLiteral("15.10.2026");
+        QTest::newRow("English") << QStringLiteral("GB") << QStringList {"Mandate", "Payee", "IBAN"}
+                                 << QStringLiteral("2026-10-15");
     }
 
     void signatureDateFromTheAddressBook()
     {
         QFETCH(QString, language);
         QFETCH(QStringList, headings);
+        QFETCH(QString, shownDate);
         m_home->db().execute(
             QStringLiteral("INSERT INTO Adressbuch (Mandat, Empfaenger, IBAN, BLZ, Konto, Bankname, BICFI, Land, "
                            "Fibukonto, AusstellungsDatum) VALUES ('M-10', 'Jörg Weiß', 'DE47370400440000067890', "
@@ -420,8 +424,10 @@ private slots:
         QCOMPARE(shown, headings);
         book(w, QStringLiteral("M-10"), QString(), QString(), QStringLiteral("10,00"), QStringLiteral("Beitrag"));
         const bool booked = w->Buchen();
+        const QString listed = w->model()->index(0, 1).data().toString();
         AppState::instance().LanguageCode = QStringLiteral("DE");
         QVERIFY(booked);
+        QCOMPARE(listed, shownDate);
         const QVariant stored
             = m_home->db().scalar(QStringLiteral("SELECT Datum FROM Buchungen WHERE Mandat = 'M-10'"));
         QCOMPARE(stored.toDate(), QDate(2026, 10, 15));
