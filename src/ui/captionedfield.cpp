@@ -205,8 +205,7 @@ CaptionedField::CaptionedField(const QString &objectName, const QString &caption
             row->addWidget(m_button);
             connect(m_button, &QToolButton::clicked, this, &CaptionedField::onButton);
         }
-        if (format == Amount || format == Date || format == DateAlt)
-            m_edit->installEventFilter(this);
+        m_edit->installEventFilter(this);
         setFocusProxy(m_edit);
     }
     applyScheme(true, QStringLiteral("#,##0.00 €"));
@@ -580,6 +579,10 @@ void CaptionedField::click()
 
 bool CaptionedField::eventFilter(QObject *watched, QEvent *event)
 {
+    // A field that turns into one only shown shows its text from the start as well.
+    if (watched == m_edit && (event->type() == QEvent::EnabledChange || event->type() == QEvent::ReadOnlyChange)
+        && (m_edit->isReadOnly() || !m_edit->isEnabled()))
+        m_edit->setCursorPosition(0);
     // A click into an empty date field starts typing at its first digit, wherever it landed.
     if (watched == m_edit && event->type() == QEvent::MouseButtonRelease && (m_format == Date || m_format == DateAlt)
         && !m_edit->text().contains(QRegularExpression(QStringLiteral("\\d")))) {

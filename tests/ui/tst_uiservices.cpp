@@ -551,6 +551,8 @@ void TestUiServices::shownTextFromItsStart_data()
     QTest::addColumn<bool>("fromStart");
     QTest::newRow("read-only") << "read-only" << true;
     QTest::newRow("disabled") << "disabled" << true;
+    QTest::newRow("disabled after") << "disabled after" << true;
+    QTest::newRow("read-only after") << "read-only after" << true;
     QTest::newRow("typed into") << "editable" << false;
 }
 
@@ -569,6 +571,11 @@ void TestUiServices::shownTextFromItsStart()
     window.bank->setEnabled(state != QLatin1String("disabled"));
     const QString name = QStringLiteral("Deutsche Kreditbank Berlin, Zweigniederlassung Leipzig");
     window.bank->setText(name);
+    // A frame disabled after its fields were filled, as the bookings window does with its client.
+    if (state == QLatin1String("disabled after"))
+        window.setEnabled(false);
+    if (state == QLatin1String("read-only after"))
+        window.bank->setReadOnly(true);
     QLineEdit *edit = window.bank->lineEdit();
     QCOMPARE(edit->cursorPosition(), fromStart ? 0 : int(name.size()));
 }
