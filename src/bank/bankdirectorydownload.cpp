@@ -89,26 +89,25 @@ void BankDirectoryDownload::transferDone()
                QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, fileErrorText(file)));
         return;
     }
-    for (;;) {
-        const QByteArray chunk = reply->read(1024);
-        if (chunk.isEmpty())
-            break;
-        if (file.write(chunk) != chunk.size()) {
-            // A cut file is of no use, and on a full disk it would keep the disk full.
-            const QString reason = writeFailureReason(file);
-            file.close();
-            file.remove();
-            finish(Outcome::WriteFailed,
-                   QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
-            return;
-        }
-    }
-    if (!file.flush()) {
+    // A cut file is of no use, and on a full disk it would keep the disk full.
+    const auto abandon = [&] {
         const QString reason = writeFailureReason(file);
         file.close();
         file.remove();
         finish(Outcome::WriteFailed,
                QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, reason));
+    };
+    for (;;) {
+        const QByteArray chunk = reply->read(1024);
+        if (chunk.isEmpty())
+            break;
+        if (file.write(chunk) != chunk.size()) {
+            abandon();
+            return;
+        }
+    }
+    if (!file.flush()) {
+        abandon();
         return;
     }
     file.close();
