@@ -1,5 +1,7 @@
 #include "reports/auswertung.h"
 
+#include "base/appstate.h"
+#include "base/datetext.h"
 #include "db/database.h"
 #include "sepa/amounttext.h"
 #include "sepa/paymentrow.h"
@@ -135,7 +137,10 @@ QString vorabinfoText(const QVariant &am, const QVariant &an)
         return {};
     const QString stored = am.toString();
     const QDateTime moment = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString when = moment.isValid() ? moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : stored;
+    // In the date format of the program's language, as the list's other dates are shown.
+    const QString when = moment.isValid()
+        ? moment.toString(dateFormatFor(AppState::instance().LanguageCode) + QStringLiteral(" HH:mm"))
+        : stored;
     return an.toString().isEmpty() ? when : when + QLatin1Char(' ') + an.toString();
 }
 } // namespace

@@ -637,6 +637,41 @@ private slots:
     // is not in the address book (a row from a CSV list). For the period and client, the
     // files, the transactions and the bookings show the same total (the transactions tab shows
     // direct debits as negative amounts); "Ohne Zuordnung" holds the payee without account.
+    // The advance-notice column names when the notice went out as the list's dates are shown.
+    void noticeTimeInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German") << "DE"
+                                << "04.11.2026 09:30 anne@example.org";
+        QTest::newRow("English") << "GB"
+                                 << "2026-11-04 09:30 anne@example.org";
+    }
+
+    void noticeTimeInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        Buchung b;
+        b.mandantId = m_home->db().scalar(QStringLiteral("SELECT ID FROM Anweisender")).toLongLong();
+        b.mandant = client();
+        b.mandat = QStringLiteral("M-1");
+        b.datum = QDate(2024, 1, 15);
+        b.name = QStringLiteral("Änne Köhler");
+        b.betragCent = 1500;
+        b.iban = QStringLiteral("DE43500105170012345678");
+        const qint64 id = BuchungSpeichern(m_home->db(), b);
+        m_home->db().execute(QStringLiteral("UPDATE Buchungen SET VorabinfoAm = '2026-11-04 09:30:00', "
+                                            "VorabinfoAn = 'anne@example.org' WHERE ID = :id"),
+                             {{QStringLiteral("id"), id}});
+        AppState::instance().LanguageCode = language;
+        const AuswertungsListe list
+            = BuchungenListe(m_home->db(), client(), QDate(2000, 1, 1), QDate(2999, 12, 31), false);
+        AppState::instance().LanguageCode = QStringLiteral("DE");
+        QCOMPARE(list.rows.size(), 1);
+        QCOMPARE(list.rows.first().value(6), shown);
+    }
+
     void theTotalsOfThreeTabsAgree()
     {
         Database &db = m_home->db();
