@@ -3,6 +3,7 @@
 #include "sepa/paymentrow.h"
 #include "sepa/sepachecks.h"
 #include "sepa/sepacodes.h"
+#include "sepa/sepatext.h"
 #include "sepa/sepawriter.h"
 
 #include <QTest>
@@ -373,6 +374,30 @@ private slots:
         QCOMPARE(sepaDatum(QStringLiteral("2026-03-02")), QDate(2026, 3, 2));
         QCOMPARE(sepaDatum(QStringLiteral("2026-03-02 10:15:00")), QDate(2026, 3, 2));
         QVERIFY(!sepaDatum(QStringLiteral("morgen")).isValid());
+    }
+
+    // The dates the archive and the files carry, written digit by digit: as QDate writes them
+    // in ISO form for every year of four digits, nothing for an invalid date.
+    void isoDates_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("usual") << QDate(2026, 3, 2) << QStringLiteral("2026-03-02");
+        QTest::newRow("end of a year") << QDate(2026, 12, 31) << QStringLiteral("2026-12-31");
+        QTest::newRow("leap day") << QDate(2028, 2, 29) << QStringLiteral("2028-02-29");
+        QTest::newRow("first year") << QDate(1, 1, 1) << QStringLiteral("0001-01-01");
+        QTest::newRow("year of three digits") << QDate(999, 10, 9) << QStringLiteral("0999-10-09");
+        QTest::newRow("last year of four digits") << QDate(9999, 12, 31) << QStringLiteral("9999-12-31");
+        QTest::newRow("invalid") << QDate() << QString();
+    }
+
+    void isoDates()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(SepaText::isoDate(date), text);
+        if (date.isValid())
+            QCOMPARE(SepaText::isoDate(date), date.toString(Qt::ISODate));
     }
 
     // Proposals count TARGET2 settlement days: no weekends, no closing days.
