@@ -333,6 +333,42 @@ private slots:
             QCOMPARE(amountCents(text, locale), std::optional<qint64>(cents));
     }
 
+    // Amounts of files and lists, read in the locale's number format to the cent: the plain
+    // forms and those with blanks, currency signs or group separators alike.
+    void listAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<qint64>("cents"); // -1: refused
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("two decimals") << QStringLiteral("12,34") << de << qint64(1234);
+        QTest::newRow("one decimal") << QStringLiteral("12,5") << de << qint64(1250);
+        QTest::newRow("whole") << QStringLiteral("7") << de << qint64(700);
+        QTest::newRow("zero") << QStringLiteral("0,00") << de << qint64(0);
+        QTest::newRow("negative") << QStringLiteral("-0,05") << de << qint64(-5);
+        QTest::newRow("point in English") << QStringLiteral("12.34") << en << qint64(1234);
+        QTest::newRow("13 digits") << QStringLiteral("9999999999999,99") << de << qint64(999999999999999);
+        QTest::newRow("14 digits") << QStringLiteral("12345678901234,5") << de << qint64(1234567890123450);
+        QTest::newRow("group separator") << QStringLiteral("1.234,50") << de << qint64(123450);
+        QTest::newRow("euro sign and blank") << QStringLiteral("1.234,50 €") << de << qint64(123450);
+        QTest::newRow("leading blank") << QStringLiteral(" 12,34") << de << qint64(1234);
+        QTest::newRow("third decimal") << QStringLiteral("12,345") << de << qint64(-1);
+        QTest::newRow("two decimal points") << QStringLiteral("1,2,3") << de << qint64(-1);
+        QTest::newRow("exponent") << QStringLiteral("1e3") << de << qint64(-1);
+        QTest::newRow("letters after") << QStringLiteral("12,34x") << de << qint64(-1);
+        QTest::newRow("empty") << QString() << de << qint64(-1);
+        QTest::newRow("minus alone") << QStringLiteral("-") << de << qint64(-1);
+    }
+
+    void listAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(qint64, cents);
+        QCOMPARE(amountCents(text, locale), cents == -1 ? std::nullopt : std::optional<qint64>(cents));
+    }
+
     void typedAmounts_data()
     {
         QTest::addColumn<QString>("typed");
