@@ -129,11 +129,6 @@ double parseAmount(const QString &text, bool *ok, const QLocale &locale, QString
 }
 } // namespace
 
-double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
-{
-    return parseAmount(text, ok, locale, nullptr);
-}
-
 namespace {
 // The common form of an amount in files and lists: an optional minus, up to 13 digits, and one
 // or two decimals after the locale's decimal point, nothing else. Read straight to cents, as
@@ -180,6 +175,17 @@ std::optional<qint64> plainCents(const QString &text, const QLocale &locale)
     return negative ? -cents : cents;
 }
 } // namespace
+
+double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
+{
+    // The plain form gives the same number as the general reading, a minus zero included.
+    if (const std::optional<qint64> cents = plainCents(text, locale)) {
+        if (ok)
+            *ok = true;
+        return *cents == 0 && text.startsWith(QLatin1Char('-')) ? -0.0 : double(*cents) / 100.0;
+    }
+    return parseAmount(text, ok, locale, nullptr);
+}
 
 std::optional<qint64> amountCents(const QString &text, const QLocale &locale)
 {

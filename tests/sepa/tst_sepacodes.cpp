@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 // The code lists, the text conversions and the element fragments: pure functions and data.
 class TestSepaCodes : public QObject
 {
@@ -347,6 +349,7 @@ private slots:
         QTest::newRow("whole") << QStringLiteral("7") << de << qint64(700);
         QTest::newRow("zero") << QStringLiteral("0,00") << de << qint64(0);
         QTest::newRow("negative") << QStringLiteral("-0,05") << de << qint64(-5);
+        QTest::newRow("minus zero") << QStringLiteral("-0,00") << de << qint64(0);
         QTest::newRow("point in English") << QStringLiteral("12.34") << en << qint64(1234);
         QTest::newRow("13 digits") << QStringLiteral("9999999999999,99") << de << qint64(999999999999999);
         QTest::newRow("14 digits") << QStringLiteral("12345678901234,5") << de << qint64(1234567890123450);
@@ -367,6 +370,14 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(qint64, cents);
         QCOMPARE(amountCents(text, locale), cents == -1 ? std::nullopt : std::optional<qint64>(cents));
+        // The number a row's amount is read as elsewhere agrees to the last bit.
+        bool ok = false;
+        const double value = parseAmountText(text, &ok, locale);
+        if (cents == -1)
+            return;
+        QVERIFY(ok);
+        QCOMPARE(value, double(cents) / 100.0);
+        QCOMPARE(std::signbit(value), text.trimmed().startsWith(QLatin1Char('-')));
     }
 
     void typedAmounts_data()
