@@ -9,4 +9,5 @@ target_sources(zahlorix_core PRIVATE
   base/delimitedtext.cpp base/delimitedtext.h
   base/secrets.cpp base/secrets.h
   base/settings.cpp base/settings.h
-  base/settlementdays.cpp base/settlementdays.h)
+  base/settlementdays.cpp base/settlementdays.h
+  base/ziplibrary.cpp base/ziplibrary.h)

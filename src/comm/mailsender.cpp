@@ -1,6 +1,7 @@
 #include "comm/mailsender.h"
 
 #include "base/settings.h"
+#include "base/ziplibrary.h"
 #include "messages/messages.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QUuid>
 
 #include <curl/curl.h>
-#include <zip.h>
 
 #include <memory>
 
@@ -102,25 +102,30 @@ QString packFile(const QString &file, const QString &folder, QString *error)
 {
     const QFileInfo info(file);
     const QString target = folder + QLatin1Char('/') + info.fileName() + QStringLiteral(".zip");
+    const ZipLibrary &lib = zipLibrary();
+    if (!lib.usable()) {
+        *error = QStringLiteral("Der Dateianhang kann nicht gepackt werden: %1").arg(lib.failure);
+        return {};
+    }
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t *archive = lib.zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         *error = QStringLiteral("Der Dateianhang kann nicht gepackt werden (%1).").arg(code);
         return {};
     }
-    zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
-    if (!source || zip_file_add(archive, info.fileName().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_t *source = lib.zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
+    if (!source || lib.zip_file_add(archive, info.fileName().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
         *error = QStringLiteral("Der Dateianhang kann nicht gepackt werden: %1")
-                     .arg(QString::fromUtf8(zip_strerror(archive)));
+                     .arg(QString::fromUtf8(lib.zip_strerror(archive)));
         if (source)
-            zip_source_free(source);
-        zip_discard(archive);
+            lib.zip_source_free(source);
+        lib.zip_discard(archive);
         return {};
     }
-    if (zip_close(archive) != 0) {
+    if (lib.zip_close(archive) != 0) {
         *error = QStringLiteral("Der Dateianhang kann nicht gepackt werden: %1")
-                     .arg(QString::fromUtf8(zip_strerror(archive)));
-        zip_discard(archive);
+                     .arg(QString::fromUtf8(lib.zip_strerror(archive)));
+        lib.zip_discard(archive);
         return {};
     }
     return target;

@@ -698,7 +698,13 @@ bool Database::hasTable(const QString &table) const
 {
     // Names are compared exactly, as the engine's table test does; the server's names are
     // given in the program's spelling by tables().
-    return tables().contains(table);
+    if (m_server)
+        return tables().contains(table);
+    // One look-up in the schema, not the list of every table: several commands ask at start.
+    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name AND name NOT LIKE "
+                                 "'sqlite\\_%' ESCAPE '\\'"),
+                  {{QStringLiteral("name"), table}})
+        .isValid();
 }
 
 QStringList Database::columns(const QString &table) const

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
 
 namespace {
 QString unescape(const QString &value)
@@ -155,12 +156,14 @@ void DeliveredData::prepareLanguageDatabase(Database &db)
     const auto shippedPath = [](const QString &name) {
         return QStringLiteral(":/data/language/%1.tsv").arg(name);
     };
-    // Every start only hashes the shipped texts; they are parsed when they have changed.
+    // Every start only hashes the shipped texts; they are parsed when they have changed. The
+    // texts are hashed as the program stores them (packed or not): any change of a text
+    // changes them too, and they need not be unpacked at every start for it.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QString &name : languageTableNames()) {
-        QFile file(shippedPath(name));
-        if (file.open(QIODevice::ReadOnly))
-            hash.addData(file.readAll());
+        const QResource resource(shippedPath(name));
+        if (resource.isValid() && resource.data())
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(resource.data()), resource.size()));
     }
     const QString digest = QString::fromLatin1(hash.result().toHex());
     if (db.scalar(QStringLiteral("SELECT Hash FROM ShippedData WHERE Name = 'language'")).toString() == digest)

@@ -108,7 +108,7 @@ UebernahmeErgebnis DatenUebernehmen(const SourceList &quelle, const UebernahmeOp
                 p.BICFI = bank->bic;
                 if (bank->bic == kNichtErmittelbar)
                     grund = sepaTx("Bankleitzahl %1 unbekannt", "bank code %1 unknown").arg(p.BLZ);
-                const bool vielleicht = !p.IBAN.isNull() && !p.Mandat.isNull()
+                const bool vielleicht = !adressbuch.isEmpty() && !p.IBAN.isNull() && !p.Mandat.isNull()
                     && adressbuch.contains(p.IBAN.toUpper() + QLatin1Char('\t') + p.Mandat.toUpper());
                 if (vielleicht) {
                     if (const std::optional<MandatDaten> mandat = MandatSuchen(*db, p.IBAN, p.Mandat)) {

@@ -1,6 +1,7 @@
 #include "sepa/bankreport.h"
 
 #include "base/commonhelpers.h"
+#include "base/ziplibrary.h"
 #include "sepa/sepalanguage.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <zip.h>
 
 #include <initializer_list>
 #include <memory>
@@ -536,11 +536,11 @@ bool isZip(const QByteArray &data)
 
 struct ZipDiscard
 {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
+    void operator()(zip_t *archive) const { zipLibrary().zip_discard(archive); }
 };
 struct ZipFileClose
 {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    void operator()(zip_file_t *file) const { zipLibrary().zip_fclose(file); }
 };
 
 // Each member is read on its own; one that is no bank file, or too large, is named in
@@ -548,20 +548,27 @@ struct ZipFileClose
 bool readZip(const QByteArray &data, const QString &source, QList<BankReport> *reports, QStringList *skipped,
              QString *error)
 {
-    zip_error_t zerror;
-    zip_error_init(&zerror);
-    zip_source_t *buffer = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &zerror);
-    std::unique_ptr<zip_t, ZipDiscard> archive(buffer ? zip_open_from_source(buffer, ZIP_RDONLY, &zerror) : nullptr);
-    if (!archive) {
+    const ZipLibrary &lib = zipLibrary();
+    if (!lib.usable()) {
         *error = sepaTx("Die ZIP-Datei %1 kann nicht geöffnet werden: %2", "The ZIP file %1 cannot be opened: %2")
-                     .arg(source, QString::fromUtf8(zip_error_strerror(&zerror)));
-        if (buffer)
-            zip_source_free(buffer);
-        zip_error_fini(&zerror);
+                     .arg(source, lib.failure);
         return false;
     }
-    zip_error_fini(&zerror);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    zip_error_t zerror;
+    lib.zip_error_init(&zerror);
+    zip_source_t *buffer = lib.zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &zerror);
+    std::unique_ptr<zip_t, ZipDiscard> archive(buffer ? lib.zip_open_from_source(buffer, ZIP_RDONLY, &zerror)
+                                                      : nullptr);
+    if (!archive) {
+        *error = sepaTx("Die ZIP-Datei %1 kann nicht geöffnet werden: %2", "The ZIP file %1 cannot be opened: %2")
+                     .arg(source, QString::fromUtf8(lib.zip_error_strerror(&zerror)));
+        if (buffer)
+            lib.zip_source_free(buffer);
+        lib.zip_error_fini(&zerror);
+        return false;
+    }
+    lib.zip_error_fini(&zerror);
+    const zip_int64_t count = lib.zip_get_num_entries(archive.get(), 0);
     if (count > BankReportLimits::maxMembers) {
         *error = sepaTx("Die ZIP-Datei %1 enthält mehr als %2 Dateien und wird nicht gelesen.",
                         "The ZIP file %1 holds more than %2 files and is not read.")
@@ -573,7 +580,7 @@ bool readZip(const QByteArray &data, const QString &source, QList<BankReport> *r
     qint64 total = 0;
     bool totalReached = false;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *rawName = zip_get_name(archive.get(), zip_uint64_t(i), 0);
+        const char *rawName = lib.zip_get_name(archive.get(), zip_uint64_t(i), 0);
         const QString name = rawName ? QString::fromUtf8(rawName) : QString::number(i + 1);
         if (name.endsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("__MACOSX/")))
             continue;
@@ -587,24 +594,24 @@ bool readZip(const QByteArray &data, const QString &source, QList<BankReport> *r
         // A member whose directory entry already says it is too large is not unpacked at all;
         // the entry may lie the other way, so what is unpacked is counted as it comes.
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+        lib.zip_stat_init(&stat);
+        if (lib.zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
             && stat.size > zip_uint64_t(BankReportLimits::maxDocumentBytes)) {
             *skipped << tooLargeText(member, BankReportLimits::maxDocumentBytes);
             continue;
         }
-        std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        std::unique_ptr<zip_file_t, ZipFileClose> file(lib.zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
         if (!file) {
-            *skipped << cannotUnpack.arg(member, QString::fromUtf8(zip_strerror(archive.get())));
+            *skipped << cannotUnpack.arg(member, QString::fromUtf8(lib.zip_strerror(archive.get())));
             continue;
         }
         QByteArray bytes;
         QString why;
         char chunk[65536];
         for (;;) {
-            const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
+            const zip_int64_t n = lib.zip_fread(file.get(), chunk, sizeof chunk);
             if (n < 0) {
-                why = cannotUnpack.arg(member, QString::fromUtf8(zip_file_strerror(file.get())));
+                why = cannotUnpack.arg(member, QString::fromUtf8(lib.zip_file_strerror(file.get())));
                 break;
             }
             if (n == 0)

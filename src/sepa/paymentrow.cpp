@@ -129,13 +129,68 @@ double parseAmount(const QString &text, bool *ok, const QLocale &locale, QString
 }
 } // namespace
 
+namespace {
+// The common form of an amount in files and lists: an optional minus, up to 13 digits, and one
+// or two decimals after the locale's decimal point, nothing else. Read straight to cents, as
+// the general reading below reads it; nothing for any other form, which that reading takes.
+std::optional<qint64> plainCents(const QString &text, const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    if (point.size() != 1)
+        return std::nullopt;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && text.at(0) == QLatin1Char('-');
+    if (negative)
+        i = 1;
+    const auto digit = [&text](qsizetype at) {
+        const char16_t c = text.at(at).unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+    };
+    qint64 cents = 0;
+    int wholeDigits = 0;
+    for (; i < n && digit(i) >= 0; ++i) {
+        if (++wholeDigits > 13)
+            return std::nullopt;
+        cents = cents * 10 + digit(i);
+    }
+    if (wholeDigits == 0)
+        return std::nullopt;
+    int decimals = 0;
+    if (i < n) {
+        if (text.at(i) != point.at(0))
+            return std::nullopt;
+        qint64 fraction = 0;
+        for (++i; i < n && digit(i) >= 0; ++i) {
+            if (++decimals > 2)
+                return std::nullopt;
+            fraction = fraction * 10 + digit(i);
+        }
+        if (decimals == 0 || i < n)
+            return std::nullopt;
+        cents = cents * 100 + (decimals == 1 ? fraction * 10 : fraction);
+    } else {
+        cents *= 100;
+    }
+    return negative ? -cents : cents;
+}
+} // namespace
+
 double parseAmountText(const QString &text, bool *ok, const QLocale &locale)
 {
+    // The plain form gives the same number as the general reading, a minus zero included.
+    if (const std::optional<qint64> cents = plainCents(text, locale)) {
+        if (ok)
+            *ok = true;
+        return *cents == 0 && text.startsWith(QLatin1Char('-')) ? -0.0 : double(*cents) / 100.0;
+    }
     return parseAmount(text, ok, locale, nullptr);
 }
 
 std::optional<qint64> amountCents(const QString &text, const QLocale &locale)
 {
+    if (const std::optional<qint64> cents = plainCents(text, locale))
+        return cents;
     bool valid = false;
     QString number;
     const double value = parseAmount(text, &valid, locale, &number);

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -242,7 +243,13 @@ QString standardPmtInfId(const QString &msgId)
 
 QString archivEndToEndId(qint32 sepaIndex, int pos)
 {
-    return QStringLiteral("ZX-%1-%2").arg(sepaIndex).arg(pos);
+    // "ZX-<archive key>-<position>", made for every row of a file: written out directly.
+    // A number takes at most 11 characters, so neither part can run out of room.
+    char text[32] = "ZX-";
+    char *const dash = std::to_chars(text + 3, text + 16, sepaIndex).ptr;
+    *dash = '-';
+    const char *const end = std::to_chars(dash + 1, text + sizeof text, pos).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString dateiEndToEndId(const QString &msgId, int pos)

@@ -551,8 +551,9 @@ QString settleMark(Database &db, const Mark &e)
 namespace {
 
 // Settles one folder whose lock the caller holds; `marks` are all marks of the archive, read
-// before. A mark made after the read would need this folder's lock, so none is missing.
-QStringList settleFolder(Database *db, const QString &ordner, const QList<Mark> &marks)
+// before (`marked`: the archive has the table of marks). A mark made after the read would need
+// this folder's lock, so none is missing.
+QStringList settleFolder(Database *db, bool marked, const QString &ordner, const QList<Mark> &marks)
 {
     QStringList notes;
     const QDir dir(ordner);
@@ -560,7 +561,7 @@ QStringList settleFolder(Database *db, const QString &ordner, const QList<Mark> 
     for (const QString &name :
          dir.entryList({QLatin1String(kKopiePrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(dir.filePath(name));
-    if (!hasMarks(db))
+    if (!marked)
         return notes;
     const QString identity = folderIdentity(ordner);
     QSet<QString> named;
@@ -593,7 +594,8 @@ QStringList sepaOrdnerAbgleichen(Database *db, const QString &ordner, const Sepa
 {
     if (!sperre.gehalten())
         return {};
-    return settleFolder(db, ordner, hasMarks(db) ? readMarks(*db) : QList<Mark>());
+    const bool marked = hasMarks(db);
+    return settleFolder(db, marked, ordner, marked ? readMarks(*db) : QList<Mark>());
 }
 
 QStringList SepaArchivAbgleichen(Database &db)
@@ -602,7 +604,9 @@ QStringList SepaArchivAbgleichen(Database &db)
     if (!hasMarks(&db))
         return notes;
     const QList<Mark> marks = readMarks(db);
-    // The folders of pending files first, then every other folder the archive wrote into.
+    // The folders of pending files first, then those whose notes say that a run wrote a draft
+    // into them and did not finish. Nothing else can be left in a folder: every run notes its
+    // folder before it writes anything there, and removes the note only when it is done.
     QStringList folders;
     QHash<QString, QList<Mark>> pending;
     for (const Mark &e : marks) {
@@ -621,20 +625,6 @@ QStringList SepaArchivAbgleichen(Database &db)
                 folders << folder;
             }
         }
-        Cursor c = db.isServer()
-            ? db.snapshot(QStringLiteral("SELECT DISTINCT Dateiname FROM SEPAKoepfe WHERE Computer = :computer"),
-                          {{QStringLiteral("computer"), AppState::instance().ComputerName}})
-            : db.snapshot(QStringLiteral("SELECT DISTINCT Dateiname FROM SEPAKoepfe"));
-        for (c.moveFirst(); !c.eof(); c.moveNext()) {
-            const QString datei = c.text(QStringLiteral("Dateiname"));
-            if (datei.isEmpty())
-                continue;
-            const QString folder = QFileInfo(datei).absolutePath();
-            if (!seen.contains(folder)) {
-                seen << folder;
-                folders << folder;
-            }
-        }
     }
     for (const QString &folder : std::as_const(folders)) {
         const bool erreichbar = QFileInfo(folder).isDir();
@@ -643,7 +633,7 @@ QStringList SepaArchivAbgleichen(Database &db)
         if (erreichbar)
             sperre.emplace(folder, false);
         if (sperre && sperre->gehalten()) {
-            notes << settleFolder(&db, folder, marks);
+            notes << settleFolder(&db, true, folder, marks);
             continue;
         }
         if (sperre && sperre->fehler().isEmpty())

@@ -97,10 +97,12 @@ QString sepaNachrichtenIdDerDatei(const QString &pfad);
 // The backup copies of `pfad` that lie in its folder, of any day.
 QStringList sepaSicherungen(const QString &pfad);
 
-// Settles the archived files whose publication a crash interrupted, in every folder that the
-// archive knows and no other run holds right now; see sepaOrdnerAbgleichen. A pending file
-// whose folder cannot be reached is named at every start until it is settled. Returns one line
-// per entry that was published late, taken back or is still pending.
+// Settles the archived files whose publication a crash interrupted, in the folders of pending
+// files and in those a run noted while it wrote a draft there, when no other run holds them
+// right now; see sepaOrdnerAbgleichen. Other folders hold nothing to settle; a run settles its
+// own folder before it writes there in any case. A pending file whose folder cannot be reached
+// is named at every start until it is settled. Returns one line per entry that was published
+// late, taken back or is still pending.
 QStringList SepaArchivAbgleichen(Database &db);
 
 // Settles one folder while its lock is held: an entry whose file (or a backup copy of it)

@@ -60,6 +60,33 @@ private slots:
         QCOMPARE(runCli({QStringLiteral("--home")}).exitCode, 2);
     }
 
+    // A command starts with what every command needs: the libraries for painting, the network,
+    // mail and ZIP files (with the crypto library libzip brings) are loaded by the code that
+    // uses them, not at every start.
+    void aStartLoadsNoLibraryItDoesNotUse_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("painting") << QStringLiteral("/libQt6Gui.so");
+        QTest::newRow("network") << QStringLiteral("/libQt6Network.so");
+        QTest::newRow("mail") << QStringLiteral("/libcurl.so");
+        QTest::newRow("ZIP files") << QStringLiteral("/libzip.so");
+        QTest::newRow("crypto") << QStringLiteral("/libcrypto.so");
+    }
+
+    void aStartLoadsNoLibraryItDoesNotUse()
+    {
+        QFETCH(QString, library);
+        QTemporaryDir dir;
+        const QString home = preparedHome(dir);
+        QProcessEnvironment env;
+        // The dynamic loader names every library it starts on standard error.
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        const CliRun run = runCli({QStringLiteral("archive"), QStringLiteral("list")}, home, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("/libQt6Core.so")), qPrintable(run.err.left(2000)));
+        QVERIFY2(!run.err.contains(library), qPrintable(library));
+    }
+
     void archiveListCreatesTheDataFolder()
     {
         QTemporaryDir dir;

@@ -276,6 +276,33 @@ private slots:
         QCOMPARE(m_db.columns(QStringLiteral("Kunden")).last(), QStringLiteral("Email"));
     }
 
+    // A table is there when its name is spelled exactly so; indexes, views and the engine's
+    // own tables are none of the program's tables.
+    void tableLookup_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("table") << QStringLiteral("Kunden") << true;
+        QTest::newRow("other case") << QStringLiteral("kunden") << false;
+        QTest::newRow("missing") << QStringLiteral("Lieferanten") << false;
+        QTest::newRow("index") << QStringLiteral("idxKundenName") << false;
+        QTest::newRow("view") << QStringLiteral("KundenSicht") << false;
+        QTest::newRow("engine's table") << QStringLiteral("sqlite_sequence") << false;
+        QTest::newRow("quote in the name") << QStringLiteral("Kunden' OR '1'='1") << false;
+    }
+
+    void tableLookup()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, present);
+        m_db.execute(QStringLiteral("CREATE INDEX idxKundenName ON Kunden (Name)"));
+        m_db.execute(QStringLiteral("CREATE VIEW KundenSicht AS SELECT Name FROM Kunden"));
+        m_db.execute(QStringLiteral("CREATE TABLE Zaehler (ID INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        m_db.execute(QStringLiteral("INSERT INTO Zaehler DEFAULT VALUES"));
+        QCOMPARE(m_db.hasTable(name), present);
+        QCOMPARE(m_db.tables().contains(name), present);
+    }
+
     void likePatterns_data()
     {
         QTest::addColumn<QString>("pattern");

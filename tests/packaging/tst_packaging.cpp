@@ -182,7 +182,7 @@ private slots:
         const QString depends = control.section(QStringLiteral("Depends: "), 1).section(QLatin1Char('\n'), 0, 0);
         // Computed from the binaries, plus what is only loaded at run time.
         for (const char *dependency :
-             {"libqt6widgets6", "libxml2", "libqt6sql6-sqlite", "libktoblzcheck1v5", "libcurl4"})
+             {"libqt6widgets6", "libxml2", "libqt6sql6-sqlite", "libktoblzcheck1v5", "libcurl4", "libzip4"})
             QVERIFY2(depends.contains(QLatin1String(dependency)), qPrintable(control));
         QVERIFY2(control.contains(QLatin1String("Recommends: qt6-translations-l10n")), qPrintable(control));
 

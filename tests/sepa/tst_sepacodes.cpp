@@ -3,9 +3,12 @@
 #include "sepa/paymentrow.h"
 #include "sepa/sepachecks.h"
 #include "sepa/sepacodes.h"
+#include "sepa/sepatext.h"
 #include "sepa/sepawriter.h"
 
 #include <QTest>
+
+#include <cmath>
 
 // The code lists, the text conversions and the element fragments: pure functions and data.
 class TestSepaCodes : public QObject
@@ -332,6 +335,51 @@ private slots:
             QCOMPARE(amountCents(text, locale), std::optional<qint64>(cents));
     }
 
+    // Amounts of files and lists, read in the locale's number format to the cent: the plain
+    // forms and those with blanks, currency signs or group separators alike.
+    void listAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<qint64>("cents"); // -1: refused
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("two decimals") << QStringLiteral("12,34") << de << qint64(1234);
+        QTest::newRow("one decimal") << QStringLiteral("12,5") << de << qint64(1250);
+        QTest::newRow("whole") << QStringLiteral("7") << de << qint64(700);
+        QTest::newRow("zero") << QStringLiteral("0,00") << de << qint64(0);
+        QTest::newRow("negative") << QStringLiteral("-0,05") << de << qint64(-5);
+        QTest::newRow("minus zero") << QStringLiteral("-0,00") << de << qint64(0);
+        QTest::newRow("point in English") << QStringLiteral("12.34") << en << qint64(1234);
+        QTest::newRow("13 digits") << QStringLiteral("9999999999999,99") << de << qint64(999999999999999);
+        QTest::newRow("14 digits") << QStringLiteral("12345678901234,5") << de << qint64(1234567890123450);
+        QTest::newRow("group separator") << QStringLiteral("1.234,50") << de << qint64(123450);
+        QTest::newRow("euro sign and blank") << QStringLiteral("1.234,50 €") << de << qint64(123450);
+        QTest::newRow("leading blank") << QStringLiteral(" 12,34") << de << qint64(1234);
+        QTest::newRow("third decimal") << QStringLiteral("12,345") << de << qint64(-1);
+        QTest::newRow("two decimal points") << QStringLiteral("1,2,3") << de << qint64(-1);
+        QTest::newRow("exponent") << QStringLiteral("1e3") << de << qint64(-1);
+        QTest::newRow("letters after") << QStringLiteral("12,34x") << de << qint64(-1);
+        QTest::newRow("empty") << QString() << de << qint64(-1);
+        QTest::newRow("minus alone") << QStringLiteral("-") << de << qint64(-1);
+    }
+
+    void listAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(qint64, cents);
+        QCOMPARE(amountCents(text, locale), cents == -1 ? std::nullopt : std::optional<qint64>(cents));
+        // The number a row's amount is read as elsewhere agrees to the last bit.
+        bool ok = false;
+        const double value = parseAmountText(text, &ok, locale);
+        if (cents == -1)
+            return;
+        QVERIFY(ok);
+        QCOMPARE(value, double(cents) / 100.0);
+        QCOMPARE(std::signbit(value), text.trimmed().startsWith(QLatin1Char('-')));
+    }
+
     void typedAmounts_data()
     {
         QTest::addColumn<QString>("typed");
@@ -373,6 +421,30 @@ private slots:
         QCOMPARE(sepaDatum(QStringLiteral("2026-03-02")), QDate(2026, 3, 2));
         QCOMPARE(sepaDatum(QStringLiteral("2026-03-02 10:15:00")), QDate(2026, 3, 2));
         QVERIFY(!sepaDatum(QStringLiteral("morgen")).isValid());
+    }
+
+    // The dates the archive and the files carry, written digit by digit: as QDate writes them
+    // in ISO form for every year of four digits, nothing for an invalid date.
+    void isoDates_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("usual") << QDate(2026, 3, 2) << QStringLiteral("2026-03-02");
+        QTest::newRow("end of a year") << QDate(2026, 12, 31) << QStringLiteral("2026-12-31");
+        QTest::newRow("leap day") << QDate(2028, 2, 29) << QStringLiteral("2028-02-29");
+        QTest::newRow("first year") << QDate(1, 1, 1) << QStringLiteral("0001-01-01");
+        QTest::newRow("year of three digits") << QDate(999, 10, 9) << QStringLiteral("0999-10-09");
+        QTest::newRow("last year of four digits") << QDate(9999, 12, 31) << QStringLiteral("9999-12-31");
+        QTest::newRow("invalid") << QDate() << QString();
+    }
+
+    void isoDates()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(SepaText::isoDate(date), text);
+        if (date.isValid())
+            QCOMPARE(SepaText::isoDate(date), date.toString(Qt::ISODate));
     }
 
     // Proposals count TARGET2 settlement days: no weekends, no closing days.
