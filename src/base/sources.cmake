@@ -10,4 +10,4 @@ target_sources(zahlorix_core PRIVATE
   base/secrets.cpp base/secrets.h
   base/settings.cpp base/settings.h
   base/settlementdays.cpp base/settlementdays.h
-  base/ziplibrary.cpp base/ziplibrary.h)
+  base/sharedlibrary.cpp base/sharedlibrary.h base/ziplibrary.cpp base/ziplibrary.h)

@@ -1,6 +1,7 @@
 #include "comm/mailsender.h"
 
 #include "base/settings.h"
+#include "base/sharedlibrary.h"
 #include "base/ziplibrary.h"
 #include "messages/messages.h"
 
@@ -14,7 +15,6 @@
 #include <memory>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 
 namespace {
 // Texts in headers: plain when printable ASCII, else RFC 2047 words of at most 75 characters.
@@ -156,38 +156,32 @@ struct CurlLibrary
 
     CurlLibrary()
     {
-        void *handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            failure = QString::fromLocal8Bit(::dlerror());
+        SharedLibrary shared("libcurl.so.4");
+        if (!shared.opened()) {
+            failure = shared.failure();
             return;
         }
-        bool complete = true;
-        const auto take = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            complete = complete && function;
-        };
-        take(global_init, "curl_global_init");
-        take(easy_init, "curl_easy_init");
-        take(easy_setopt, "curl_easy_setopt");
-        take(easy_perform, "curl_easy_perform");
-        take(easy_cleanup, "curl_easy_cleanup");
-        take(easy_strerror, "curl_easy_strerror");
-        take(slist_append, "curl_slist_append");
-        take(slist_free_all, "curl_slist_free_all");
-        take(mime_init, "curl_mime_init");
-        take(mime_free, "curl_mime_free");
-        take(mime_addpart, "curl_mime_addpart");
-        take(mime_data, "curl_mime_data");
-        take(mime_filedata, "curl_mime_filedata");
-        take(mime_filename, "curl_mime_filename");
-        take(mime_headers, "curl_mime_headers");
-        take(mime_type, "curl_mime_type");
-        take(mime_encoder, "curl_mime_encoder");
-        if (!complete)
+        shared.resolve(global_init, "curl_global_init");
+        shared.resolve(easy_init, "curl_easy_init");
+        shared.resolve(easy_setopt, "curl_easy_setopt");
+        shared.resolve(easy_perform, "curl_easy_perform");
+        shared.resolve(easy_cleanup, "curl_easy_cleanup");
+        shared.resolve(easy_strerror, "curl_easy_strerror");
+        shared.resolve(slist_append, "curl_slist_append");
+        shared.resolve(slist_free_all, "curl_slist_free_all");
+        shared.resolve(mime_init, "curl_mime_init");
+        shared.resolve(mime_free, "curl_mime_free");
+        shared.resolve(mime_addpart, "curl_mime_addpart");
+        shared.resolve(mime_data, "curl_mime_data");
+        shared.resolve(mime_filedata, "curl_mime_filedata");
+        shared.resolve(mime_filename, "curl_mime_filename");
+        shared.resolve(mime_headers, "curl_mime_headers");
+        shared.resolve(mime_type, "curl_mime_type");
+        shared.resolve(mime_encoder, "curl_mime_encoder");
+        if (!shared.missing().isEmpty())
             failure = QStringLiteral("libcurl.so.4 is too old (no MIME functions)");
         else if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             failure = QStringLiteral("curl_global_init failed");
-        // The library stays loaded for the life of the program.
     }
 };
 
