@@ -478,12 +478,18 @@ void MasterDataWindow::opened()
     Navigieren(this, 0, m_cursor);
     lockEmptyNavigation();
     SpaltenLaden(this, m_list);
-    languageChanged();
+    nameListMenuEntries();
 }
 
 void MasterDataWindow::languageChanged()
 {
+    // The list was filled in the language before the switch.
     rebuildList();
+    nameListMenuEntries();
+}
+
+void MasterDataWindow::nameListMenuEntries()
+{
     // The list's menu entries are no controls of the window: their texts are set here.
     for (QAction *entry : m_listMenu->actions()) {
         const QVariant german = entry->property("zxGermanText");

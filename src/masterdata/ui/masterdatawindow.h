@@ -196,6 +196,7 @@ private:
     void completeBankFields();
     void completeFromIban();
     void rebuildList();
+    void nameListMenuEntries();
     void setSum(qint64 cents);
     void lockEmptyNavigation();
     void showPicture(const QString &path);
