@@ -1,7 +1,5 @@
 #include "cli/cli.h"
 
-#include "base/appstate.h"
-#include "base/settings.h"
 #include "sepa/sepalanguage.h"
 
 #include "db/database.h"
@@ -43,9 +41,6 @@ std::optional<QLocale> localeByName(const QString &name)
 
 int convertCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    // Messages and headings speak the language the program was last switched to.
-    AppState &state = AppState::instance();
-    state.LanguageCode = effectiveLanguage(Settings::read(QStringLiteral("Language")), state.LanguageDatabaseAvailable);
     QStringList args = arguments;
     bool ok = true;
     QString format, client, folder, separator, kind, dateText, localInstrument, sequence, reference, localeName;
