@@ -2,6 +2,7 @@
 
 #include "app/ui/frmmdi.h"
 #include "base/appstate.h"
+#include "ui/language.h"
 #include "ui/pictures.h"
 #include "ui/style.h"
 
@@ -38,7 +39,7 @@ void FrmBackground::BackgroundOption()
         return;
     const AppState &state = AppState::instance();
     m_main->setProgramStatus();
-    const bool german = state.LanguageCode == QLatin1String("DE");
+    const bool german = isGerman();
     m_main->setStatusPanelText(2, (german ? QStringLiteral("Anwender: ") : QStringLiteral("User: ")) + state.UserName);
     m_main->setStatusPanelText(3, (german ? QStringLiteral("Rechner: ") : QStringLiteral("PC: ")) + state.ComputerName);
 }
